@@ -1,0 +1,45 @@
+// The text conversions that live beside the engine: %c and %s.
+
+#include <climits>
+
+#include "conversions.h"
+#include "outputWindow.h"
+
+int boundedLength(const char* text, std::uint32_t limit)
+{
+    std::uint32_t length = 0;
+    while (length < limit && text[length] != '\0') ++length;
+    return clampLength(length);
+}
+
+int emitChar(char*& pinsertion, std::uint32_t& room, char, int, int, int, char, va_list& args)
+{
+    // The character is never padded; a zero value stores a zero byte.
+    char c = static_cast<char>(va_arg(args, int));
+    OutputWindow{pinsertion, room}.put(c);
+    return 1;
+}
+
+int emitString(char*& pinsertion, std::uint32_t& room, char, int flags, int width, int precision,
+               char, va_list& args)
+{
+    const char* text = va_arg(args, const char*);
+    if (text == nullptr) text = "(null)";
+
+    std::int64_t fieldWidth = width;
+    if (fieldWidth < 0) {
+        fieldWidth = -fieldWidth;
+        flags |= FMT_LEFT;
+    }
+    std::int64_t length = precision < 0 ? boundedLength(text, UINT32_MAX)
+                                        : boundedLength(text, static_cast<std::uint32_t>(precision));
+    std::int64_t padding = fieldWidth > length ? fieldWidth - length : 0;
+
+    OutputWindow out{pinsertion, room};
+    if (!out.full()) {
+        if (!(flags & FMT_LEFT)) out.fill((flags & FMT_ZERO) ? '0' : ' ', padding);
+        out.copy(text, length);
+        if (flags & FMT_LEFT) out.fill(' ', padding);
+    }
+    return clampLength(length + padding);
+}

@@ -1,0 +1,251 @@
+// The format engine: one pass over the format, one character per step,
+// driven by a seven-state directive parser. Literal text goes straight to
+// the output window; every conversion is handed to its routine.
+
+#include "formatText.h"
+
+#include <climits>
+
+#include "conversions.h"
+#include "outputWindow.h"
+
+namespace {
+
+// Parser states. Text is the state between directives; the others are the
+// positions inside a directive.
+enum State : unsigned char {
+    Text,            // 0
+    DirectiveStart,  // 1  right after '%'
+    Flags,           // 2  after a flag
+    Width,           // 3
+    PrecisionStart,  // 4  right after '.'
+    Precision,       // 5
+    Length,          // 6  after h, l or L
+};
+
+// What a character of a directive is.
+enum CharClass : unsigned char {
+    Other,
+    FlagChar,     // - + space #
+    ZeroDigit,    // 0
+    Digit,        // 1 to 9
+    Star,         // *
+    Dot,          // .
+    LengthChar,   // h l L
+    IntegerConv,  // d i o u x X p
+    FloatConv,    // e E f g G
+    CharConv,     // c
+    StringConv,   // s
+    CountConv,    // n
+    ClassCount
+};
+
+// What the parser does with a character.
+enum Action : unsigned char {
+    Skip,            // drop the character, keep the state
+    SetFlag,         // set the flag's bit; to Flags
+    WidthFirst,      // width = digit; to Width
+    WidthNext,       // width = width * 10 + digit
+    WidthArg,        // width = argument marker; to Width
+    PointSeen,       // precision = 0; to PrecisionStart
+    PrecisionFirst,  // precision = digit; to Precision
+    PrecisionNext,   // precision = precision * 10 + digit
+    PrecisionArg,    // precision = argument marker; to Precision
+    SetPrefix,       // prefix = the character; to Length
+    Convert,         // run the conversion; to Text
+    StoreCount,      // %n; to Text
+    Literal,         // output the character itself; to Text
+};
+
+// One row per parser state 1 to 6, one column per character class.
+constexpr Action actions[6][ClassCount] = {
+    //            Other    Flag     '0'             1-9             '*'           '.'        hlL        int      float    c        s        n
+    /* start  */ {Literal, SetFlag, SetFlag,        WidthFirst,     WidthArg,     PointSeen, SetPrefix, Convert, Convert, Convert, Convert, StoreCount},
+    /* flags  */ {Skip,    SetFlag, SetFlag,        WidthFirst,     WidthArg,     PointSeen, SetPrefix, Convert, Convert, Convert, Convert, StoreCount},
+    /* width  */ {Skip,    Skip,    WidthNext,      WidthNext,      Skip,         PointSeen, SetPrefix, Convert, Convert, Convert, Convert, StoreCount},
+    /* point  */ {Skip,    Skip,    PrecisionFirst, PrecisionFirst, PrecisionArg, Skip,      SetPrefix, Convert, Convert, Convert, Convert, StoreCount},
+    /* prec   */ {Skip,    Skip,    PrecisionNext,  PrecisionNext,  Skip,         Skip,      SetPrefix, Convert, Convert, Convert, Convert, StoreCount},
+    /* length */ {Skip,    Skip,    Skip,           Skip,           Skip,         Skip,      Skip,      Convert, Convert, Convert, Convert, StoreCount},
+};
+
+struct ClassTable {
+    CharClass of[256];
+};
+
+constexpr void mark(ClassTable& t, const char* chars, CharClass cls)
+{
+    for (; *chars != '\0'; ++chars) t.of[static_cast<unsigned char>(*chars)] = cls;
+}
+
+constexpr ClassTable makeClassTable()
+{
+    ClassTable t{};
+    for (CharClass& c : t.of) c = Other;
+    mark(t, "-+ #", FlagChar);
+    mark(t, "0", ZeroDigit);
+    mark(t, "123456789", Digit);
+    mark(t, "*", Star);
+    mark(t, ".", Dot);
+    mark(t, "hlL", LengthChar);
+    mark(t, "diouxXp", IntegerConv);
+    mark(t, "eEfgG", FloatConv);
+    mark(t, "c", CharConv);
+    mark(t, "s", StringConv);
+    mark(t, "n", CountConv);
+    return t;
+}
+
+constexpr ClassTable classes = makeClassTable();
+
+constexpr int argumentMarker = -2;
+
+int flagBit(char c)
+{
+    switch (c) {
+    case '-': return FMT_LEFT;
+    case '+': return FMT_PLUS;
+    case ' ': return FMT_SPACE;
+    case '#': return FMT_ALT;
+    default: return FMT_ZERO;
+    }
+}
+
+// value * 10 + digit, held at INT_MAX rather than overflowing. Digits that
+// follow a '*' leave the argument marker as it is.
+int appendDigit(int value, char c)
+{
+    if (value == argumentMarker) return value;
+    int digit = c - '0';
+    if (value > (INT_MAX - digit) / 10) return INT_MAX;
+    return value * 10 + digit;
+}
+
+using Routine = int (*)(char*&, std::uint32_t&, char, int, int, int, char, va_list&);
+
+Routine routineFor(CharClass cls)
+{
+    switch (cls) {
+    case IntegerConv: return emitInteger;
+    case FloatConv: return emitFloat;
+    case CharConv: return emitChar;
+    default: return emitString;
+    }
+}
+
+}  // namespace
+
+int formatText(char* dest, std::uint32_t size, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    int result = formatTextV(dest, size, format, args);
+    va_end(args);
+    return result;
+}
+
+int formatTextV(char* dest, std::uint32_t size, const char* format, va_list argList)
+{
+    // The routines advance the argument cursor through a reference, so
+    // they work on a copy that this call owns.
+    va_list args;
+    va_copy(args, argList);
+
+    char* pinsertion = dest;
+    std::uint32_t room = size;
+    OutputWindow out{pinsertion, room};
+    // Counted modulo 2^32 so that absurd widths cannot overflow a signed
+    // count; every real output is far below that.
+    std::uint32_t count = 0;
+
+    State state = Text;
+    int flags = 0;
+    int width = 0;
+    int precision = -1;
+    char prefix = 0;
+
+    for (const char* cursor = format; *cursor != '\0'; ++cursor) {
+        char c = *cursor;
+        if (state == Text) {
+            if (c == '%') {
+                flags = 0;
+                width = 0;
+                precision = -1;
+                prefix = 0;
+                state = DirectiveStart;
+                continue;
+            }
+            // A run of literal text is stored as one block; the cursor
+            // still visits each character once.
+            const char* run = cursor;
+            while (cursor[1] != '\0' && cursor[1] != '%') ++cursor;
+            std::int64_t length = cursor - run + 1;
+            out.copy(run, length);
+            count += static_cast<std::uint32_t>(length);
+            continue;
+        }
+
+        CharClass cls = classes.of[static_cast<unsigned char>(c)];
+        switch (actions[state - 1][cls]) {
+        case Skip:
+            break;
+        case SetFlag:
+            flags |= flagBit(c);
+            state = Flags;
+            break;
+        case WidthFirst:
+            width = c - '0';
+            state = Width;
+            break;
+        case WidthNext:
+            width = appendDigit(width, c);
+            break;
+        case WidthArg:
+            width = argumentMarker;
+            state = Width;
+            break;
+        case PointSeen:
+            precision = 0;
+            state = PrecisionStart;
+            break;
+        case PrecisionFirst:
+            precision = c - '0';
+            state = Precision;
+            break;
+        case PrecisionNext:
+            precision = appendDigit(precision, c);
+            break;
+        case PrecisionArg:
+            precision = argumentMarker;
+            state = Precision;
+            break;
+        case SetPrefix:
+            prefix = c;
+            state = Length;
+            break;
+        case Convert:
+            if (width == argumentMarker) width = va_arg(args, int);
+            if (precision == argumentMarker) precision = va_arg(args, int);
+            count += static_cast<std::uint32_t>(
+                routineFor(cls)(pinsertion, room, c, flags, width, precision, prefix, args));
+            state = Text;
+            break;
+        case StoreCount:
+            // A '*' in a %n directive still takes its argument, so the
+            // directives after it receive their own values.
+            if (width == argumentMarker) (void)va_arg(args, int);
+            if (precision == argumentMarker) (void)va_arg(args, int);
+            *va_arg(args, std::int32_t*) = static_cast<std::int32_t>(count);
+            state = Text;
+            break;
+        case Literal:
+            out.put(c);
+            ++count;
+            state = Text;
+            break;
+        }
+    }
+
+    if (room != 0) *pinsertion = '\0';
+    va_end(args);
+    return static_cast<int>(count);
+}
