@@ -1,0 +1,178 @@
+// Draws the example inputs: font/font.png from the glyph pictures in
+// font/glyphs.txt, and the 64 x 64 artwork of the example card folder.
+//
+//   drawExamples EXAMPLES_DIR
+//
+// The results are committed; run this again after changing glyphs.txt.
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Glyph {
+    std::vector<unsigned char> columns;  // page bytes, bit 0 the top row
+};
+
+bool fail(const std::string& message)
+{
+    std::fprintf(stderr, "drawExamples: %s\n", message.c_str());
+    return false;
+}
+
+// Reads the 94 pictures of '!' to '~'. A glyph keeps its columns from the
+// first lit one to the last; the double quote keeps all 4 of its columns.
+bool readGlyphs(const std::string& path, std::vector<Glyph>& glyphs)
+{
+    std::ifstream in(path);
+    if (!in) return fail("cannot read " + path);
+    std::string line;
+    std::vector<std::string> lines;
+    while (std::getline(in, line)) lines.push_back(line);
+
+    std::size_t at = 0;
+    while (at < lines.size() && (lines[at].empty() || lines[at].rfind("# ", 0) == 0)) ++at;
+    for (int c = '!'; c <= '~'; ++c) {
+        if (at + 9 > lines.size() || lines[at] != std::string(1, static_cast<char>(c)))
+            return fail(std::string("expected the picture of '") + static_cast<char>(c) + "'");
+        Glyph g;
+        std::size_t width = lines[at + 1].size();
+        for (std::size_t x = 0; x < width; ++x) {
+            unsigned char column = 0;
+            for (int y = 0; y < 8; ++y)
+                if (x < lines[at + 1 + y].size() && lines[at + 1 + y][x] == '#') column |= 1u << y;
+            g.columns.push_back(column);
+        }
+        if (c != '"') {
+            while (!g.columns.empty() && g.columns.back() == 0) g.columns.pop_back();
+            while (!g.columns.empty() && g.columns.front() == 0) g.columns.erase(g.columns.begin());
+            for (unsigned char column : g.columns)
+                if (column == 0) return fail(std::string("the glyph of '") + static_cast<char>(c) + "' has an empty column");
+            if (g.columns.size() > 5) return fail(std::string("the glyph of '") + static_cast<char>(c) + "' is too wide");
+        } else if (g.columns.size() != 4) {
+            return fail("the double quote must be 4 columns wide");
+        }
+        glyphs.push_back(g);
+        at += 9;
+    }
+    return true;
+}
+
+struct Canvas {
+    int width, height;
+    std::vector<unsigned char> rgba;
+    Canvas(int w, int h) : width(w), height(h), rgba(static_cast<std::size_t>(w) * h * 4, 0)
+    {
+        for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    }
+    void set(int x, int y, unsigned char r, unsigned char g, unsigned char b)
+    {
+        if (x < 0 || y < 0 || x >= width || y >= height) return;
+        unsigned char* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+        p[0] = r;
+        p[1] = g;
+        p[2] = b;
+        p[3] = 255;
+    }
+    bool save(const std::string& path) const
+    {
+        return stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4) != 0 || fail("cannot write " + path);
+    }
+};
+
+// The strip: every glyph's columns followed by one empty separator column,
+// except the double quote, which is followed directly by the next glyph.
+bool drawFont(const std::vector<Glyph>& glyphs, const std::string& path)
+{
+    int width = 0;
+    for (std::size_t i = 0; i < glyphs.size(); ++i)
+        width += static_cast<int>(glyphs[i].columns.size()) + (i == 1 ? 0 : 1);
+    Canvas strip(width, 8);
+    int x = 0;
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        for (unsigned char column : glyphs[i].columns) {
+            for (int y = 0; y < 8; ++y)
+                if (column & (1u << y)) strip.set(x, y, 255, 255, 255);
+            ++x;
+        }
+        if (i != 1) ++x;
+    }
+    return strip.save(path);
+}
+
+// Writes text with the glyphs, one blank column between characters.
+void drawText(Canvas& canvas, const std::vector<Glyph>& glyphs, int x, int y, const std::string& text,
+              unsigned char r, unsigned char g, unsigned char b)
+{
+    for (char c : text) {
+        if (c < '!' || c > '~') {
+            x += 4;
+            continue;
+        }
+        for (unsigned char column : glyphs[c - '!'].columns) {
+            for (int row = 0; row < 8; ++row)
+                if (column & (1u << row)) canvas.set(x, y + row, r, g, b);
+            ++x;
+        }
+        ++x;
+    }
+}
+
+// A frame, a motif and a caption. The colours are chosen so that the red
+// channel alone (above 128 is lit) keeps the picture readable, as artwork
+// for the display must.
+bool drawArt(const std::vector<Glyph>& glyphs, const std::string& path, int motif, const std::string& caption)
+{
+    Canvas art(64, 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) art.set(x, y, 20, 40 + y, 90 + x);  // a blue backdrop: unlit
+    for (int i = 0; i < 64; ++i) {
+        art.set(i, 0, 250, 200, 40);
+        art.set(i, 63, 250, 200, 40);
+        art.set(0, i, 250, 200, 40);
+        art.set(63, i, 250, 200, 40);
+    }
+    for (int y = 4; y < 48; ++y) {
+        for (int x = 4; x < 60; ++x) {
+            bool lit = false;
+            double dx = x - 32, dy = y - 26;
+            switch (motif) {
+            case 0: lit = ((x / 8) + (y / 8)) % 2 == 0 && x > 8 && x < 56 && y > 6 && y < 46; break;
+            case 1: lit = std::fabs(std::sqrt(dx * dx + dy * dy) - 16) < 2.5 || dx * dx + dy * dy < 30; break;
+            case 2: lit = ((x + y) / 5) % 2 == 0; break;
+            default:
+                lit = (y > 44 - (x % 32 < 16 ? x % 32 : 32 - x % 32) * 2) ||
+                      ((x - 48) * (x - 48) + (y - 12) * (y - 12) < 36);
+            }
+            if (lit) art.set(x, y, 255, 120 + y, 60);
+        }
+    }
+    int textWidth = 0;
+    for (char c : caption) textWidth += (c < '!' || c > '~') ? 4 : static_cast<int>(glyphs[c - '!'].columns.size()) + 1;
+    drawText(art, glyphs, (64 - textWidth) / 2, 52, caption, 255, 255, 255);
+    return art.save(path);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: drawExamples EXAMPLES_DIR\n");
+        return 2;
+    }
+    std::string dir = argv[1];
+    std::vector<Glyph> glyphs;
+    if (!readGlyphs(dir + "/font/glyphs.txt", glyphs) || !drawFont(glyphs, dir + "/font/font.png")) return 1;
+    bool ok = drawArt(glyphs, dir + "/card/game.png", 0, "Game") &&
+              drawArt(glyphs, dir + "/card/My First Demo.png", 1, "Demo") &&
+              drawArt(glyphs, dir + "/card/a.b.png", 2, "a.b") &&
+              drawArt(glyphs, dir + "/card/Adventures.In.The.Land.Of.Nowhere.png", 3, "Nowhere");
+    return ok ? 0 : 1;
+}

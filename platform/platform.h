@@ -1,0 +1,42 @@
+// The operating-system services the catalogue scan needs: the running
+// executable's path, the entries of a directory that match a wildcard
+// pattern, and the short form of a path. One implementation per OS
+// (platformWin32.cpp, platformPosix.cpp).
+#pragma once
+
+#include <cstdint>
+
+#ifdef _WIN32
+constexpr char pathSeparator = '\\';
+constexpr const char* joinPathFormat = "%s\\%s";
+#else
+constexpr char pathSeparator = '/';
+constexpr const char* joinPathFormat = "%s/%s";
+#endif
+
+// The full path of the running executable, cut to size - 1 characters.
+void executablePath(char* path, std::uint32_t size);
+
+// One directory entry: its long name and whether it is a directory.
+struct FoundEntry {
+    char name[260];
+    bool isDirectory;
+};
+
+// An enumeration in progress; what it holds is the platform's.
+struct EntryScan;
+
+// Starts enumerating the entries that match `pattern`, a directory and a
+// wildcard in its last component ("dir/*.hex"; '*' and '?' are wildcards,
+// matched without regard to case). Returns the scan with its first entry
+// in `entry`, or nullptr when nothing matches or the directory cannot be
+// read.
+EntryScan* findFirstEntry(const char* pattern, FoundEntry& entry);
+// The next matching entry; false at the end or on an error.
+bool findNextEntry(EntryScan* scan, FoundEntry& entry);
+void closeEntryScan(EntryScan* scan);
+
+// The short (8.3) form of `path` into `shortPath`. Where the file system
+// keeps no short names the path itself is the short form. False when no
+// form could be had (shortPath is then unspecified).
+bool shortPathOf(const char* path, char* shortPath, std::uint32_t size);

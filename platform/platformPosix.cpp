@@ -1,0 +1,99 @@
+// POSIX services: /proc/self/exe (Linux) or _NSGetExecutablePath (macOS),
+// opendir/readdir with our own case-insensitive wildcard match, and the
+// long path as the short form.
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#ifdef __APPLE__
+#include <mach-o/dyld.h>
+#endif
+
+#include "formatText.h"
+#include "platform.h"
+#include "wildcard.h"
+
+struct EntryScan {
+    DIR* dir;
+    char directory[1024];
+    char wildcard[256];
+};
+
+void executablePath(char* path, std::uint32_t size)
+{
+    char found[4096];
+    found[0] = '\0';
+#ifdef __APPLE__
+    std::uint32_t length = sizeof found;
+    if (_NSGetExecutablePath(found, &length) != 0) found[0] = '\0';
+#else
+    ssize_t length = readlink("/proc/self/exe", found, sizeof found - 1);
+    found[length < 0 ? 0 : length] = '\0';
+#endif
+    formatText(path, size, "%s", found);
+}
+
+namespace {
+
+bool isDirectory(const EntryScan& scan, const dirent* d)
+{
+#ifdef DT_DIR
+    if (d->d_type == DT_DIR) return true;
+    if (d->d_type != DT_UNKNOWN && d->d_type != DT_LNK) return false;
+#endif
+    char path[1536];
+    formatText(path, sizeof path, "%s/%s", scan.directory, d->d_name);
+    struct stat st;
+    return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool readMatching(EntryScan& scan, FoundEntry& entry)
+{
+    while (const dirent* d = readdir(scan.dir)) {
+        if (!matchesWildcard(d->d_name, scan.wildcard)) continue;
+        formatText(entry.name, sizeof entry.name, "%s", d->d_name);
+        entry.isDirectory = isDirectory(scan, d);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+EntryScan* findFirstEntry(const char* pattern, FoundEntry& entry)
+{
+    EntryScan* scan = new EntryScan;
+    const char* slash = std::strrchr(pattern, '/');
+    if (slash == nullptr) {
+        formatText(scan->directory, sizeof scan->directory, ".");
+        formatText(scan->wildcard, sizeof scan->wildcard, "%s", pattern);
+    } else {
+        // "/*.hex" names the root directory.
+        int length = slash == pattern ? 1 : static_cast<int>(slash - pattern);
+        formatText(scan->directory, sizeof scan->directory, "%.*s", length, pattern);
+        formatText(scan->wildcard, sizeof scan->wildcard, "%s", slash + 1);
+    }
+    scan->dir = opendir(scan->directory);
+    if (scan->dir == nullptr || !readMatching(*scan, entry)) {
+        closeEntryScan(scan);
+        return nullptr;
+    }
+    return scan;
+}
+
+bool findNextEntry(EntryScan* scan, FoundEntry& entry) { return readMatching(*scan, entry); }
+
+void closeEntryScan(EntryScan* scan)
+{
+    if (scan->dir != nullptr) closedir(scan->dir);
+    delete scan;
+}
+
+bool shortPathOf(const char* path, char* shortPath, std::uint32_t size)
+{
+    return formatText(shortPath, size, "%s", path) < static_cast<int>(size);
+}

@@ -1,0 +1,5 @@
+// Wildcard matching as directory searches do it: '*' stands for any run of
+// characters, '?' for any one, and letters match without regard to case.
+#pragma once
+
+bool matchesWildcard(const char* name, const char* pattern);
