@@ -6,5 +6,5 @@ source "$ROOT/scripts/deps.sh"
 
 need_build_packages
 need_packages libgtest-dev
-configure_and_build "$ROOT/build"
+configure_and_build "$ROOT/build" -DKIV_TESTS=ON
 ctest --test-dir "$ROOT/build" --output-on-failure -j "$(nproc)"
