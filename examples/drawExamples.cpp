@@ -10,58 +10,19 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "glyphPictures.h"
+
 namespace {
 
-struct Glyph {
-    std::vector<unsigned char> columns;  // page bytes, bit 0 the top row
-};
+using Glyph = std::vector<unsigned char>;  // page bytes, bit 0 the top row
 
 bool fail(const std::string& message)
 {
     std::fprintf(stderr, "drawExamples: %s\n", message.c_str());
     return false;
-}
-
-// Reads the 94 pictures of '!' to '~'. A glyph keeps its columns from the
-// first lit one to the last; the double quote keeps all 4 of its columns.
-bool readGlyphs(const std::string& path, std::vector<Glyph>& glyphs)
-{
-    std::ifstream in(path);
-    if (!in) return fail("cannot read " + path);
-    std::string line;
-    std::vector<std::string> lines;
-    while (std::getline(in, line)) lines.push_back(line);
-
-    std::size_t at = 0;
-    while (at < lines.size() && (lines[at].empty() || lines[at].rfind("# ", 0) == 0)) ++at;
-    for (int c = '!'; c <= '~'; ++c) {
-        if (at + 9 > lines.size() || lines[at] != std::string(1, static_cast<char>(c)))
-            return fail(std::string("expected the picture of '") + static_cast<char>(c) + "'");
-        Glyph g;
-        std::size_t width = lines[at + 1].size();
-        for (std::size_t x = 0; x < width; ++x) {
-            unsigned char column = 0;
-            for (int y = 0; y < 8; ++y)
-                if (x < lines[at + 1 + y].size() && lines[at + 1 + y][x] == '#') column |= 1u << y;
-            g.columns.push_back(column);
-        }
-        if (c != '"') {
-            while (!g.columns.empty() && g.columns.back() == 0) g.columns.pop_back();
-            while (!g.columns.empty() && g.columns.front() == 0) g.columns.erase(g.columns.begin());
-            for (unsigned char column : g.columns)
-                if (column == 0) return fail(std::string("the glyph of '") + static_cast<char>(c) + "' has an empty column");
-            if (g.columns.size() > 5) return fail(std::string("the glyph of '") + static_cast<char>(c) + "' is too wide");
-        } else if (g.columns.size() != 4) {
-            return fail("the double quote must be 4 columns wide");
-        }
-        glyphs.push_back(g);
-        at += 9;
-    }
-    return true;
 }
 
 struct Canvas {
@@ -92,11 +53,11 @@ bool drawFont(const std::vector<Glyph>& glyphs, const std::string& path)
 {
     int width = 0;
     for (std::size_t i = 0; i < glyphs.size(); ++i)
-        width += static_cast<int>(glyphs[i].columns.size()) + (i == 1 ? 0 : 1);
+        width += static_cast<int>(glyphs[i].size()) + (i == 1 ? 0 : 1);
     Canvas strip(width, 8);
     int x = 0;
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
-        for (unsigned char column : glyphs[i].columns) {
+        for (unsigned char column : glyphs[i]) {
             for (int y = 0; y < 8; ++y)
                 if (column & (1u << y)) strip.set(x, y, 255, 255, 255);
             ++x;
@@ -115,7 +76,7 @@ void drawText(Canvas& canvas, const std::vector<Glyph>& glyphs, int x, int y, co
             x += 4;
             continue;
         }
-        for (unsigned char column : glyphs[c - '!'].columns) {
+        for (unsigned char column : glyphs[c - '!']) {
             for (int row = 0; row < 8; ++row)
                 if (column & (1u << row)) canvas.set(x, y + row, r, g, b);
             ++x;
@@ -154,7 +115,7 @@ bool drawArt(const std::vector<Glyph>& glyphs, const std::string& path, int moti
         }
     }
     int textWidth = 0;
-    for (char c : caption) textWidth += (c < '!' || c > '~') ? 4 : static_cast<int>(glyphs[c - '!'].columns.size()) + 1;
+    for (char c : caption) textWidth += (c < '!' || c > '~') ? 4 : static_cast<int>(glyphs[c - '!'].size()) + 1;
     drawText(art, glyphs, (64 - textWidth) / 2, 52, caption, 255, 255, 255);
     return art.save(path);
 }
@@ -169,7 +130,12 @@ int main(int argc, char** argv)
     }
     std::string dir = argv[1];
     std::vector<Glyph> glyphs;
-    if (!readGlyphs(dir + "/font/glyphs.txt", glyphs) || !drawFont(glyphs, dir + "/font/font.png")) return 1;
+    std::string error;
+    if (!readGlyphPictures(dir + "/font/glyphs.txt", glyphs, error)) {
+        fail(error);
+        return 1;
+    }
+    if (!drawFont(glyphs, dir + "/font/font.png")) return 1;
     bool ok = drawArt(glyphs, dir + "/card/game.png", 0, "Game") &&
               drawArt(glyphs, dir + "/card/My First Demo.png", 1, "Demo") &&
               drawArt(glyphs, dir + "/card/a.b.png", 2, "a.b") &&

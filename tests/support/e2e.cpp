@@ -1,0 +1,102 @@
+#include "e2e.h"
+
+#include <gtest/gtest.h>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+TempDir::TempDir()
+{
+    std::string pattern = (fs::temp_directory_path() / "kiv-e2e-XXXXXX").string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = name.data();
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ignored;
+    // Tests make files read-only; give the owner its rights back first.
+    for (auto it = fs::recursive_directory_iterator(path_, ignored); it != fs::recursive_directory_iterator(); ++it)
+        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(path_, ignored);
+}
+
+void writePng(const fs::path& path, int w, int h, const PixelFn& pixel)
+{
+    std::vector<unsigned char> rgba(static_cast<std::size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            Rgba p = pixel(x, y);
+            unsigned char* at = &rgba[(static_cast<std::size_t>(y) * w + x) * 4];
+            at[0] = p.r;
+            at[1] = p.g;
+            at[2] = p.b;
+            at[3] = p.a;
+        }
+    if (!stbi_write_png(path.string().c_str(), w, h, 4, rgba.data(), w * 4))
+        throw std::runtime_error("cannot write " + path.string());
+}
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void writeFile(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+namespace {
+
+std::string quoted(const std::string& text)
+{
+    std::string q = "'";
+    for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+}  // namespace
+
+RunResult runProgram(const fs::path& program, const fs::path& workDir)
+{
+    const char* runner = std::getenv("KIV_RUNNER");
+    std::string command = "cd " + quoted(workDir.string()) + " && " + (runner ? std::string(runner) + " " : "") +
+                          quoted(program.string()) + " 2>/dev/null";
+    RunResult result{"", -1};
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return result;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.output.append(buffer, n);
+    int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    // A Windows console program ends its lines in CR LF.
+    std::string plain;
+    for (std::size_t i = 0; i < result.output.size(); ++i)
+        if (!(result.output[i] == '\r' && i + 1 < result.output.size() && result.output[i + 1] == '\n'))
+            plain += result.output[i];
+    result.output = plain;
+    return result;
+}
+
+fs::path programFromEnv(const char* variable)
+{
+    const char* path = std::getenv(variable);
+    if (path != nullptr && *path != '\0') return path;
+    return std::string(variable) == "KIV_HEXLIST" ? KIV_BUILT_HEXLIST : KIV_BUILT_GLYPHGEN;
+}
+
+fs::path sourceDir() { return KIV_SOURCE_DIR; }

@@ -1,0 +1,56 @@
+// End-to-end support: fresh temporary folders, fixture images, running a
+// built program in a given working directory.
+//
+// The programs under test come from the environment, so one suite serves
+// every build:
+//   KIV_HEXLIST, KIV_GLYPHGEN  paths of the programs (the ones built beside
+//                              the suite when not set)
+//   KIV_RUNNER                 a command that runs them (for example wine),
+//                              empty to run them directly
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+// A new, empty folder, removed with everything in it at the end.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const fs::path& path() const { return path_; }
+    fs::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    fs::path path_;
+};
+
+struct Rgba {
+    unsigned char r, g, b, a;
+};
+using PixelFn = std::function<Rgba(int x, int y)>;
+
+// Writes a w x h RGBA PNG whose pixels `pixel` gives.
+void writePng(const fs::path& path, int w, int h, const PixelFn& pixel);
+
+std::string readFile(const fs::path& path);
+void writeFile(const fs::path& path, const std::string& bytes);
+
+struct RunResult {
+    std::string output;  // standard output, with any CR before an LF removed
+    int status;
+};
+
+// Runs `program` with `workDir` as its working directory.
+RunResult runProgram(const fs::path& program, const fs::path& workDir);
+
+// The program named by KIV_HEXLIST or KIV_GLYPHGEN, or the one built here.
+fs::path programFromEnv(const char* variable);
+
+// The folder of the source tree's examples and test fixtures.
+fs::path sourceDir();
