@@ -53,6 +53,7 @@ int emitInteger(char*& pinsertion, std::uint32_t& room, char conversion, int fla
         flags |= FMT_ALT;
     }
 
+    // x and X count from 10 on with 'a' or 'A' (char10).
     unsigned base = 10;
     char char10 = 'a';
     if (conversion == 'o') base = 8;
@@ -66,11 +67,29 @@ int emitInteger(char*& pinsertion, std::uint32_t& room, char conversion, int fla
     // entries hold the largest 64-bit value even in octal.
     char numstack[22];
     int top = sizeof numstack;
-    do {
-        unsigned digit = static_cast<unsigned>(unumber % base);
-        numstack[--top] = static_cast<char>(digit < 10 ? '0' + digit : char10 + (digit - 10));
-        unumber /= base;
-    } while (unumber != 0);
+    if (base == 16) {
+        const char* digits = char10 == 'A' ? "0123456789ABCDEF" : "0123456789abcdef";
+        do {
+            numstack[--top] = digits[unumber & 15];
+            unumber >>= 4;
+        } while (unumber != 0);
+    } else if (base == 8) {
+        do {
+            numstack[--top] = static_cast<char>('0' + (unumber & 7));
+            unumber >>= 3;
+        } while (unumber != 0);
+    } else {
+        // Decimal: 32-bit division where the value allows, it is cheaper.
+        while (unumber > UINT32_MAX) {
+            numstack[--top] = static_cast<char>('0' + unumber % 10);
+            unumber /= 10;
+        }
+        std::uint32_t small = static_cast<std::uint32_t>(unumber);
+        do {
+            numstack[--top] = static_cast<char>('0' + small % 10);
+            small /= 10;
+        } while (small != 0);
+    }
     std::int64_t digitCount = sizeof numstack - top;
 
     // %#o: exactly one leading '0', unless the precision already gives

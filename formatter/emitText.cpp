@@ -1,15 +1,17 @@
 // The text conversions that live beside the engine: %c and %s.
 
 #include <climits>
+#include <cstring>
 
 #include "conversions.h"
 #include "outputWindow.h"
 
 int boundedLength(const char* text, std::uint32_t limit)
 {
-    std::uint32_t length = 0;
-    while (length < limit && text[length] != '\0') ++length;
-    return clampLength(length);
+    // memchr reads no further than the NUL it finds or the limit.
+    if (limit == 0) return 0;
+    const void* nul = std::memchr(text, '\0', limit);
+    return clampLength(nul ? static_cast<const char*>(nul) - text : std::int64_t{limit});
 }
 
 int emitChar(char*& pinsertion, std::uint32_t& room, char, int, int, int, char, va_list& args)
@@ -31,7 +33,7 @@ int emitString(char*& pinsertion, std::uint32_t& room, char, int flags, int widt
         fieldWidth = -fieldWidth;
         flags |= FMT_LEFT;
     }
-    std::int64_t length = precision < 0 ? boundedLength(text, UINT32_MAX)
+    std::int64_t length = precision < 0 ? static_cast<std::int64_t>(std::strlen(text))
                                         : boundedLength(text, static_cast<std::uint32_t>(precision));
     std::int64_t padding = fieldWidth > length ? fieldWidth - length : 0;
 

@@ -152,7 +152,6 @@ int formatTextV(char* dest, std::uint32_t size, const char* format, va_list argL
 
     char* pinsertion = dest;
     std::uint32_t room = size;
-    OutputWindow out{pinsertion, room};
     // Counted modulo 2^32 so that absurd widths cannot overflow a signed
     // count; every real output is far below that.
     std::uint32_t count = 0;
@@ -174,13 +173,11 @@ int formatTextV(char* dest, std::uint32_t size, const char* format, va_list argL
                 state = DirectiveStart;
                 continue;
             }
-            // A run of literal text is stored as one block; the cursor
-            // still visits each character once.
-            const char* run = cursor;
-            while (cursor[1] != '\0' && cursor[1] != '%') ++cursor;
-            std::int64_t length = cursor - run + 1;
-            out.copy(run, length);
-            count += static_cast<std::uint32_t>(length);
+            // A run of literal text is stored as it is read, up to the
+            // next directive; the cursor still visits each character once.
+            std::uint32_t length = OutputWindow(pinsertion, room).copyUntil(cursor, '%');
+            count += length;
+            cursor += length - 1;
             continue;
         }
 
@@ -238,7 +235,7 @@ int formatTextV(char* dest, std::uint32_t size, const char* format, va_list argL
             state = Text;
             break;
         case Literal:
-            out.put(c);
+            OutputWindow(pinsertion, room).put(c);
             ++count;
             state = Text;
             break;

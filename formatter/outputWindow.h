@@ -3,52 +3,95 @@
 // goes through here, so the cut rule lives in one place: a character is
 // stored only while more than one byte of room is left, and a run is cut
 // to room - 1 characters.
+//
+// A window works on its own copy of the caller's cursor and room and hands
+// them back when it goes out of scope. Kept in registers, they cannot be
+// mistaken by the compiler for the characters stored through them.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 
-struct OutputWindow {
-    char*& pinsertion;
-    std::uint32_t& room;
+class OutputWindow {
+public:
+    OutputWindow(char*& pinsertion, std::uint32_t& room)
+        : pinsertionOut_(pinsertion), roomOut_(room), pinsertion_(pinsertion), room_(room)
+    {
+    }
+    ~OutputWindow()
+    {
+        pinsertionOut_ = pinsertion_;
+        roomOut_ = room_;
+    }
+    OutputWindow(const OutputWindow&) = delete;
+    OutputWindow& operator=(const OutputWindow&) = delete;
 
-    bool full() const { return room <= 1; }
+    bool full() const { return room_ <= 1; }
 
     void put(char c)
     {
-        if (room > 1) {
-            *pinsertion++ = c;
-            --room;
+        if (room_ > 1) {
+            *pinsertion_++ = c;
+            --room_;
         }
     }
 
+    // Runs of one or two characters, common in padding and digits, are
+    // stored in place; longer ones by the library's block operations.
     void fill(char c, std::int64_t count)
     {
         std::size_t n = clip(count);
-        if (n == 0) return;
-        std::memset(pinsertion, c, n);
+        if (n > 2) {
+            std::memset(pinsertion_, c, n);
+        } else if (n > 0) {
+            pinsertion_[0] = c;
+            pinsertion_[n - 1] = c;
+        }
         advance(n);
     }
 
     void copy(const char* text, std::int64_t count)
     {
         std::size_t n = clip(count);
-        if (n == 0) return;
-        std::memcpy(pinsertion, text, n);
+        if (n > 2) {
+            std::memcpy(pinsertion_, text, n);
+        } else if (n > 0) {
+            pinsertion_[0] = text[0];
+            pinsertion_[n - 1] = text[n - 1];
+        }
         advance(n);
+    }
+
+    // Copies text up to its first NUL or `stop`, cut like any run, and
+    // returns the length of that text.
+    std::uint32_t copyUntil(const char* text, char stop)
+    {
+        char* out = pinsertion_;
+        char* end = out + (room_ > 1 ? room_ - 1 : 0);
+        const char* at = text;
+        for (char c; (c = *at) != '\0' && c != stop; ++at)
+            if (out != end) *out++ = c;
+        advance(static_cast<std::size_t>(out - pinsertion_));
+        return static_cast<std::uint32_t>(at - text);
     }
 
 private:
     std::size_t clip(std::int64_t count) const
     {
-        if (count <= 0 || room <= 1) return 0;
-        std::uint32_t fits = room - 1;
+        if (count <= 0 || room_ <= 1) return 0;
+        std::uint32_t fits = room_ - 1;
         return count < fits ? static_cast<std::size_t>(count) : fits;
     }
 
     void advance(std::size_t n)
     {
-        pinsertion += n;
-        room -= static_cast<std::uint32_t>(n);
+        pinsertion_ += n;
+        room_ -= static_cast<std::uint32_t>(n);
     }
+
+    char*& pinsertionOut_;
+    std::uint32_t& roomOut_;
+    char* pinsertion_;
+    std::uint32_t room_;
 };
+
