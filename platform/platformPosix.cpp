@@ -13,6 +13,7 @@
 #include <mach-o/dyld.h>
 #endif
 
+#include "fatNames.h"
 #include "formatText.h"
 #include "platform.h"
 #include "wildcard.h"
@@ -93,7 +94,19 @@ void closeEntryScan(EntryScan* scan)
     delete scan;
 }
 
+// On a FAT volume the last component gets its short name from the disk;
+// anywhere else the path is its own short form.
 bool shortPathOf(const char* path, char* shortPath, std::uint32_t size)
 {
+    const char* slash = std::strrchr(path, '/');
+    if (slash != nullptr && slash[1] != '\0') {
+        char directory[1024];
+        char shortName[256];
+        int directoryLength = slash == path ? 1 : static_cast<int>(slash - path);
+        if (formatText(directory, sizeof directory, "%.*s", directoryLength, path) < static_cast<int>(sizeof directory) &&
+            fatShortName(directory, slash + 1, shortName, sizeof shortName))
+            return formatText(shortPath, size, "%.*s/%s", static_cast<int>(slash - path), path, shortName) <
+                   static_cast<int>(size);
+    }
     return formatText(shortPath, size, "%s", path) < static_cast<int>(size);
 }
