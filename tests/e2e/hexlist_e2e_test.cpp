@@ -23,13 +23,20 @@ std::string expectedPicture(const PixelFn& pixel)
     return bytes;
 }
 
-// The short file name the platform gives for a card entry: where a helper
-// that asks the platform is given (KIV_SHORTNAME_HELPER), its answer;
-// otherwise the long name, as on file systems without short names.
+// Where a helper that asks the platform for short names is given
+// (KIV_SHORTNAME_HELPER), the programs run on Windows and its file names.
+bool windowsNames()
+{
+    const char* helper = std::getenv("KIV_SHORTNAME_HELPER");
+    return helper != nullptr && *helper != '\0';
+}
+
+// The short file name the platform gives for a card entry: the helper's
+// answer, or else the long name, as on file systems without short names.
 std::string shortFileName(const fs::path& entry)
 {
     const char* helper = std::getenv("KIV_SHORTNAME_HELPER");
-    if (helper == nullptr || *helper == '\0') return entry.filename().string();
+    if (!windowsNames()) return entry.filename().string();
     std::string command = std::string(std::getenv("KIV_RUNNER") ? std::getenv("KIV_RUNNER") : "") + " '" + helper +
                           "' '" + entry.string() + "' 2>/dev/null";
     std::FILE* pipe = popen(command.c_str(), "r");
@@ -149,6 +156,17 @@ TEST_F(Hexlist, CataloguesEveryEntryAndConvertsItsPicture)
         {"small.hex", nullptr, "ERROR: %s - Unexpected image width 32"},
         {"wide.hex", nullptr, "ERROR: %s - Unexpected image width 65"},
     };
+    // Windows matches the pattern against short names too, so a name whose
+    // extension only starts with hex is listed through its short name
+    // (TINY~1.HEX); elsewhere it is not listed.
+    const PixelFn checkers = [](int x, int y) {
+        return Rgba{static_cast<unsigned char>(((x / 4 + y / 4) & 1) * 255), 0, 0, 255};
+    };
+    if (windowsNames())
+        entries.push_back({"Tiny.hexagon", checkers, ""});
+    else
+        writeFile(card / "Tiny.hexagon", "x");
+
     std::map<std::string, std::vector<std::string>> expectedConsole;
     std::vector<std::string> expectedLines;
     std::map<std::string, std::string> expectedPictures;
