@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "outputFile.h"
 #include "pictureFile.h"
 
 void pageBytes(const unsigned char* rgba, unsigned char* out)
@@ -20,26 +21,37 @@ void pageBytes(const unsigned char* rgba, unsigned char* out)
 
 void convertPicture(const char* pngName, const char* shotName)
 {
+    // The size comes from the file's header, so a picture that is not
+    // 64 x 64 is refused before its pixels are decoded.
     int w = 0, h = 0, n = 0;
-    unsigned char* image = stbi_load(pngName, &w, &h, &n, 4);
-    if (image == nullptr) {
+    if (!stbi_info(pngName, &w, &h, &n)) {
         std::printf("ERROR: Could not open file %s\n", pngName);
         return;
     }
     if (w != pictureSide) {
         std::printf("ERROR: %s - Unexpected image width %d\n", pngName, w);
-    } else if (h != pictureSide) {
-        std::printf("ERROR: %s - Unexpected image height %d\n", pngName, h);
-    } else {
-        unsigned char bytes[pictureBytes];
-        pageBytes(image, bytes);
-        if (std::FILE* picture = std::fopen(shotName, "wb")) {
-            std::printf("Generating %s\n", shotName);
-            std::fwrite(bytes, 1, sizeof bytes, picture);
-            std::fclose(picture);
-        } else {
-            std::printf("ERROR: Unable to open output file %s\n", shotName);
-        }
+        return;
     }
+    if (h != pictureSide) {
+        std::printf("ERROR: %s - Unexpected image height %d\n", pngName, h);
+        return;
+    }
+    unsigned char* image = stbi_load(pngName, &w, &h, &n, 4);
+    if (image == nullptr || w != pictureSide || h != pictureSide) {
+        std::printf("ERROR: Could not open file %s\n", pngName);
+        stbi_image_free(image);
+        return;
+    }
+    unsigned char bytes[pictureBytes];
+    pageBytes(image, bytes);
     stbi_image_free(image);
+
+    OutputFile picture;
+    if (!beginOutput(picture, shotName)) {
+        std::printf("ERROR: Unable to open output file %s\n", shotName);
+        return;
+    }
+    std::printf("Generating %s\n", shotName);
+    std::fwrite(bytes, 1, sizeof bytes, picture.stream);
+    if (!finishOutput(picture)) std::printf("ERROR: Unable to write output file %s\n", shotName);
 }

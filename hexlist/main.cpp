@@ -2,21 +2,23 @@
 // program. For each one it prints its name, adds a line to list.txt (short
 // name and title) and turns its 64 x 64 PNG into a 512-byte .sht picture
 // file. list.txt, the PNGs and the picture files are in the working
-// directory.
+// directory. Ends with status 0, or 1 when list.txt cannot be written.
 
 #include <cstdio>
 #include <cstring>
 
 #include "entryNames.h"
 #include "formatText.h"
+#include "outputFile.h"
 #include "pictureFile.h"
 #include "platform.h"
 
 int main()
 {
-    // Binary mode: every line ends in CR LF, written by us, on every platform.
-    std::FILE* list = std::fopen("list.txt", "wb");
-    if (list == nullptr) {
+    // Binary mode: every line ends in CR LF, written by us, on every
+    // platform. The catalogue replaces an older one only once complete.
+    OutputFile list;
+    if (!beginOutput(list, "list.txt")) {
         std::printf("ERROR: Unable to open output file %s\n", "list.txt");
         return 1;
     }
@@ -45,14 +47,17 @@ int main()
 
             EntryNames names;
             deriveNames(findData.name, shortPath, pathSeparator, names);
-            std::fputs(names.listLine, list);
-            std::fputs("\r\n", list);
+            std::fputs(names.listLine, list.stream);
+            std::fputs("\r\n", list.stream);
 
             convertPicture(names.pngName, names.shotName);
         } while (findNextEntry(scan, findData));
         closeEntryScan(scan);
     }
 
-    std::fclose(list);
+    if (!finishOutput(list)) {
+        std::printf("ERROR: Unable to write output file %s\n", "list.txt");
+        return 1;
+    }
     return 0;
 }

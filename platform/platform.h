@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #ifdef _WIN32
 constexpr char pathSeparator = '\\';
@@ -40,3 +41,18 @@ void closeEntryScan(EntryScan* scan);
 // keeps no short names the path itself is the short form. False when no
 // form could be had (shortPath is then unspecified).
 bool shortPathOf(const char* path, char* shortPath, std::uint32_t size);
+
+// Replacing output files safely: a file is written under a temporary name
+// beside it and renamed over the old one only when complete.
+
+// Whether `name` may not be replaced: it is a directory, or a file marked
+// read-only (no write permission for anyone; the read-only attribute on
+// Windows).
+bool isProtected(const char* name);
+
+// Creates and opens, for binary writing, a new empty file in the directory
+// of `target`, and puts its name into `temporaryName`. nullptr on failure.
+std::FILE* createTemporaryBeside(const char* target, char* temporaryName, std::uint32_t size);
+
+// Renames `from` over `to`, replacing any file `to` names.
+bool replaceFile(const char* from, const char* to);

@@ -3,6 +3,7 @@
 // long path as the short form.
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -110,3 +111,30 @@ bool shortPathOf(const char* path, char* shortPath, std::uint32_t size)
     }
     return formatText(shortPath, size, "%s", path) < static_cast<int>(size);
 }
+
+bool isProtected(const char* name)
+{
+    struct stat st;
+    if (stat(name, &st) != 0) return false;
+    return S_ISDIR(st.st_mode) || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+std::FILE* createTemporaryBeside(const char* target, char* temporaryName, std::uint32_t size)
+{
+    if (formatText(temporaryName, size, "%s.XXXXXX", target) >= static_cast<int>(size)) return nullptr;
+    int fd = mkstemp(temporaryName);
+    if (fd < 0) return nullptr;
+    // mkstemp keeps the file to its owner; give it the rights a newly
+    // created file gets.
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    std::FILE* stream = fdopen(fd, "wb");
+    if (stream == nullptr) {
+        close(fd);
+        std::remove(temporaryName);
+    }
+    return stream;
+}
+
+bool replaceFile(const char* from, const char* to) { return std::rename(from, to) == 0; }

@@ -52,11 +52,12 @@ TEST_F(Glyphgen, RefusedStripLeavesTheHeaderAlone)
 {
     struct Row {
         const char* what;
-        int height;  // 0: no font.png; -1: not an image
+        int height;  // 0: no font.png; -1: not an image; -2: broken after its size
         const char* output;
     } rows[] = {
         {"no font.png", 0, "ERROR: could not open file"},
         {"not an image", -1, "ERROR: could not open file"},
+        {"a right size, then broken data", -2, "ERROR: could not open file"},
         {"7 rows", 7, "ERROR: Unexpected image height 7\n"},
         {"9 rows", 9, "ERROR: Unexpected image height 9\n"},
     };
@@ -65,7 +66,11 @@ TEST_F(Glyphgen, RefusedStripLeavesTheHeaderAlone)
             SCOPED_TRACE(std::string(r.what) + (existing ? ", with an older header" : ""));
             TempDir dir;
             if (r.height > 0) writePng(dir / "font.png", 40, r.height, white);
-            if (r.height < 0) writeFile(dir / "font.png", "GIF89a but not really");
+            if (r.height == -1) writeFile(dir / "font.png", "this is no image of any kind");
+            if (r.height == -2) {
+                writePng(dir / "font.png", 40, 8, white);
+                writeFile(dir / "font.png", readFile(dir / "font.png").substr(0, 40));
+            }
             if (existing) writeFile(dir / "kivfont.h", "// older header\r\n");
             RunResult run = runProgram(program, dir.path());
             EXPECT_EQ(run.status, 1);
