@@ -71,10 +71,10 @@ std::string quoted(const std::string& text)
 
 }  // namespace
 
-RunResult runProgram(const fs::path& program, const fs::path& workDir)
+RunResult runProgram(const fs::path& program, const fs::path& workDir, const std::string& setup)
 {
     const char* runner = std::getenv("KIV_RUNNER");
-    std::string command = "cd " + quoted(workDir.string()) + " && " + (runner ? std::string(runner) + " " : "") +
+    std::string command = setup + "cd " + quoted(workDir.string()) + " && " + (runner ? std::string(runner) + " " : "") +
                           quoted(program.string()) + " 2>/dev/null";
     RunResult result{"", -1};
     std::FILE* pipe = popen(command.c_str(), "r");

@@ -46,8 +46,9 @@ struct RunResult {
     int status;
 };
 
-// Runs `program` with `workDir` as its working directory.
-RunResult runProgram(const fs::path& program, const fs::path& workDir);
+// Runs `program` with `workDir` as its working directory, after the shell
+// commands `setup` (limits to run it under, for instance).
+RunResult runProgram(const fs::path& program, const fs::path& workDir, const std::string& setup = "");
 
 // The program named by KIV_HEXLIST or KIV_GLYPHGEN, or the one built here.
 fs::path programFromEnv(const char* variable);
