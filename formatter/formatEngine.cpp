@@ -152,9 +152,9 @@ int formatTextV(char* dest, std::uint32_t size, const char* format, va_list argL
 
     char* pinsertion = dest;
     std::uint32_t room = size;
-    // Counted modulo 2^32 so that absurd widths cannot overflow a signed
-    // count; every real output is far below that.
-    std::uint32_t count = 0;
+    // Counted in 64 bits; a length beyond what an int holds (reachable
+    // only with absurd widths or precisions) is reported as INT32_MAX.
+    std::int64_t count = 0;
 
     State state = Text;
     int flags = 0;
@@ -222,8 +222,7 @@ int formatTextV(char* dest, std::uint32_t size, const char* format, va_list argL
         case Convert:
             if (width == argumentMarker) width = va_arg(args, int);
             if (precision == argumentMarker) precision = va_arg(args, int);
-            count += static_cast<std::uint32_t>(
-                routineFor(cls)(pinsertion, room, c, flags, width, precision, prefix, args));
+            count += routineFor(cls)(pinsertion, room, c, flags, width, precision, prefix, args);
             state = Text;
             break;
         case StoreCount:
@@ -231,7 +230,7 @@ int formatTextV(char* dest, std::uint32_t size, const char* format, va_list argL
             // directives after it receive their own values.
             if (width == argumentMarker) (void)va_arg(args, int);
             if (precision == argumentMarker) (void)va_arg(args, int);
-            *va_arg(args, std::int32_t*) = static_cast<std::int32_t>(count);
+            *va_arg(args, std::int32_t*) = clampLength(count);
             state = Text;
             break;
         case Literal:
@@ -244,5 +243,5 @@ int formatTextV(char* dest, std::uint32_t size, const char* format, va_list argL
 
     if (room != 0) *pinsertion = '\0';
     va_end(args);
-    return static_cast<int>(count);
+    return clampLength(count);
 }

@@ -83,6 +83,9 @@ TEST(FormatEngine, NoticesLengthsBeyondTheIntRange)
     int result = formatText(dest, sizeof dest, "%99999999999d", 1);
     EXPECT_EQ(result, 2147483647);
     EXPECT_STREQ(dest, "       ");
+    // A total beyond the int range is reported as the largest int.
+    EXPECT_EQ(formatText(dest, sizeof dest, "%2147483647d%2147483647d", 1, 2), 2147483647);
+    EXPECT_EQ(formatText(dest, sizeof dest, "ab%*s", 2147483647, "x"), 2147483647);
 }
 
 TEST(BoundedLength, StopsAtTheLimitWithoutReadingPastIt)
