@@ -34,4 +34,9 @@ echo "== kivfont.h (first lines of $(wc -c < "$OUT/font/kivfont.h") bytes)"
 head -n 12 "$OUT/font/kivfont.h" | tr -d '\r'
 echo "   ..."
 echo
+echo "== preview of both, as the display will show them"
+"$ROOT/build/preview/preview" -o "$OUT/preview.png" "$OUT/card/list.txt" "$OUT/font/kivfont.h"
+echo
 echo "Results: $OUT/card (list.txt and the .sht files) and $OUT/font/kivfont.h"
+echo "Look at $OUT/preview.png to see them as the device will show them"
+echo "(or, in a terminal: build/preview/preview --ascii out/example/card/list.txt)."

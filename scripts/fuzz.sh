@@ -13,7 +13,7 @@ need_build_packages
 need_packages libgtest-dev clang libclang-rt-14-dev
 CC=clang CXX=clang++ configure_and_build "$ROOT/build-sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DKIV_TESTS=ON -DKIV_SANITIZE=ON -DKIV_FUZZ=ON
-for target in formatText picture fontStrip; do
+for target in formatText picture fontStrip previewParsers; do
     dir="$ROOT/build-sanitize/fuzz-runs/$target"
     mkdir -p "$dir/found"
     echo "== $target, $SECONDS_EACH s"

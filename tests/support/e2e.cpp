@@ -71,11 +71,11 @@ std::string quoted(const std::string& text)
 
 }  // namespace
 
-RunResult runProgram(const fs::path& program, const fs::path& workDir, const std::string& setup)
+RunResult runProgram(const fs::path& program, const fs::path& workDir, const std::string& setup, const std::string& args)
 {
     const char* runner = std::getenv("KIV_RUNNER");
     std::string command = setup + "cd " + quoted(workDir.string()) + " && " + (runner ? std::string(runner) + " " : "") +
-                          quoted(program.string()) + " 2>/dev/null";
+                          quoted(program.string()) + " " + args + " 2>/dev/null";
     RunResult result{"", -1};
     std::FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return result;

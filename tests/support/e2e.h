@@ -47,8 +47,10 @@ struct RunResult {
 };
 
 // Runs `program` with `workDir` as its working directory, after the shell
-// commands `setup` (limits to run it under, for instance).
-RunResult runProgram(const fs::path& program, const fs::path& workDir, const std::string& setup = "");
+// commands `setup` (limits to run it under, for instance), with `args` as
+// its arguments (shell words).
+RunResult runProgram(const fs::path& program, const fs::path& workDir, const std::string& setup = "",
+                     const std::string& args = "");
 
 // The program named by KIV_HEXLIST or KIV_GLYPHGEN, or the one built here.
 fs::path programFromEnv(const char* variable);

@@ -1,0 +1,76 @@
+#include "image.h"
+
+#include <stb_image_write.h>
+
+#include <algorithm>
+
+#include "outputFile.h"
+
+Image::Image(int w, int h, Color background) : width(w), height(h), rgb(static_cast<std::size_t>(w) * h * 3)
+{
+    fill(0, 0, w, h, background);
+}
+
+void Image::fill(int x, int y, int w, int h, Color color)
+{
+    int x0 = std::max(x, 0), y0 = std::max(y, 0);
+    int x1 = std::min(x + w, width), y1 = std::min(y + h, height);
+    for (int row = y0; row < y1; ++row)
+        for (int col = x0; col < x1; ++col) {
+            std::uint8_t* p = &rgb[(static_cast<std::size_t>(row) * width + col) * 3];
+            p[0] = color.r;
+            p[1] = color.g;
+            p[2] = color.b;
+        }
+}
+
+void Image::paste(const Image& other, int x, int y)
+{
+    for (int row = 0; row < other.height; ++row)
+        for (int col = 0; col < other.width; ++col)
+            fill(x + col, y + row, 1, 1, other.at(col, row));
+}
+
+Color Image::at(int x, int y) const
+{
+    const std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
+    return {p[0], p[1], p[2]};
+}
+
+Image stack(const std::vector<Image>& parts, int gap, Color background)
+{
+    int width = 0, height = 0;
+    for (const Image& part : parts) {
+        width = std::max(width, part.width);
+        height += part.height + (height > 0 ? gap : 0);
+    }
+    Image all(width, height, background);
+    int y = 0;
+    for (const Image& part : parts) {
+        all.paste(part, 0, y);
+        y += part.height + gap;
+    }
+    return all;
+}
+
+namespace {
+
+void appendBytes(void* context, void* data, int size)
+{
+    auto* out = static_cast<std::vector<std::uint8_t>*>(context);
+    auto* bytes = static_cast<std::uint8_t*>(data);
+    out->insert(out->end(), bytes, bytes + size);
+}
+
+}  // namespace
+
+bool writePng(const Image& image, const std::string& path)
+{
+    std::vector<std::uint8_t> png;
+    if (!stbi_write_png_to_func(appendBytes, &png, image.width, image.height, 3, image.rgb.data(), image.width * 3))
+        return false;
+    OutputFile file;
+    if (!beginOutput(file, path.c_str())) return false;
+    std::fwrite(png.data(), 1, png.size(), file.stream);
+    return finishOutput(file);
+}

@@ -1,0 +1,27 @@
+// An RGB picture to draw the preview on, and its PNG file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct Color {
+    std::uint8_t r, g, b;
+};
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgb;
+
+    Image() = default;
+    Image(int w, int h, Color background);
+    void fill(int x, int y, int w, int h, Color color);  // clipped to the image
+    void paste(const Image& other, int x, int y);
+    Color at(int x, int y) const;
+};
+
+// Stacks images top to bottom, `gap` pixels apart, on `background`.
+Image stack(const std::vector<Image>& parts, int gap, Color background);
+
+// Writes `image` as a PNG file, replacing an older file only when complete.
+bool writePng(const Image& image, const std::string& path);

@@ -1,0 +1,182 @@
+// preview: shows on the computer what the device will show, from the very
+// files the device reads.
+//
+//   preview [-o FILE] [--ascii] FILE...
+//
+// list.txt (or any .txt catalogue): a contact sheet of its pictures, found
+// beside it by their short names. .sht files: those pictures. A font header
+// (.h): every character with its code, and a sample line. The result is a
+// PNG (preview.png unless -o names another) or, with --ascii, text on
+// standard output.
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "catalogue.h"
+#include "fontTable.h"
+#include "image.h"
+#include "render.h"
+
+namespace {
+
+struct Section {
+    Image image;
+    std::string text;
+};
+
+// Reports a problem with a file; false, for the caller to pass on.
+bool fail(const std::string& file, const std::string& problem)
+{
+    std::printf("ERROR: %s: %s\n", file.c_str(), problem.c_str());
+    return false;
+}
+
+// The same, as the program's exit status.
+int failure(const std::string& file, const std::string& problem)
+{
+    fail(file, problem);
+    return 1;
+}
+
+bool readWhole(const std::string& path, std::string& bytes)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream all;
+    all << in.rdbuf();
+    bytes = all.str();
+    return true;
+}
+
+bool endsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+std::string directoryOf(const std::string& path)
+{
+    std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+std::string baseName(const std::string& path)
+{
+    std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+SheetPicture loadPicture(const std::string& title, const std::string& path)
+{
+    SheetPicture picture{title, "", {}};
+    std::string bytes;
+    if (!readWhole(path, bytes))
+        picture.problem = "missing";
+    else if (bytes.size() != 512)
+        picture.problem = std::to_string(bytes.size()) + " bytes";
+    else
+        picture.bytes.assign(bytes.begin(), bytes.end());
+    return picture;
+}
+
+bool catalogueSection(const std::string& path, const std::string& text, bool ascii, Section& section)
+{
+    std::vector<CatalogueEntry> entries;
+    std::string error;
+    if (!parseCatalogue(text, entries, error)) return fail(path, error);
+    std::vector<SheetPicture> pictures;
+    for (const CatalogueEntry& entry : entries)
+        pictures.push_back(loadPicture(entry.title, directoryOf(path) + pictureFileName(entry.shortName)));
+    std::string heading = baseName(path) + " (" + std::to_string(entries.size()) + " entries)";
+    if (ascii)
+        section.text = asciiSheet(heading, pictures);
+    else
+        section.image = renderSheet(heading, pictures);
+    return true;
+}
+
+bool fontSection(const std::string& path, const std::string& text, bool ascii, Section& section)
+{
+    DisplayFont font;
+    std::string error;
+    if (!parseFontHeader(text, font, error)) return fail(path, error);
+    std::string heading = baseName(path) + " (" + std::to_string(font.glyphs) + " characters)";
+    if (ascii)
+        section.text = asciiSpecimen(heading, font);
+    else
+        section.image = renderSpecimen(heading, font);
+    return true;
+}
+
+int usage()
+{
+    std::printf("ERROR: no files to preview\n"
+                "usage: preview [-o FILE] [--ascii] FILE...\n"
+                "  FILE: a catalogue (list.txt), picture files (.sht) or a font header (.h)\n");
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string output = "preview.png";
+    bool ascii = false;
+    std::vector<std::string> files;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--ascii") {
+            ascii = true;
+        } else if (arg == "-o") {
+            if (++i == argc) return usage();
+            output = argv[i];
+        } else {
+            files.push_back(arg);
+        }
+    }
+    if (files.empty()) return usage();
+
+    std::vector<Section> sections;
+    std::vector<SheetPicture> loose;  // .sht files given one by one
+    for (const std::string& path : files) {
+        std::string bytes;
+        if (!readWhole(path, bytes)) return failure(path, "cannot be read");
+        Section section;
+        if (endsWith(path, ".sht")) {
+            if (bytes.size() != 512)
+                return failure(path, "a picture file holds 512 bytes, this one " + std::to_string(bytes.size()));
+            loose.push_back({baseName(path), "", std::vector<unsigned char>(bytes.begin(), bytes.end())});
+            continue;
+        }
+        bool ok;
+        if (endsWith(path, ".txt"))
+            ok = catalogueSection(path, bytes, ascii, section);
+        else if (endsWith(path, ".h"))
+            ok = fontSection(path, bytes, ascii, section);
+        else
+            ok = fail(path, "not a catalogue (.txt), picture file (.sht) or font header (.h)");
+        if (!ok) return 1;
+        sections.push_back(section);
+    }
+    if (!loose.empty()) {
+        Section section;
+        std::string heading = std::to_string(loose.size()) + " picture file" + (loose.size() > 1 ? "s" : "");
+        if (ascii)
+            section.text = asciiSheet(heading, loose);
+        else
+            section.image = renderSheet(heading, loose);
+        sections.push_back(section);
+    }
+
+    if (ascii) {
+        for (const Section& section : sections) std::fputs((section.text + "\n").c_str(), stdout);
+        return 0;
+    }
+    std::vector<Image> images;
+    for (const Section& section : sections) images.push_back(section.image);
+    if (!writePng(stack(images, 8, colors::grid), output)) return failure(output, "cannot be written");
+    std::printf("Preview written to %s\n", output.c_str());
+    return 0;
+}

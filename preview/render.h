@@ -1,0 +1,56 @@
+// What the device will show, drawn for a computer screen (PNG) or a
+// terminal (text).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "displayFont.h"
+#include "image.h"
+
+// One picture of a sheet: its 512 page bytes, or the reason it has none.
+struct SheetPicture {
+    std::string title;
+    std::string problem;  // empty when `bytes` holds the picture
+    std::vector<unsigned char> bytes;
+};
+
+// Layout of a sheet: a heading, then the pictures in rows of up to four,
+// each display pixel a 2 x 2 square on a 3-pixel pitch, the title below.
+namespace layout {
+constexpr int margin = 8;
+constexpr int pitch = 3;
+constexpr int pictureSide = 64 * pitch - 1;
+constexpr int perRow = 4;
+constexpr int cellWidth = pictureSide + 16;
+constexpr int cellHeight = pictureSide + 40;
+constexpr int headingHeight = 32;
+// Top-left corner of picture `index` on a sheet.
+inline int pictureX(int index) { return margin + (index % perRow) * cellWidth; }
+inline int pictureY(int index) { return margin + headingHeight + (index / perRow) * cellHeight; }
+// Top-left corner of the glyph of character `c` on a font specimen.
+constexpr int glyphCellWidth = 40;
+constexpr int glyphCellHeight = 48;
+inline int glyphX(char c) { return margin + ((c - ' ') % 16) * glyphCellWidth; }
+inline int glyphY(char c) { return margin + headingHeight + ((c - ' ') / 16) * glyphCellHeight; }
+}  // namespace layout
+
+namespace colors {
+constexpr Color background{16, 18, 24};
+constexpr Color grid{8, 8, 12};
+constexpr Color unlit{34, 40, 56};
+constexpr Color lit{225, 238, 255};
+constexpr Color text{232, 232, 232};
+constexpr Color muted{140, 140, 150};
+constexpr Color placeholder{70, 24, 24};
+}  // namespace colors
+
+Image renderSheet(const std::string& heading, const std::vector<SheetPicture>& pictures);
+Image renderSpecimen(const std::string& heading, const DisplayFont& font);
+
+// The same as text: two pixel rows per line in block characters.
+std::string asciiSheet(const std::string& heading, const std::vector<SheetPicture>& pictures);
+std::string asciiSpecimen(const std::string& heading, const DisplayFont& font);
+
+// The sample line of a specimen.
+extern const char* const sampleText;

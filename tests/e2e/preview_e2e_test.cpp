@@ -1,0 +1,192 @@
+// preview run for real: pictures, catalogues and fonts drawn into a PNG
+// that the test decodes again, the text form, and the refusals.
+
+#include <gtest/gtest.h>
+
+#include <stb_image.h>
+
+#include <cstdlib>
+
+#include "e2e.h"
+#include "glyphPictures.h"
+#include "render.h"
+
+namespace {
+
+class Preview : public ::testing::Test {
+protected:
+    TempDir work;
+    fs::path program = KIV_BUILT_PREVIEW;
+
+    void SetUp() override
+    {
+        const char* runner = std::getenv("KIV_RUNNER");
+        if (runner != nullptr && *runner != '\0') GTEST_SKIP() << "preview is tested in this machine's build";
+    }
+
+    RunResult preview(const std::string& args) { return runProgram(program, work.path(), "", args); }
+};
+
+struct Decoded {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    Color at(int x, int y) const
+    {
+        const unsigned char* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
+        return {p[0], p[1], p[2]};
+    }
+};
+
+Decoded decode(const fs::path& png)
+{
+    Decoded d;
+    int n;
+    unsigned char* pixels = stbi_load(png.string().c_str(), &d.width, &d.height, &n, 3);
+    if (pixels == nullptr) return d;
+    d.rgb.assign(pixels, pixels + d.width * d.height * 3);
+    stbi_image_free(pixels);
+    return d;
+}
+
+bool same(Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+
+// The display pixel (x, y) of the picture at index on a sheet.
+Color displayPixel(const Decoded& d, int index, int x, int y)
+{
+    return d.at(layout::pictureX(index) + x * layout::pitch, layout::pictureY(index) + y * layout::pitch);
+}
+
+std::string picture(std::initializer_list<std::pair<int, unsigned char>> bytes)
+{
+    std::string sht(512, '\0');
+    for (auto [index, value] : bytes) sht[index] = static_cast<char>(value);
+    return sht;
+}
+
+}  // namespace
+
+TEST_F(Preview, PicturesLandOnTheirDisplayPixels)
+{
+    // Pixel (0,0), pixel (63,63) and column 5 of rows 8 to 15.
+    writeFile(work / "one.sht", picture({{0, 0x01}, {511, 0x80}, {69, 0xFF}}));
+    writeFile(work / "two.sht", std::string(512, '\xFF'));
+    RunResult run = preview("one.sht two.sht -o out.png");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, "Preview written to out.png\n");
+    Decoded d = decode(work / "out.png");
+    ASSERT_GT(d.width, 0);
+
+    EXPECT_TRUE(same(displayPixel(d, 0, 0, 0), colors::lit));
+    EXPECT_TRUE(same(displayPixel(d, 0, 1, 0), colors::unlit));
+    EXPECT_TRUE(same(displayPixel(d, 0, 63, 63), colors::lit));
+    EXPECT_TRUE(same(displayPixel(d, 0, 62, 63), colors::unlit));
+    for (int y = 8; y < 16; ++y) EXPECT_TRUE(same(displayPixel(d, 0, 5, y), colors::lit)) << y;
+    EXPECT_TRUE(same(displayPixel(d, 0, 5, 16), colors::unlit));
+    // Each display pixel is 2 x 2 with a one-pixel gap.
+    int x0 = layout::pictureX(0), y0 = layout::pictureY(0);
+    EXPECT_TRUE(same(d.at(x0 + 1, y0 + 1), colors::lit));
+    EXPECT_TRUE(same(d.at(x0 + 2, y0), colors::grid));
+    EXPECT_TRUE(same(d.at(x0, y0 + 2), colors::grid));
+    // The second picture is all lit.
+    for (int i = 0; i < 64; ++i) EXPECT_TRUE(same(displayPixel(d, 1, i, 63 - i), colors::lit)) << i;
+}
+
+TEST_F(Preview, CatalogueShowsEveryEntryWithPlaceholders)
+{
+    fs::create_directory(work / "card");
+    writeFile(work / "card/list.txt",
+              "game     game                            \r\n"
+              "LOST     Lost Game                       \r\n"
+              "SHORT    Short File                      \r\n"
+              "MyLongGameName My Long Game Name               \r\n");
+    writeFile(work / "card/game.sht", picture({{0, 0x01}}));
+    writeFile(work / "card/SHORT.sht", "too short");
+    writeFile(work / "card/MyLongGameName.", std::string(512, '\xFF'));  // the name hexlist cuts it to
+    RunResult run = preview("card/list.txt");
+    ASSERT_EQ(run.status, 0) << run.output;
+    Decoded d = decode(work / "preview.png");
+    ASSERT_GT(d.width, 0);
+    EXPECT_TRUE(same(displayPixel(d, 0, 0, 0), colors::lit));
+    EXPECT_TRUE(same(displayPixel(d, 0, 1, 0), colors::unlit));
+    EXPECT_TRUE(same(d.at(layout::pictureX(1) + 2, layout::pictureY(1) + 2), colors::placeholder));
+    EXPECT_TRUE(same(d.at(layout::pictureX(2) + 2, layout::pictureY(2) + 2), colors::placeholder));
+    EXPECT_TRUE(same(displayPixel(d, 3, 10, 10), colors::lit));
+
+    // The title sits under its picture: some of its pixels are text.
+    int titleTop = layout::pictureY(0) + layout::pictureSide + 8;
+    bool text = false;
+    for (int y = titleTop; y < titleTop + 16; ++y)
+        for (int x = layout::pictureX(0); x < layout::pictureX(0) + 60; ++x) text |= same(d.at(x, y), colors::text);
+    EXPECT_TRUE(text);
+}
+
+TEST_F(Preview, FontSpecimenDrawsTheHeadersGlyphs)
+{
+    fs::copy_file(sourceDir() / "tests/fixtures/kivfont.expected.h", work / "kivfont.h");
+    RunResult run = preview("kivfont.h -o font.png");
+    ASSERT_EQ(run.status, 0) << run.output;
+    Decoded d = decode(work / "font.png");
+    ASSERT_GT(d.width, 0);
+
+    std::vector<std::vector<unsigned char>> glyphs;
+    std::string error;
+    ASSERT_TRUE(readGlyphPictures((sourceDir() / "examples/font/glyphs.txt").string(), glyphs, error)) << error;
+    for (char c : {'A', 'g', '~', '\\'}) {
+        SCOPED_TRACE(std::string(1, c));
+        const std::vector<unsigned char>& columns = glyphs[c - '!'];
+        for (int col = 0; col < 5; ++col)
+            for (int row = 0; row < 8; ++row) {
+                bool lit = col < static_cast<int>(columns.size()) && (columns[col] & (1u << row));
+                Color shown = d.at(layout::glyphX(c) + col * layout::pitch, layout::glyphY(c) + row * layout::pitch);
+                EXPECT_TRUE(same(shown, lit ? colors::lit : colors::unlit)) << "column " << col << " row " << row;
+            }
+    }
+}
+
+TEST_F(Preview, TextFormUsesHalfBlocks)
+{
+    writeFile(work / "top.sht", picture({{0, 0x01}, {1, 0x02}, {2, 0x03}}));
+    RunResult run = preview("--ascii top.sht");
+    ASSERT_EQ(run.status, 0);
+    // Column 0: upper half; column 1: lower half; column 2: both.
+    EXPECT_NE(run.output.find("top.sht\n\xE2\x96\x80\xE2\x96\x84\xE2\x96\x88" + std::string(61, ' ') + "\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_FALSE(fs::exists(work / "preview.png"));
+}
+
+TEST_F(Preview, BadInputIsRefusedWithItsReason)
+{
+    writeFile(work / "odd.txt", "game     game                            \r\nnot a catalogue line\r\n");
+    writeFile(work / "short.sht", std::string(100, '\0'));
+    writeFile(work / "notes.h", "#define NOT_A_FONT 1\r\n");
+    writeFile(work / "broken.h", "const unsigned char font[] PROGMEM = \r\n{\r\n   0x00, 0x00, 0x00, 0x00, 0x00, // space\r\n"
+                                 "   0x5f, 0x00, zz\r\n};\r\n");
+    writeFile(work / "shuffled.h", "const unsigned char font[] PROGMEM = \r\n{\r\n   0x00, 0x00, 0x00, 0x00, 0x00, // space\r\n"
+                                   "   0x5f, 0x00, 0x00, 0x00, 0x00, // #\r\n};\r\n");
+    writeFile(work / "open.h", "const unsigned char font[] PROGMEM = \r\n{\r\n");
+    writeFile(work / "picture.png", "x");
+    struct Row {
+        std::string args;
+        std::string output;
+    } rows[] = {
+        {"odd.txt", "ERROR: odd.txt: line 2 is 20 characters long, not 41 to 48\n"},
+        {"short.sht", "ERROR: short.sht: a picture file holds 512 bytes, this one 100\n"},
+        {"notes.h", "ERROR: notes.h: not a font table: it does not begin with \"const unsigned char font[]\" and \"{\"\n"},
+        {"broken.h", "ERROR: broken.h: line 4 is not a glyph line of five bytes\n"},
+        {"shuffled.h", "ERROR: shuffled.h: line 4 is the glyph of \"#\" where \"!\" belongs\n"},
+        {"open.h", "ERROR: open.h: the font table has no closing \"};\"\n"},
+        {"picture.png", "ERROR: picture.png: not a catalogue (.txt), picture file (.sht) or font header (.h)\n"},
+        {"absent.txt", "ERROR: absent.txt: cannot be read\n"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.args);
+        RunResult run = preview(r.args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.output, r.output);
+        EXPECT_FALSE(fs::exists(work / "preview.png"));
+    }
+    RunResult run = preview("");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output.rfind("ERROR: no files to preview\n", 0), 0u) << run.output;
+}
