@@ -22,23 +22,27 @@ void pageBytes(const unsigned char* rgba, unsigned char* out)
 void convertPicture(const char* pngName, const char* shotName)
 {
     // The size comes from the file's header, so a picture that is not
-    // 64 x 64 is refused before its pixels are decoded.
+    // 64 x 64 is refused before its pixels are decoded. One open serves
+    // both: the header read puts the file back where it was.
     int w = 0, h = 0, n = 0;
-    if (!stbi_info(pngName, &w, &h, &n)) {
+    std::FILE* png = std::fopen(pngName, "rb");
+    if (png == nullptr || !stbi_info_from_file(png, &w, &h, &n)) {
         std::printf("ERROR: Could not open file %s\n", pngName);
+        if (png != nullptr) std::fclose(png);
         return;
     }
+    unsigned char* image = nullptr;
     if (w != pictureSide) {
         std::printf("ERROR: %s - Unexpected image width %d\n", pngName, w);
-        return;
-    }
-    if (h != pictureSide) {
+    } else if (h != pictureSide) {
         std::printf("ERROR: %s - Unexpected image height %d\n", pngName, h);
-        return;
+    } else {
+        image = stbi_load_from_file(png, &w, &h, &n, 4);
+        if (image == nullptr || w != pictureSide || h != pictureSide)
+            std::printf("ERROR: Could not open file %s\n", pngName);
     }
-    unsigned char* image = stbi_load(pngName, &w, &h, &n, 4);
+    std::fclose(png);
     if (image == nullptr || w != pictureSide || h != pictureSide) {
-        std::printf("ERROR: Could not open file %s\n", pngName);
         stbi_image_free(image);
         return;
     }
