@@ -11,6 +11,8 @@
 #include <cstdarg>
 #include <cstdint>
 
+#include "outputWindow.h"
+
 enum : int {
     FMT_LEFT = 1,   // '-'  left-justify within the width
     FMT_PLUS = 2,   // '+'  always show a sign
@@ -42,4 +44,24 @@ int boundedLength(const char* text, std::uint32_t limit);
 inline int clampLength(std::int64_t length)
 {
     return length > INT32_MAX ? INT32_MAX : static_cast<int>(length);
+}
+
+// The front of a numeric field: with FMT_ZERO its leader (a sign or a hex
+// marker) and then the padding as zeros; otherwise the padding as spaces,
+// unless the field is left-justified, and then the leader.
+inline void startField(OutputWindow& out, int flags, const char* leader, int leaderLength, std::int64_t padding)
+{
+    if (flags & FMT_ZERO) {
+        out.copy(leader, leaderLength);
+        if (!(flags & FMT_LEFT)) out.fill('0', padding);
+    } else {
+        if (!(flags & FMT_LEFT)) out.fill(' ', padding);
+        out.copy(leader, leaderLength);
+    }
+}
+
+// The back of a field: a left-justified field's padding, as spaces.
+inline void endField(OutputWindow& out, int flags, std::int64_t padding)
+{
+    if (flags & FMT_LEFT) out.fill(' ', padding);
 }

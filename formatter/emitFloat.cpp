@@ -67,11 +67,7 @@ int emitFloat(char*& pinsertion, std::uint32_t& room, char conversion, int flags
     OutputWindow out{pinsertion, room};
     if (out.full()) return fieldLength;
 
-    bool zeroPad = flags & FMT_ZERO;
-    bool left = flags & FMT_LEFT;
-    if (zeroPad && signChar) out.put(signChar);
-    if (!left) out.fill(zeroPad ? '0' : ' ', padding);
-    if (!zeroPad && signChar) out.put(signChar);
+    startField(out, flags, &signChar, signChar ? 1 : 0, padding);
 
     if (special) {
         out.copy(isNan ? "NaN" : "Inf", 3);
@@ -91,6 +87,6 @@ int emitFloat(char*& pinsertion, std::uint32_t& room, char conversion, int flags
         copyDigits(out, d, 0, places - zeros);
     }
 
-    if (left) out.fill(' ', padding);
+    endField(out, flags, padding);
     return fieldLength;
 }

@@ -118,13 +118,9 @@ int emitInteger(char*& pinsertion, std::uint32_t& room, char conversion, int fla
     OutputWindow out{pinsertion, room};
     if (out.full()) return fieldLength;
 
-    bool zeroPad = flags & FMT_ZERO;
-    bool left = flags & FMT_LEFT;
-    if (zeroPad) out.copy(leader, leaderLength);
-    if (!left) out.fill(zeroPad ? '0' : ' ', padding);
-    if (!zeroPad) out.copy(leader, leaderLength);
+    startField(out, flags, leader, leaderLength, padding);
     out.fill('0', precisionZeros);
     out.copy(numstack + top, digitCount);
-    if (left) out.fill(' ', padding);
+    endField(out, flags, padding);
     return fieldLength;
 }
