@@ -1,5 +1,7 @@
 // Draws a card folder for the timing runs: N games, each a .hex file in
-// CARD and its 64 x 64 artwork in WORK, of the kind real covers have
+// CARD and its 64 x 64 artwork in WORK, named "Game 00042" (names of more
+// than 15 characters would all share one picture file where the file
+// system keeps no short names), of the kind real covers have
 // (gradients, shapes, a dithered photo-like area, a caption bar), so the
 // PNGs compress and decode like real ones.
 //
@@ -29,7 +31,7 @@ int main(int argc, char** argv)
     std::vector<unsigned char> rgba(64 * 64 * 4);
     for (int i = 0; i < count; ++i) {
         char name[64];
-        std::snprintf(name, sizeof name, "Adventure Game %05d", i);
+        std::snprintf(name, sizeof name, "Game %05d", i);
         std::FILE* hex = std::fopen((card + "/" + name + ".hex").c_str(), "wb");
         if (!hex) return 1;
         std::fputs(":10000000000000000000000000000000000000F0\r\n:00000001FF\r\n", hex);

@@ -12,5 +12,7 @@ bool fatRecordNames(const char* shortName, const char* longName, const char* wan
 
 // Puts the short name of the entry `name` of `directory` into `shortName`.
 // False when the directory is not on a vfat mount (the driver refuses the
-// request), cannot be read, or has no such entry.
+// request), cannot be read, or has no such entry. Asked for the entries of
+// one directory in the order it lists them, it reads that directory about
+// once in all (it keeps the last directory open, and remembers a refusal).
 bool fatShortName(const char* directory, const char* name, char* shortName, std::uint32_t size);
