@@ -120,15 +120,15 @@ int appendDigit(int value, char c)
     return value * 10 + digit;
 }
 
-using Routine = int (*)(char*&, std::uint32_t&, char, int, int, int, char, va_list&);
-
-Routine routineFor(CharClass cls)
+// Runs the conversion routine of a conversion character's class.
+int convert(CharClass cls, char*& pinsertion, std::uint32_t& room, char conversion, int flags, int width,
+            int precision, char prefix, va_list& args)
 {
     switch (cls) {
-    case IntegerConv: return emitInteger;
-    case FloatConv: return emitFloat;
-    case CharConv: return emitChar;
-    default: return emitString;
+    case IntegerConv: return emitInteger(pinsertion, room, conversion, flags, width, precision, prefix, args);
+    case FloatConv: return emitFloat(pinsertion, room, conversion, flags, width, precision, prefix, args);
+    case CharConv: return emitChar(pinsertion, room, conversion, flags, width, precision, prefix, args);
+    default: return emitString(pinsertion, room, conversion, flags, width, precision, prefix, args);
     }
 }
 
@@ -222,7 +222,7 @@ int formatTextV(char* dest, std::uint32_t size, const char* format, va_list argL
         case Convert:
             if (width == argumentMarker) width = va_arg(args, int);
             if (precision == argumentMarker) precision = va_arg(args, int);
-            count += routineFor(cls)(pinsertion, room, c, flags, width, precision, prefix, args);
+            count += convert(cls, pinsertion, room, c, flags, width, precision, prefix, args);
             state = Text;
             break;
         case StoreCount:
