@@ -2,18 +2,16 @@
 // A header, when written, has the fixed lines and 39-byte glyph lines (the
 // backslash's 8 bytes longer), every LF after a CR and no other CR.
 
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "fontStrip.h"
+#include "fuzzFiles.h"
 
 namespace {
 
-std::string stripName, headerName;
+FuzzFiles files;
 
 void check(bool condition)
 {
@@ -24,28 +22,19 @@ void check(bool condition)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    if (!std::freopen("/dev/null", "w", stdout)) return 1;
-    stripName = "strip-fuzz-" + std::to_string(getpid()) + ".png";
-    headerName = "strip-fuzz-" + std::to_string(getpid()) + ".h";
+    files = fuzzFiles("strip-fuzz", ".png", ".h");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    std::FILE* f = std::fopen(stripName.c_str(), "wb");
-    if (f == nullptr) std::abort();
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
-    std::remove(headerName.c_str());
-
-    int status = generateFontHeader(stripName.c_str(), headerName.c_str());
-    std::FILE* header = std::fopen(headerName.c_str(), "rb");
-    check((status == 0) == (header != nullptr));
-    if (header == nullptr) return 0;
-
+    prepareRun(files, data, size);
+    int status = generateFontHeader(files.input.c_str(), files.output.c_str());
     std::string text;
-    for (int c; (c = std::fgetc(header)) != EOF;) text += static_cast<char>(c);
-    std::fclose(header);
+    bool written = readOutput(files, text);
+    check((status == 0) == written);
+    if (!written) return 0;
+
     std::size_t glyphBytes = text.size() - 279;
     check(text.size() >= 279 && (glyphBytes % 39 == 0 || glyphBytes % 39 == 8));
     check(glyphBytes <= 39 * 94 + 8);
