@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "decodeGuard.h"
 #include "fontHeader.h"
 #include "glyphScan.h"
 #include "outputFile.h"
@@ -22,21 +23,23 @@ int generateFontHeader(const char* stripName, const char* headerName)
     // The header of the file tells its size, so a strip of the wrong height
     // or of an absurd width is refused before its pixels are decoded.
     int w = 0, h = 0, n = 0;
-    if (!stbi_info(stripName, &w, &h, &n)) {
+    std::FILE* file = std::fopen(stripName, "rb");
+    if (file == nullptr || !decoderCanTake(file) || !stbi_info_from_file(file, &w, &h, &n)) {
         std::printf("ERROR: could not open file");
+        if (file != nullptr) std::fclose(file);
         return 1;
     }
+    unsigned char* strip = nullptr;
     if (h != stripHeight) {
         std::printf("ERROR: Unexpected image height %d\n", h);
-        return 1;
-    }
-    if (w > maxStripWidth) {
+    } else if (w > maxStripWidth) {
         std::printf("ERROR: Image width %d is more than the %d columns a strip may have\n", w, maxStripWidth);
-        return 1;
+    } else {
+        strip = stbi_load_from_file(file, &w, &h, &n, 4);
+        if (strip == nullptr || h != stripHeight || w > maxStripWidth) std::printf("ERROR: could not open file");
     }
-    unsigned char* strip = stbi_load(stripName, &w, &h, &n, 4);
+    std::fclose(file);
     if (strip == nullptr || h != stripHeight || w > maxStripWidth) {
-        std::printf("ERROR: could not open file");
         stbi_image_free(strip);
         return 1;
     }

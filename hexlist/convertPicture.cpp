@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "decodeGuard.h"
 #include "outputFile.h"
 #include "pictureFile.h"
 
@@ -26,7 +27,7 @@ void convertPicture(const char* pngName, const char* shotName)
     // both: the header read puts the file back where it was.
     int w = 0, h = 0, n = 0;
     std::FILE* png = std::fopen(pngName, "rb");
-    if (png == nullptr || !stbi_info_from_file(png, &w, &h, &n)) {
+    if (png == nullptr || !decoderCanTake(png) || !stbi_info_from_file(png, &w, &h, &n)) {
         std::printf("ERROR: Could not open file %s\n", pngName);
         if (png != nullptr) std::fclose(png);
         return;

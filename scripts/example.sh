@@ -7,7 +7,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 source "$ROOT/scripts/deps.sh"
 
 need_build_packages
-configure_and_build "$ROOT/build" -DKIV_TESTS=OFF
+configure_and_build "$ROOT/build" --target hexlist glyphgen preview
 
 OUT="$ROOT/out/example"
 rm -rf "$OUT"

@@ -52,9 +52,11 @@ TEST_F(Glyphgen, RefusedStripLeavesTheHeaderAlone)
 {
     struct Row {
         const char* what;
-        int height;  // 0: no font.png; -1: not an image; -2: broken after its size
+        int height;  // 0: no font.png; -1: not an image; -2: broken after its size; -3: a fixture
         const char* output;
+        const char* fixture = nullptr;
     } rows[] = {
+        {"a JPEG the decoder cannot take safely", -3, "ERROR: could not open file", "jpeg-huffman-overflow.jpg"},
         {"no font.png", 0, "ERROR: could not open file"},
         {"not an image", -1, "ERROR: could not open file"},
         {"a right size, then broken data", -2, "ERROR: could not open file"},
@@ -67,6 +69,7 @@ TEST_F(Glyphgen, RefusedStripLeavesTheHeaderAlone)
             TempDir dir;
             if (r.height > 0) writePng(dir / "font.png", 40, r.height, white);
             if (r.height == -1) writeFile(dir / "font.png", "this is no image of any kind");
+            if (r.height == -3) fs::copy_file(sourceDir() / "tests/fixtures" / r.fixture, dir / "font.png");
             if (r.height == -2) {
                 writePng(dir / "font.png", 40, 8, white);
                 writeFile(dir / "font.png", readFile(dir / "font.png").substr(0, 40));

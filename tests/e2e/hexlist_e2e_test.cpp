@@ -8,6 +8,8 @@
 #include <map>
 #include <sstream>
 
+#include <stb_image_write.h>
+
 #include "e2e.h"
 
 namespace {
@@ -225,6 +227,28 @@ TEST_F(Hexlist, ReadsEveryPngEncoding)
         SCOPED_TRACE(stem);
         EXPECT_EQ(readFile(work / expectedFor(card / (std::string(stem) + ".hex")).shotName), expectedPicture(pattern));
     }
+}
+
+TEST_F(Hexlist, TakesAnyImageTheDecoderReadsSafely)
+{
+    // A JPEG under a .png name is a picture like any other.
+    addEntry("photo.hex");
+    std::vector<unsigned char> red(64 * 64 * 3);
+    for (std::size_t i = 0; i < red.size(); i += 3) red[i] = 255;
+    ASSERT_TRUE(stbi_write_jpg((work / "photo.png").string().c_str(), 64, 64, 3, red.data(), 90));
+    // A JPEG whose Huffman table has more codes than the table holds: the
+    // decoder would write past it, so it is refused unread.
+    addEntry("evil.hex");
+    fs::copy_file(sourceDir() / "tests/fixtures/jpeg-huffman-overflow.jpg", work / "evil.png");
+
+    RunResult run = runProgram(program, work.path());
+    EXPECT_EQ(run.status, 0);
+    std::map<std::string, std::vector<std::string>> expected = {
+        {"photo.hex", {"Generating " + expectedFor(card / "photo.hex").shotName}},
+        {"evil.hex", {"ERROR: Could not open file evil.png"}},
+    };
+    EXPECT_EQ(linesByEntry(run.output), expected) << run.output;
+    EXPECT_EQ(readFile(work / expectedFor(card / "photo.hex").shotName), std::string(512, '\xFF'));
 }
 
 TEST_F(Hexlist, FolderWithoutEntriesGivesAnEmptyCatalogue)
