@@ -26,47 +26,41 @@ bool huffmanTablesFit(std::FILE* file, long length)
     return true;
 }
 
-// The marker after a 0xFF (fill bytes of 0xFF skipped), or -1.
-int marker(std::FILE* file)
+// Whether the file starts as the decoder recognises a JPEG: 0xFF, more
+// 0xFF fill bytes, then the start-of-image marker 0xD8.
+bool startsAsJpeg(std::FILE* file)
 {
-    if (next(file) != 0xFF) return -1;
+    if (next(file) != 0xFF) return false;
     int m;
-    while ((m = next(file)) == 0xFF) {
-        if (std::feof(file)) return -1;
-    }
-    return m;
+    do {
+        m = next(file);
+    } while (m == 0xFF && !std::feof(file));
+    return m == 0xD8;
 }
 
-bool jpegCanBeTaken(std::FILE* file)
+// Every place where the decoder may meet a Huffman table segment: a 0xFF,
+// fill bytes, then 0xC4, wherever it stands in the file (the decoder also
+// finds markers after entropy-coded data and skips stray bytes between
+// segments, so no narrower reading of the file would catch them all).
+bool everyHuffmanTableFits(std::FILE* file)
 {
-    for (;;) {
-        int m = marker(file);
-        if (m < 0 || m == 0xD9 || std::feof(file)) return true;  // not a marker, the end: the decoder stops
-        if (m == 0x01 || (m >= 0xD0 && m <= 0xD7)) continue;    // markers without a length
-        long length = next(file) << 8;
-        length |= next(file);
-        length -= 2;
-        if (m == 0xC4) {
-            long start = std::ftell(file);
-            if (!huffmanTablesFit(file, length)) return false;
-            std::fseek(file, start + (length > 0 ? length : 0), SEEK_SET);
-        } else if (length > 0) {
-            std::fseek(file, length, SEEK_CUR);
+    bool afterFF = false;
+    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) {
+        if (c == 0xFF) {
+            afterFF = true;
+            continue;
         }
-        if (m == 0xDA) {
-            // Entropy-coded data up to the next marker: a 0xFF followed by
-            // something other than a stuffed 0 or a restart marker.
-            for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) {
-                if (c != 0xFF) continue;
-                int after = std::fgetc(file);
-                if (after == EOF) return true;
-                if (after != 0 && (after < 0xD0 || after > 0xD7)) {
-                    std::fseek(file, -2, SEEK_CUR);
-                    break;
-                }
-            }
+        if (afterFF && c == 0xC4) {
+            long segment = std::ftell(file);
+            long length = next(file) << 8;
+            length |= next(file);
+            if (!huffmanTablesFit(file, length - 2)) return false;
+            std::clearerr(file);
+            std::fseek(file, segment, SEEK_SET);
         }
+        afterFF = false;
     }
+    return true;
 }
 
 }  // namespace
@@ -75,7 +69,7 @@ bool decoderCanTake(std::FILE* file)
 {
     long start = std::ftell(file);
     bool canTake = true;
-    if (next(file) == 0xFF && next(file) == 0xD8) canTake = jpegCanBeTaken(file);
+    if (startsAsJpeg(file)) canTake = everyHuffmanTableFits(file);
     std::clearerr(file);
     std::fseek(file, start, SEEK_SET);
     return canTake;

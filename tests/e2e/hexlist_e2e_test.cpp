@@ -8,8 +8,6 @@
 #include <map>
 #include <sstream>
 
-#include <stb_image_write.h>
-
 #include "e2e.h"
 
 namespace {
@@ -231,21 +229,24 @@ TEST_F(Hexlist, ReadsEveryPngEncoding)
 
 TEST_F(Hexlist, TakesAnyImageTheDecoderReadsSafely)
 {
-    // A JPEG under a .png name is a picture like any other.
+    // A JPEG under a .png name is a picture like any other (64 x 64, all
+    // red, written by stb_image_write's JPEG encoder at quality 90).
     addEntry("photo.hex");
-    std::vector<unsigned char> red(64 * 64 * 3);
-    for (std::size_t i = 0; i < red.size(); i += 3) red[i] = 255;
-    ASSERT_TRUE(stbi_write_jpg((work / "photo.png").string().c_str(), 64, 64, 3, red.data(), 90));
-    // A JPEG whose Huffman table has more codes than the table holds: the
-    // decoder would write past it, so it is refused unread.
+    fs::copy_file(sourceDir() / "tests/fixtures/red-64x64.jpg", work / "photo.png");
+    // JPEGs whose Huffman table has more codes than the table holds (found
+    // by fuzzing): the decoder would write past it, so they are refused
+    // unread. The second hides its markers behind fill bytes.
     addEntry("evil.hex");
     fs::copy_file(sourceDir() / "tests/fixtures/jpeg-huffman-overflow.jpg", work / "evil.png");
+    addEntry("sly.hex");
+    fs::copy_file(sourceDir() / "tests/fixtures/jpeg-huffman-overflow-fill.jpg", work / "sly.png");
 
     RunResult run = runProgram(program, work.path());
     EXPECT_EQ(run.status, 0);
     std::map<std::string, std::vector<std::string>> expected = {
         {"photo.hex", {"Generating " + expectedFor(card / "photo.hex").shotName}},
         {"evil.hex", {"ERROR: Could not open file evil.png"}},
+        {"sly.hex", {"ERROR: Could not open file sly.png"}},
     };
     EXPECT_EQ(linesByEntry(run.output), expected) << run.output;
     EXPECT_EQ(readFile(work / expectedFor(card / "photo.hex").shotName), std::string(512, '\xFF'));
