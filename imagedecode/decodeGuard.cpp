@@ -63,13 +63,49 @@ bool everyHuffmanTableFits(std::FILE* file)
     return true;
 }
 
+// Whether the file starts with the PNG signature.
+bool startsAsPng(std::FILE* file)
+{
+    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    for (unsigned char expected : signature)
+        if (std::fgetc(file) != expected) return false;
+    return true;
+}
+
+// Whether every chunk, up to IEND, fits in the file: a length, a type, that
+// many bytes of data and a checksum.
+bool everyChunkFits(std::FILE* file)
+{
+    long at = std::ftell(file);
+    std::fseek(file, 0, SEEK_END);
+    long end = std::ftell(file);
+    std::fseek(file, at, SEEK_SET);
+    for (;;) {
+        unsigned char header[8];
+        if (std::fread(header, 1, sizeof header, file) != sizeof header) return true;  // the decoder stops there
+        unsigned long length = (static_cast<unsigned long>(header[0]) << 24) | (header[1] << 16) | (header[2] << 8) |
+                               header[3];
+        at += 8;
+        if (length > static_cast<unsigned long>(end - at)) return false;
+        if (header[4] == 'I' && header[5] == 'E' && header[6] == 'N' && header[7] == 'D') return true;
+        at += static_cast<long>(length) + 4;
+        std::fseek(file, at, SEEK_SET);
+    }
+}
+
 }  // namespace
 
 bool decoderCanTake(std::FILE* file)
 {
     long start = std::ftell(file);
     bool canTake = true;
-    if (startsAsJpeg(file)) canTake = everyHuffmanTableFits(file);
+    if (startsAsPng(file)) {
+        canTake = everyChunkFits(file);
+    } else {
+        std::clearerr(file);
+        std::fseek(file, start, SEEK_SET);
+        if (startsAsJpeg(file)) canTake = everyHuffmanTableFits(file);
+    }
     std::clearerr(file);
     std::fseek(file, start, SEEK_SET);
     return canTake;

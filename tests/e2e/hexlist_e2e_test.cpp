@@ -240,6 +240,10 @@ TEST_F(Hexlist, TakesAnyImageTheDecoderReadsSafely)
     fs::copy_file(sourceDir() / "tests/fixtures/jpeg-huffman-overflow.jpg", work / "evil.png");
     addEntry("sly.hex");
     fs::copy_file(sourceDir() / "tests/fixtures/jpeg-huffman-overflow-fill.jpg", work / "sly.png");
+    // A 376-byte PNG whose chunk claims more bytes than the file has: the
+    // decoder would ask for 2 GiB before finding out.
+    addEntry("vast.hex");
+    fs::copy_file(sourceDir() / "tests/fixtures/png-chunk-longer-than-file.png", work / "vast.png");
 
     RunResult run = runProgram(program, work.path());
     EXPECT_EQ(run.status, 0);
@@ -247,6 +251,7 @@ TEST_F(Hexlist, TakesAnyImageTheDecoderReadsSafely)
         {"photo.hex", {"Generating " + expectedFor(card / "photo.hex").shotName}},
         {"evil.hex", {"ERROR: Could not open file evil.png"}},
         {"sly.hex", {"ERROR: Could not open file sly.png"}},
+        {"vast.hex", {"ERROR: Could not open file vast.png"}},
     };
     EXPECT_EQ(linesByEntry(run.output), expected) << run.output;
     EXPECT_EQ(readFile(work / expectedFor(card / "photo.hex").shotName), std::string(512, '\xFF'));
