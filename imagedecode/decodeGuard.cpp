@@ -93,6 +93,28 @@ bool everyChunkFits(std::FILE* file)
     }
 }
 
+// Whether a binary PNM's samples are 8 bits: its header is "P5" or "P6",
+// then width, height and largest sample value, as whitespace-separated
+// numbers with '#' comments between them.
+bool pnmSamplesFit(std::FILE* file)
+{
+    int c = next(file);
+    long long value = 0;
+    for (int field = 0; field < 3; ++field) {
+        for (;;) {
+            while (!std::feof(file) && (c == ' ' || (c >= '\t' && c <= '\r'))) c = next(file);
+            if (std::feof(file) || c != '#') break;
+            while (!std::feof(file) && c != '\n' && c != '\r') c = next(file);
+        }
+        value = 0;
+        while (!std::feof(file) && c >= '0' && c <= '9') {
+            if (value < 1000000) value = value * 10 + (c - '0');
+            c = next(file);
+        }
+    }
+    return value <= 255;
+}
+
 }  // namespace
 
 bool decoderCanTake(std::FILE* file)
@@ -104,7 +126,14 @@ bool decoderCanTake(std::FILE* file)
     } else {
         std::clearerr(file);
         std::fseek(file, start, SEEK_SET);
-        if (startsAsJpeg(file)) canTake = everyHuffmanTableFits(file);
+        if (startsAsJpeg(file)) {
+            canTake = everyHuffmanTableFits(file);
+        } else {
+            std::clearerr(file);
+            std::fseek(file, start, SEEK_SET);
+            int p = std::fgetc(file), kind = std::fgetc(file);
+            if (p == 'P' && (kind == '5' || kind == '6')) canTake = pnmSamplesFit(file);
+        }
     }
     std::clearerr(file);
     std::fseek(file, start, SEEK_SET);

@@ -5,14 +5,18 @@
 // 256, the size of the table; a file with larger counts makes it write past
 // the table. And it grows its buffer for a PNG's image data to the length a
 // chunk announces before reading it, so a file of a few hundred bytes can
-// make it ask for gigabytes. Neither file is a valid image (no valid JPEG
-// table holds more than 256 codes; no valid PNG chunk is longer than the
-// rest of its file), so refusing them loses nothing.
+// make it ask for gigabytes. And it reads the pixels of a PNM file with
+// more than 8 bits a sample into a buffer sized for 8. The first two files
+// are no valid images (no valid JPEG table holds more than 256 codes; no
+// valid PNG chunk is longer than the rest of its file); a 16-bit PNM is
+// valid, but no tool of ours needs one, so refusing all three loses nothing
+// that works.
 #pragma once
 
 #include <cstdio>
 
 // False when the file, read from its current position, is a JPEG with a
-// Huffman table of more than 256 codes, or a PNG with a chunk longer than
-// what is left of the file. Leaves the position where it was.
+// Huffman table of more than 256 codes, a PNG with a chunk longer than
+// what is left of the file, or a binary PNM (P5, P6) whose largest sample
+// value is above 255. Leaves the position where it was.
 bool decoderCanTake(std::FILE* file);

@@ -57,6 +57,7 @@ TEST_F(Glyphgen, RefusedStripLeavesTheHeaderAlone)
         const char* fixture = nullptr;
     } rows[] = {
         {"a JPEG the decoder cannot take safely", -3, "ERROR: could not open file", "jpeg-huffman-overflow.jpg"},
+        {"a 16-bit PNM strip, 8 rows high", -3, "ERROR: could not open file", "pnm-16-bit.pnm"},
         {"no font.png", 0, "ERROR: could not open file"},
         {"not an image", -1, "ERROR: could not open file"},
         {"a right size, then broken data", -2, "ERROR: could not open file"},

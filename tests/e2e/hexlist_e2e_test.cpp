@@ -240,6 +240,12 @@ TEST_F(Hexlist, TakesAnyImageTheDecoderReadsSafely)
     fs::copy_file(sourceDir() / "tests/fixtures/jpeg-huffman-overflow.jpg", work / "evil.png");
     addEntry("sly.hex");
     fs::copy_file(sourceDir() / "tests/fixtures/jpeg-huffman-overflow-fill.jpg", work / "sly.png");
+    // Binary PNM: 8 bits a sample is read; 16 bits would overflow the
+    // decoder's buffer, so it is refused.
+    addEntry("netpbm.hex");
+    writeFile(work / "netpbm.png", "P6\n# drawn by the test\n64 64\n255\n" + std::string(64 * 64 * 3, '\xFF'));
+    addEntry("deep.hex");
+    fs::copy_file(sourceDir() / "tests/fixtures/pnm-16-bit.pnm", work / "deep.png");
     // A 376-byte PNG whose chunk claims more bytes than the file has: the
     // decoder would ask for 2 GiB before finding out.
     addEntry("vast.hex");
@@ -252,9 +258,12 @@ TEST_F(Hexlist, TakesAnyImageTheDecoderReadsSafely)
         {"evil.hex", {"ERROR: Could not open file evil.png"}},
         {"sly.hex", {"ERROR: Could not open file sly.png"}},
         {"vast.hex", {"ERROR: Could not open file vast.png"}},
+        {"netpbm.hex", {"Generating " + expectedFor(card / "netpbm.hex").shotName}},
+        {"deep.hex", {"ERROR: Could not open file deep.png"}},
     };
     EXPECT_EQ(linesByEntry(run.output), expected) << run.output;
     EXPECT_EQ(readFile(work / expectedFor(card / "photo.hex").shotName), std::string(512, '\xFF'));
+    EXPECT_EQ(readFile(work / expectedFor(card / "netpbm.hex").shotName), std::string(512, '\xFF'));
 }
 
 TEST_F(Hexlist, FolderWithoutEntriesGivesAnEmptyCatalogue)
