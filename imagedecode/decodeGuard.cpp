@@ -63,6 +63,82 @@ bool everyHuffmanTableFits(std::FILE* file)
     return true;
 }
 
+// Whether every scan of a JPEG uses only Huffman tables defined before it.
+// The decoder does not check, and reads an undefined table's leftover
+// memory as codes, and past the table's end. Walks the segments as the
+// decoder does: markers after 0xFF fill bytes, stray bytes skipped, and
+// after each scan's entropy-coded data the next 0xFF that is neither a
+// stuffed 0 nor a restart marker.
+bool scansUseDefinedTables(std::FILE* file)
+{
+    bool defined[2][4] = {};
+    bool progressive = false;
+    int pending = -1;
+    for (;;) {
+        int m = pending;
+        pending = -1;
+        if (m < 0) {
+            int x = std::fgetc(file);
+            if (x == EOF) return true;
+            if (x != 0xFF) continue;
+            do {
+                x = std::fgetc(file);
+            } while (x == 0xFF);
+            if (x == EOF) return true;
+            m = x;
+        }
+        if (m == 0xD9) return true;
+        if (m == 0x01 || (m >= 0xD0 && m <= 0xD7)) continue;
+        long length = next(file) << 8;
+        length |= next(file);
+        length -= 2;
+        if (m == 0xC4) {
+            while (length > 0 && !std::feof(file)) {
+                int q = next(file), tc = q >> 4, th = q & 15;
+                if (tc > 1 || th > 3) return true;  // the decoder refuses the file
+                long codes = 0;
+                for (int i = 0; i < 16; ++i) codes += next(file);
+                for (long i = 0; i < codes; ++i) next(file);
+                defined[tc][th] = true;
+                length -= 17 + codes;
+            }
+        } else if (m == 0xDA) {
+            int components = next(file);
+            int tables[4][2] = {};
+            for (int i = 0; i < components && i < 4; ++i) {
+                next(file);  // component id
+                int q = next(file);
+                tables[i][0] = q >> 4;
+                tables[i][1] = q & 15;
+            }
+            int start = next(file);
+            next(file);  // end of spectral selection
+            int high = next(file) >> 4;
+            for (int i = 0; i < components && i < 4; ++i) {
+                if (tables[i][0] > 3 || tables[i][1] > 3) return true;  // refused by the decoder
+                bool usesDc = !progressive || (start == 0 && high == 0);
+                bool usesAc = !progressive || start != 0;
+                if ((usesDc && !defined[0][tables[i][0]]) || (usesAc && !defined[1][tables[i][1]])) return false;
+            }
+            std::fseek(file, length - 1 - 2 * components - 3, SEEK_CUR);
+            for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) {
+                if (c != 0xFF) continue;
+                do {
+                    c = std::fgetc(file);
+                } while (c == 0xFF);
+                if (c == EOF) return true;
+                if (c != 0 && (c < 0xD0 || c > 0xD7)) {
+                    pending = c;
+                    break;
+                }
+            }
+        } else {
+            if (m >= 0xC0 && m <= 0xCF && m != 0xC8 && m != 0xCC) progressive = m == 0xC2;
+            if (length > 0) std::fseek(file, length, SEEK_CUR);
+        }
+    }
+}
+
 // Whether the file starts with the PNG signature.
 bool startsAsPng(std::FILE* file)
 {
@@ -127,7 +203,11 @@ bool decoderCanTake(std::FILE* file)
         std::clearerr(file);
         std::fseek(file, start, SEEK_SET);
         if (startsAsJpeg(file)) {
+            long afterStart = std::ftell(file);
             canTake = everyHuffmanTableFits(file);
+            std::clearerr(file);
+            std::fseek(file, afterStart, SEEK_SET);
+            canTake = canTake && scansUseDefinedTables(file);
         } else {
             std::clearerr(file);
             std::fseek(file, start, SEEK_SET);

@@ -3,7 +3,8 @@
 // stb_image 2.27 (Debian's libstb-dev) builds a JPEG Huffman table from the
 // code counts of a DHT segment without checking that they add up to at most
 // 256, the size of the table; a file with larger counts makes it write past
-// the table. And it grows its buffer for a PNG's image data to the length a
+// the table, and it decodes a scan with a Huffman table that no segment
+// defined, reading leftover memory as codes. And it grows its buffer for a PNG's image data to the length a
 // chunk announces before reading it, so a file of a few hundred bytes can
 // make it ask for gigabytes. And it reads the pixels of a PNM file with
 // more than 8 bits a sample into a buffer sized for 8. The first two files
@@ -16,7 +17,8 @@
 #include <cstdio>
 
 // False when the file, read from its current position, is a JPEG with a
-// Huffman table of more than 256 codes, a PNG with a chunk longer than
+// Huffman table of more than 256 codes or a scan that uses an undefined
+// table, a PNG with a chunk longer than
 // what is left of the file, or a binary PNM (P5, P6) whose largest sample
 // value is above 255. Leaves the position where it was.
 bool decoderCanTake(std::FILE* file);

@@ -240,6 +240,9 @@ TEST_F(Hexlist, TakesAnyImageTheDecoderReadsSafely)
     fs::copy_file(sourceDir() / "tests/fixtures/jpeg-huffman-overflow.jpg", work / "evil.png");
     addEntry("sly.hex");
     fs::copy_file(sourceDir() / "tests/fixtures/jpeg-huffman-overflow-fill.jpg", work / "sly.png");
+    // A JPEG whose scan uses a Huffman table no segment defines.
+    addEntry("undefined.hex");
+    fs::copy_file(sourceDir() / "tests/fixtures/jpeg-undefined-table.jpg", work / "undefined.png");
     // Binary PNM: 8 bits a sample is read; 16 bits would overflow the
     // decoder's buffer, so it is refused.
     addEntry("netpbm.hex");
@@ -257,6 +260,7 @@ TEST_F(Hexlist, TakesAnyImageTheDecoderReadsSafely)
         {"photo.hex", {"Generating " + expectedFor(card / "photo.hex").shotName}},
         {"evil.hex", {"ERROR: Could not open file evil.png"}},
         {"sly.hex", {"ERROR: Could not open file sly.png"}},
+        {"undefined.hex", {"ERROR: Could not open file undefined.png"}},
         {"vast.hex", {"ERROR: Could not open file vast.png"}},
         {"netpbm.hex", {"Generating " + expectedFor(card / "netpbm.hex").shotName}},
         {"deep.hex", {"ERROR: Could not open file deep.png"}},
