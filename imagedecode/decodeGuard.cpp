@@ -104,8 +104,9 @@ bool scansUseDefinedTables(std::FILE* file)
             }
         } else if (m == 0xDA) {
             int components = next(file);
+            if (components < 1 || components > 4) return true;  // refused by the decoder
             int tables[4][2] = {};
-            for (int i = 0; i < components && i < 4; ++i) {
+            for (int i = 0; i < components; ++i) {
                 next(file);  // component id
                 int q = next(file);
                 tables[i][0] = q >> 4;
@@ -114,13 +115,15 @@ bool scansUseDefinedTables(std::FILE* file)
             int start = next(file);
             next(file);  // end of spectral selection
             int high = next(file) >> 4;
-            for (int i = 0; i < components && i < 4; ++i) {
+            for (int i = 0; i < components; ++i) {
                 if (tables[i][0] > 3 || tables[i][1] > 3) return true;  // refused by the decoder
                 bool usesDc = !progressive || (start == 0 && high == 0);
                 bool usesAc = !progressive || start != 0;
                 if ((usesDc && !defined[0][tables[i][0]]) || (usesAc && !defined[1][tables[i][1]])) return false;
             }
-            std::fseek(file, length - 1 - 2 * components - 3, SEEK_CUR);
+            // Never backwards: a length too short for what was read moves on.
+            long rest = length - (1 + 2 * components + 3);
+            if (rest > 0) std::fseek(file, rest, SEEK_CUR);
             for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) {
                 if (c != 0xFF) continue;
                 do {

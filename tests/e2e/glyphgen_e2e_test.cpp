@@ -58,6 +58,8 @@ TEST_F(Glyphgen, RefusedStripLeavesTheHeaderAlone)
     } rows[] = {
         {"a JPEG the decoder cannot take safely", -3, "ERROR: could not open file", "jpeg-huffman-overflow.jpg"},
         {"a 16-bit PNM strip, 8 rows high", -3, "ERROR: could not open file", "pnm-16-bit.pnm"},
+        // Once sent the check of JPEG scans round in circles.
+        {"a JPEG scan header shorter than its contents", -3, "ERROR: could not open file", "jpeg-short-scan-header.jpg"},
         {"no font.png", 0, "ERROR: could not open file"},
         {"not an image", -1, "ERROR: could not open file"},
         {"a right size, then broken data", -2, "ERROR: could not open file"},
