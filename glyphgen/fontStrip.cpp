@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "decodeGuard.h"
+#include "imageFile.h"
 #include "fontHeader.h"
 #include "glyphScan.h"
 #include "outputFile.h"
@@ -20,27 +20,26 @@ void writeGlyph(const GlyphRecord& glyph, void* header)
 
 int generateFontHeader(const char* stripName, const char* headerName)
 {
-    // The header of the file tells its size, so a strip of the wrong height
-    // or of an absurd width is refused before its pixels are decoded.
-    int w = 0, h = 0, n = 0;
-    std::FILE* file = std::fopen(stripName, "rb");
-    if (file == nullptr || !decoderCanTake(file) || !stbi_info_from_file(file, &w, &h, &n)) {
+    // A strip of the wrong height or of an absurd width is refused by the
+    // size in its header, before its pixels are decoded.
+    ImageFile file;
+    if (!openImage(stripName, file)) {
         std::printf("ERROR: could not open file");
-        if (file != nullptr) std::fclose(file);
         return 1;
     }
-    unsigned char* strip = nullptr;
-    if (h != stripHeight) {
-        std::printf("ERROR: Unexpected image height %d\n", h);
-    } else if (w > maxStripWidth) {
-        std::printf("ERROR: Image width %d is more than the %d columns a strip may have\n", w, maxStripWidth);
-    } else {
-        strip = stbi_load_from_file(file, &w, &h, &n, 4);
-        if (strip == nullptr || h != stripHeight || w > maxStripWidth) std::printf("ERROR: could not open file");
+    if (file.height != stripHeight || file.width > maxStripWidth) {
+        if (file.height != stripHeight)
+            std::printf("ERROR: Unexpected image height %d\n", file.height);
+        else
+            std::printf("ERROR: Image width %d is more than the %d columns a strip may have\n", file.width,
+                        maxStripWidth);
+        closeImage(file);
+        return 1;
     }
-    std::fclose(file);
-    if (strip == nullptr || h != stripHeight || w > maxStripWidth) {
-        stbi_image_free(strip);
+    int w = file.width;
+    unsigned char* strip = decodeImage(file);
+    if (strip == nullptr) {
+        std::printf("ERROR: could not open file");
         return 1;
     }
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "decodeGuard.h"
+#include "imageFile.h"
 #include "outputFile.h"
 #include "pictureFile.h"
 
@@ -22,29 +22,24 @@ void pageBytes(const unsigned char* rgba, unsigned char* out)
 
 void convertPicture(const char* pngName, const char* shotName)
 {
-    // The size comes from the file's header, so a picture that is not
-    // 64 x 64 is refused before its pixels are decoded. One open serves
-    // both: the header read puts the file back where it was.
-    int w = 0, h = 0, n = 0;
-    std::FILE* png = std::fopen(pngName, "rb");
-    if (png == nullptr || !decoderCanTake(png) || !stbi_info_from_file(png, &w, &h, &n)) {
+    // A picture that is not 64 x 64 is refused by the size in its header,
+    // before its pixels are decoded.
+    ImageFile png;
+    if (!openImage(pngName, png)) {
         std::printf("ERROR: Could not open file %s\n", pngName);
-        if (png != nullptr) std::fclose(png);
         return;
     }
-    unsigned char* image = nullptr;
-    if (w != pictureSide) {
-        std::printf("ERROR: %s - Unexpected image width %d\n", pngName, w);
-    } else if (h != pictureSide) {
-        std::printf("ERROR: %s - Unexpected image height %d\n", pngName, h);
-    } else {
-        image = stbi_load_from_file(png, &w, &h, &n, 4);
-        if (image == nullptr || w != pictureSide || h != pictureSide)
-            std::printf("ERROR: Could not open file %s\n", pngName);
+    if (png.width != pictureSide || png.height != pictureSide) {
+        if (png.width != pictureSide)
+            std::printf("ERROR: %s - Unexpected image width %d\n", pngName, png.width);
+        else
+            std::printf("ERROR: %s - Unexpected image height %d\n", pngName, png.height);
+        closeImage(png);
+        return;
     }
-    std::fclose(png);
-    if (image == nullptr || w != pictureSide || h != pictureSide) {
-        stbi_image_free(image);
+    unsigned char* image = decodeImage(png);
+    if (image == nullptr) {
+        std::printf("ERROR: Could not open file %s\n", pngName);
         return;
     }
     unsigned char bytes[pictureBytes];

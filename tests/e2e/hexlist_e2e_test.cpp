@@ -35,16 +35,11 @@ bool windowsNames()
 // answer, or else the long name, as on file systems without short names.
 std::string shortFileName(const fs::path& entry)
 {
-    const char* helper = std::getenv("KIV_SHORTNAME_HELPER");
     if (!windowsNames()) return entry.filename().string();
-    std::string command = std::string(std::getenv("KIV_RUNNER") ? std::getenv("KIV_RUNNER") : "") + " '" + helper +
-                          "' '" + entry.string() + "' 2>/dev/null";
-    std::FILE* pipe = popen(command.c_str(), "r");
-    std::string answer;
-    char buffer[1024];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) answer.append(buffer, n);
-    pclose(pipe);
-    while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r')) answer.pop_back();
+    std::string answer = runProgram(std::getenv("KIV_SHORTNAME_HELPER"), entry.parent_path(), "",
+                                    "'" + entry.string() + "'")
+                             .output;
+    if (!answer.empty() && answer.back() == '\n') answer.pop_back();
     return answer;
 }
 

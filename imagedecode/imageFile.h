@@ -1,0 +1,25 @@
+// An image file opened for decoding, its size read from its header first,
+// so that a caller refuses an image of the wrong size before a single pixel
+// is decoded. Files the decoder cannot take safely are refused on opening
+// (decodeGuard.h).
+#pragma once
+
+#include <cstdio>
+
+struct ImageFile {
+    std::FILE* file;
+    int width;
+    int height;
+};
+
+// False, with nothing left open, when `name` cannot be opened, is no image
+// the decoder reads, or is one it cannot take safely.
+bool openImage(const char* name, ImageFile& image);
+
+// Decodes the pixels as RGBA (4 bytes a pixel, rows top to bottom) and
+// closes the file. nullptr when the data is broken or does not have the
+// header's size. Free the pixels with stbi_image_free.
+unsigned char* decodeImage(ImageFile& image);
+
+// Closes an image that is not to be decoded.
+void closeImage(ImageFile& image);
