@@ -1,5 +1,8 @@
 #include "catalogue.h"
 
+#include <cctype>
+#include <cstring>
+
 namespace {
 
 bool printable(const std::string& text)
@@ -45,3 +48,11 @@ bool parseCatalogue(const std::string& text, std::vector<CatalogueEntry>& entrie
 }
 
 std::string pictureFileName(const std::string& shortName) { return (shortName + ".sht").substr(0, 15); }
+
+bool isDeviceName(const std::string& shortName)
+{
+    if (shortName.empty() || shortName.size() > 8) return false;
+    for (unsigned char c : shortName)
+        if (c < 0x80 && !std::isalnum(c) && std::strchr("!#$%&'()-@^_`{}~", c) == nullptr) return false;
+    return true;
+}

@@ -16,3 +16,8 @@ bool parseCatalogue(const std::string& text, std::vector<CatalogueEntry>& entrie
 // The picture file hexlist writes for a short name (cut to 15 characters
 // as hexlist cuts it).
 std::string pictureFileName(const std::string& shortName);
+
+// Whether the device can open the picture file of `shortName`: an 8.3 name
+// without its extension, 1 to 8 characters that a FAT short name may hold
+// (no spaces, no dots). A catalogue made off a FAT volume lists long names.
+bool isDeviceName(const std::string& shortName);

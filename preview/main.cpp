@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "catalogue.h"
+#include "commandLine.h"
 #include "fontTable.h"
 #include "image.h"
 #include "render.h"
@@ -70,7 +71,7 @@ std::string baseName(const std::string& path)
 
 SheetPicture loadPicture(const std::string& title, const std::string& path)
 {
-    SheetPicture picture{title, "", {}};
+    SheetPicture picture{title, "", {}, ""};
     std::string bytes;
     if (!readWhole(path, bytes))
         picture.problem = "missing";
@@ -87,8 +88,11 @@ bool catalogueSection(const std::string& path, const std::string& text, bool asc
     std::string error;
     if (!parseCatalogue(text, entries, error)) return fail(path, error);
     std::vector<SheetPicture> pictures;
-    for (const CatalogueEntry& entry : entries)
+    for (const CatalogueEntry& entry : entries) {
         pictures.push_back(loadPicture(entry.title, directoryOf(path) + pictureFileName(entry.shortName)));
+        if (!isDeviceName(entry.shortName))
+            pictures.back().warning = "not an 8.3 name: the device cannot open \"" + pictureFileName(entry.shortName) + "\"";
+    }
     std::string heading = baseName(path) + " (" + std::to_string(entries.size()) + " entries)";
     if (ascii)
         section.text = asciiSheet(heading, pictures);
@@ -110,13 +114,14 @@ bool fontSection(const std::string& path, const std::string& text, bool ascii, S
     return true;
 }
 
-int usage()
-{
-    std::printf("ERROR: no files to preview\n"
-                "usage: preview [-o FILE] [--ascii] FILE...\n"
-                "  FILE: a catalogue (list.txt), picture files (.sht) or a font header (.h)\n");
-    return 1;
-}
+const char* const usageText =
+    "usage: preview [-o FILE] [--ascii] FILE...\n"
+    "       preview --help | --version\n"
+    "Shows what the device will show, from the files it reads.\n"
+    "  FILE       a catalogue (list.txt, its pictures found beside it), picture\n"
+    "             files (.sht) or a font header (.h)\n"
+    "  -o FILE    the PNG to write (default: preview.png)\n"
+    "  --ascii    print the preview as text instead of writing a PNG\n";
 
 }  // namespace
 
@@ -124,19 +129,28 @@ int main(int argc, char** argv)
 {
     std::string output = "preview.png";
     bool ascii = false;
+    bool optionsEnd = false;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if (arg == "--ascii") {
+        if (optionsEnd || !isOption(argv[i])) {
+            files.push_back(arg);
+        } else if (arg == "--") {
+            optionsEnd = true;
+        } else if (arg == "--help" || arg == "-h") {
+            return printHelp(usageText);
+        } else if (arg == "--version") {
+            return printVersion("preview");
+        } else if (arg == "--ascii") {
             ascii = true;
         } else if (arg == "-o") {
-            if (++i == argc) return usage();
+            if (++i == argc) return badCommandLine("-o needs a file name", usageText);
             output = argv[i];
         } else {
-            files.push_back(arg);
+            return badCommandLine(("unknown option " + arg).c_str(), usageText);
         }
     }
-    if (files.empty()) return usage();
+    if (files.empty()) return badCommandLine("no files to preview", usageText);
 
     std::vector<Section> sections;
     std::vector<SheetPicture> loose;  // .sht files given one by one
@@ -147,7 +161,7 @@ int main(int argc, char** argv)
         if (endsWith(path, ".sht")) {
             if (bytes.size() != 512)
                 return failure(path, "a picture file holds 512 bytes, this one " + std::to_string(bytes.size()));
-            loose.push_back({baseName(path), "", std::vector<unsigned char>(bytes.begin(), bytes.end())});
+            loose.push_back({baseName(path), "", std::vector<unsigned char>(bytes.begin(), bytes.end()), ""});
             continue;
         }
         bool ok;

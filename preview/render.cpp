@@ -67,6 +67,15 @@ Image renderSheet(const std::string& heading, const std::vector<SheetPicture>& p
         drawPicture(image, x, y, pictures[i]);
         drawText(image, labelFont(), x, y + layout::pictureSide + 8, fitted(pictures[i].title, layout::pictureSide, 2), 2,
                  colors::text);
+        if (!pictures[i].warning.empty()) {
+            // A frame round the picture and the warning under its title.
+            image.fill(x - 4, y - 4, layout::pictureSide + 8, 2, colors::warning);
+            image.fill(x - 4, y + layout::pictureSide + 2, layout::pictureSide + 8, 2, colors::warning);
+            image.fill(x - 4, y - 4, 2, layout::pictureSide + 8, colors::warning);
+            image.fill(x + layout::pictureSide + 2, y - 4, 2, layout::pictureSide + 8, colors::warning);
+            drawText(image, labelFont(), x, y + layout::pictureSide + 27, fitted(pictures[i].warning, layout::pictureSide, 1),
+                     1, colors::warning);
+        }
     }
     return image;
 }
@@ -124,6 +133,7 @@ std::string asciiSheet(const std::string& heading, const std::vector<SheetPictur
     if (pictures.empty()) out += "(no pictures)\n";
     for (const SheetPicture& picture : pictures) {
         out += "\n" + picture.title + "\n";
+        if (!picture.warning.empty()) out += "! " + picture.warning + "\n";
         if (!picture.problem.empty()) {
             out += "[" + picture.problem + "]\n";
             continue;

@@ -13,6 +13,7 @@ struct SheetPicture {
     std::string title;
     std::string problem;  // empty when `bytes` holds the picture
     std::vector<unsigned char> bytes;
+    std::string warning;  // what the device will make of it, when not what it shows
 };
 
 // Layout of a sheet: a heading, then the pictures in rows of up to four,
@@ -43,6 +44,7 @@ constexpr Color lit{225, 238, 255};
 constexpr Color text{232, 232, 232};
 constexpr Color muted{140, 140, 150};
 constexpr Color placeholder{70, 24, 24};
+constexpr Color warning{240, 170, 40};
 }  // namespace colors
 
 Image renderSheet(const std::string& heading, const std::vector<SheetPicture>& pictures);

@@ -21,11 +21,13 @@ need_build_packages() {
 }
 
 # configure_and_build DIR [CMAKE ARGS...] [--target TARGET...]
+# Ninja, unless GENERATOR=default asks for CMake's own default generator.
 configure_and_build() {
-    local dir=$1 args=() targets=()
+    local dir=$1 args=() targets=() generator=(-G Ninja)
     shift
     while [ $# -gt 0 ] && [ "$1" != --target ]; do args+=("$1"); shift; done
     [ $# -gt 0 ] && shift && targets=(--target "$@")
-    cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "${args[@]}" >/dev/null
+    [ "${GENERATOR:-}" = default ] && generator=()
+    cmake -S "$ROOT" -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release "${args[@]}" >/dev/null
     cmake --build "$dir" -j "$(nproc)" "${targets[@]}"
 }

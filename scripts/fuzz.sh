@@ -11,7 +11,7 @@ source "$ROOT/scripts/deps.sh"
 
 need_build_packages
 need_packages libgtest-dev clang libclang-rt-14-dev
-CC=clang CXX=clang++ configure_and_build "$ROOT/build-sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+GENERATOR=default CC=clang CXX=clang++ configure_and_build "$ROOT/build-sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DKIV_TESTS=ON -DKIV_SANITIZE=ON -DKIV_FUZZ=ON -DKIV_FUZZ_SECONDS="${1:-600}" -DKIV_FUZZ_SEED=0
 ctest --test-dir "$ROOT/build-sanitize" -L fuzz --output-on-failure -j "$(nproc)" -V |
     grep -E 'Test command|stat::number_of_executed_units|ERROR|SUMMARY|Test unit written|Passed|Failed'

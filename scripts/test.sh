@@ -21,6 +21,6 @@ configure_and_build "$ROOT/build" -DKIV_TESTS=ON -DKIV_WINDOWS_BUILD="$ROOT/buil
 ctest --test-dir "$ROOT/build" --output-on-failure -j "$(nproc)"
 
 echo "== Sanitized build and fuzz runs"
-CC=clang CXX=clang++ configure_and_build "$ROOT/build-sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+GENERATOR=default CC=clang CXX=clang++ configure_and_build "$ROOT/build-sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DKIV_TESTS=ON -DKIV_SANITIZE=ON -DKIV_FUZZ=ON -DKIV_FUZZ_SECONDS="${KIV_FUZZ_SECONDS:-20}" -DKIV_FUZZ_SEED=1
 ctest --test-dir "$ROOT/build-sanitize" --output-on-failure -j "$(nproc)"

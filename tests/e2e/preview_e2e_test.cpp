@@ -9,6 +9,7 @@
 
 #include "e2e.h"
 #include "glyphPictures.h"
+#include "catalogue.h"
 #include "render.h"
 
 namespace {
@@ -111,6 +112,16 @@ TEST_F(Preview, CatalogueShowsEveryEntryWithPlaceholders)
     EXPECT_TRUE(same(d.at(layout::pictureX(1) + 2, layout::pictureY(1) + 2), colors::placeholder));
     EXPECT_TRUE(same(d.at(layout::pictureX(2) + 2, layout::pictureY(2) + 2), colors::placeholder));
     EXPECT_TRUE(same(displayPixel(d, 3, 10, 10), colors::lit));
+    // The device cannot open the picture of a name longer than 8.3: framed.
+    EXPECT_TRUE(same(d.at(layout::pictureX(3) - 4, layout::pictureY(3) + 20), colors::warning));
+    EXPECT_TRUE(same(d.at(layout::pictureX(0) - 4, layout::pictureY(0) + 20), colors::background));
+
+    run = preview("--ascii card/list.txt");
+    ASSERT_EQ(run.status, 0);
+    EXPECT_NE(run.output.find("My Long Game Name\n! not an 8.3 name: the device cannot open \"MyLongGameName.\"\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("! not an 8.3"), run.output.rfind("! not an 8.3"));
 
     // The title sits under its picture: some of its pixels are text.
     int titleTop = layout::pictureY(0) + layout::pictureSide + 8;
@@ -186,7 +197,36 @@ TEST_F(Preview, BadInputIsRefusedWithItsReason)
         EXPECT_EQ(run.output, r.output);
         EXPECT_FALSE(fs::exists(work / "preview.png"));
     }
-    RunResult run = preview("");
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.output.rfind("ERROR: no files to preview\n", 0), 0u) << run.output;
+}
+
+TEST_F(Preview, CommandLineManners)
+{
+    struct Row {
+        std::string args;
+        int status;
+        std::string start;
+    } rows[] = {
+        {"--help", 0, "usage: preview [-o FILE] [--ascii] FILE...\n"},
+        {"--version", 0, "preview "},
+        {"", 2, "ERROR: no files to preview\nusage: preview"},
+        {"--frobnicate list.txt", 2, "ERROR: unknown option --frobnicate\nusage: preview"},
+        {"list.txt -o", 2, "ERROR: -o needs a file name\nusage: preview"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.args);
+        RunResult run = preview(r.args);
+        EXPECT_EQ(run.status, r.status);
+        EXPECT_EQ(run.output.rfind(r.start, 0), 0u) << run.output;
+        EXPECT_FALSE(fs::exists(work / "preview.png"));
+    }
+    // One version number, the project's.
+    std::string version = preview("--version").output;
+    EXPECT_TRUE(version.size() > 9 && version.back() == '\n' && version.find(' ', 8) == std::string::npos) << version;
+}
+
+TEST(DeviceNames, OnlyEightThreeNamesOpenOnTheDevice)
+{
+    for (const char* name : {"GAME", "game", "SPACER~1", "A", "$#!'()@^", "12345678"}) EXPECT_TRUE(isDeviceName(name)) << name;
+    for (const char* name : {"", "My First Demo", "NINECHARS", "Tiny.v2", "A+B", "semi;", "[x]", "a,b", "EQ=1"})
+        EXPECT_FALSE(isDeviceName(name)) << name;
 }

@@ -1,6 +1,7 @@
-// For fuzz targets that run a program's code on a file: names of this
-// process's own for the input and the output in the working directory,
-// quiet standard output, and the fuzz input written as the input file.
+// For fuzz targets that run a program's code on a file: names for the input
+// and the output in a private temporary folder of this process's own
+// (removed when the run ends), quiet standard output, and the fuzz input
+// written as the input file.
 #pragma once
 
 #include <unistd.h>
@@ -8,17 +9,34 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 struct FuzzFiles {
     std::string input, output;
 };
 
+inline std::string& fuzzFolder()
+{
+    static std::string folder;
+    return folder;
+}
+
+inline void removeFuzzFolder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(fuzzFolder(), ignored);
+}
+
 // The programs report on standard output; libFuzzer speaks on standard error.
 inline FuzzFiles fuzzFiles(const char* stem, const char* inputExtension, const char* outputExtension)
 {
     if (!std::freopen("/dev/null", "w", stdout)) std::abort();
-    std::string base = std::string(stem) + "-" + std::to_string(getpid());
+    std::string pattern = (std::filesystem::temp_directory_path() / "kiv-fuzz-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    fuzzFolder() = pattern;
+    std::atexit(removeFuzzFolder);
+    std::string base = pattern + "/" + stem;
     return {base + inputExtension, base + outputExtension};
 }
 

@@ -1,0 +1,20 @@
+// Command-line manners of our own programs: `--help` prints the usage on
+// standard output (status 0), `--version` the project's version, and a bad
+// command line is reported with the usage and status 2.
+#pragma once
+
+#include <cstring>
+
+constexpr int badCommandLineStatus = 2;
+
+// The usage text, then status 0.
+int printHelp(const char* usage);
+
+// "<program> <version>", then status 0.
+int printVersion(const char* program);
+
+// "ERROR: <problem>" and the usage, then status 2.
+int badCommandLine(const char* problem, const char* usage);
+
+// An argument that looks like an option: "-x" or "--xyz", not "-" alone.
+inline bool isOption(const char* arg) { return arg[0] == '-' && arg[1] != '\0'; }
