@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Uses the packages as a user would, in scratch folders: the Windows zip
+# unpacked and its example run through hexlist.exe, glyphgen.exe and
+# preview.exe under Wine; the .deb unpacked with dpkg -x (nothing is
+# installed on the machine) and its programs run on its example; the
+# .tar.gz holds the same programs.
+#   bash tests/packages/checkPackages.sh PACKAGE_DIR
+# WINEPREFIX, when set, is the Wine prefix to use (a new one otherwise).
+set -euo pipefail
+PACKAGES=$(cd "$1" && pwd)
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+EXPECTED_FONT="$ROOT/tests/fixtures/kivfont.expected.h"
+SCRATCH=$(mktemp -d)
+trap 'rm -rf "$SCRATCH"' EXIT
+
+failures=0
+checks=0
+check() {  # check DESCRIPTION COMMAND...
+    local what=$1
+    shift
+    checks=$((checks + 1))
+    if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi
+}
+one() {  # the one file that matches a pattern
+    local matches=("$PACKAGES"/$1)
+    [ ${#matches[@]} -eq 1 ] && [ -f "${matches[0]}" ] || { echo "FAILED: no single $1 in $PACKAGES" >&2; exit 1; }
+    echo "${matches[0]}"
+}
+# The card of the example, run: list.txt lists every .hex, and a picture
+# file was made for each but the one whose picture the example lacks.
+cardWorked() {
+    local card=$1 lines pictures
+    lines=$(grep -c $'\r$' "$card/list.txt")
+    pictures=$(grep -c '^Generating ' "$card/console.txt")
+    [ "$lines" -eq "$(ls "$card"/*.hex | wc -l)" ] && [ "$pictures" -eq $((lines - 1)) ]
+}
+
+echo "== $(basename "$(one '*-win64.zip')")"
+WIN="$SCRATCH/windows"
+mkdir -p "$WIN" && (cd "$WIN" && unzip -q "$(one '*-win64.zip')")
+TOP=$(echo "$WIN"/kivtools-*)
+check "the zip holds every program and the README" \
+    test -f "$TOP/hexlist.exe" -a -f "$TOP/glyphgen.exe" -a -f "$TOP/preview.exe" -a -f "$TOP/README.md"
+WINE=$(command -v wine64 || echo /usr/lib/wine/wine64)
+export WINEDEBUG=-all
+[ -n "${WINEPREFIX:-}" ] || export WINEPREFIX="$SCRATCH/wineprefix"
+# hexlist.exe lists the .hex files beside itself: copied into the card.
+cp "$TOP/hexlist.exe" "$TOP/examples/card/"
+(cd "$TOP/examples/card" && "$WINE" hexlist.exe > console.txt 2>/dev/null)
+check "hexlist.exe catalogues the example card" cardWorked "$TOP/examples/card"
+(cd "$TOP/examples/font" && "$WINE" ../../glyphgen.exe > /dev/null 2>&1)
+check "glyphgen.exe makes the example font's header" cmp -s "$TOP/examples/font/kivfont.h" "$EXPECTED_FONT"
+(cd "$TOP" && "$WINE" preview.exe -o sheet.png examples/card/list.txt examples/font/kivfont.h > /dev/null 2>&1)
+check "preview.exe draws the card and the font" test -s "$TOP/sheet.png"
+
+echo "== $(basename "$(one 'kivtools_*.deb')")"
+DEB="$SCRATCH/deb"
+dpkg -x "$(one 'kivtools_*.deb')" "$DEB"
+check "the .deb names what it needs" sh -c "dpkg-deb -f '$(one 'kivtools_*.deb')' Depends | grep -q libc6"
+WORK="$SCRATCH/deb-work"
+mkdir -p "$WORK"
+cp -r "$DEB/usr/share/doc/kivtools/examples/card" "$DEB/usr/share/doc/kivtools/examples/font" "$WORK/"
+cp "$DEB/usr/bin/hexlist" "$WORK/card/"
+(cd "$WORK/card" && ./hexlist > console.txt)
+check "hexlist from the .deb catalogues the example card" cardWorked "$WORK/card"
+(cd "$WORK/font" && "$DEB/usr/bin/glyphgen" > /dev/null)
+check "glyphgen from the .deb makes the example font's header" cmp -s "$WORK/font/kivfont.h" "$EXPECTED_FONT"
+(cd "$WORK" && "$DEB/usr/bin/preview" -o sheet.png card/list.txt font/kivfont.h > /dev/null)
+check "preview from the .deb draws the card and the font" test -s "$WORK/sheet.png"
+
+echo "== $(basename "$(one 'kivtools-*-linux-*.tar.gz')")"
+tar -tzf "$(one 'kivtools-*-linux-*.tar.gz')" > "$SCRATCH/tar.list"
+check "the .tar.gz holds the programs, the README and the example" sh -c \
+    "grep -q '/bin/hexlist\$' '$SCRATCH/tar.list' && grep -q '/bin/glyphgen\$' '$SCRATCH/tar.list' &&
+     grep -q '/bin/preview\$' '$SCRATCH/tar.list' && grep -q 'README.md\$' '$SCRATCH/tar.list' &&
+     grep -q 'examples/card/game.png\$' '$SCRATCH/tar.list'"
+
+echo "packages: $((checks - failures)) passed, $failures failed"
+[ "$failures" -eq 0 ]
