@@ -1,5 +1,6 @@
 // Draws the example inputs: font/font.png from the glyph pictures in
-// font/glyphs.txt, and the 64 x 64 artwork of the example card folder.
+// font/glyphs.txt, the 64 x 64 artwork of the example card folder, and the
+// artwork of other sizes, colours and formats in art/ that picfit fits.
 //
 //   drawExamples EXAMPLES_DIR
 //
@@ -45,6 +46,7 @@ struct Canvas {
     {
         return stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4) != 0 || fail("cannot write " + path);
     }
+    void setAlpha(int x, int y, unsigned char alpha) { rgba[(static_cast<std::size_t>(y) * width + x) * 4 + 3] = alpha; }
 };
 
 // The strip: every glyph's columns followed by one empty separator column,
@@ -120,6 +122,88 @@ bool drawArt(const std::vector<Glyph>& glyphs, const std::string& path, int moti
     return art.save(path);
 }
 
+// Artwork as people have it: a wide JPEG scene, a tall BMP, a PNG logo on
+// a transparent background. Sizes and colours a display picture never has.
+bool drawWideScene(const std::string& path)
+{
+    Canvas scene(320, 200);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+            // A night sky that pales toward the horizon, a ringed planet,
+            // a rocket with its flame, and hills.
+            double dx = x - 230, dy = y - 70;
+            double planet = dx * dx + dy * dy;
+            double ring = std::fabs(dx * 0.25 + dy) < 6 && std::fabs(dx) < 70 && planet > 1500;
+            bool star = (x * 7919 + y * 104729) % 211 == 0;
+            unsigned char r = static_cast<unsigned char>(10 + y / 3), g = static_cast<unsigned char>(15 + y / 3),
+                          b = static_cast<unsigned char>(60 + y / 2);
+            if (star) r = g = b = 240;
+            if (planet < 40 * 40) {
+                r = static_cast<unsigned char>(200 - planet / 16);
+                g = static_cast<unsigned char>(150 - planet / 20);
+                b = 90;
+            }
+            if (ring) r = 230, g = 210, b = 170;
+            if (std::fabs(x - 90.0) < 9 && y > 60 && y < 130) r = g = b = 225;   // the body
+            if (std::fabs(x - 90.0) < 18 - (y - 112) && y > 112 && y < 130) r = 200, g = 40, b = 40;  // fins
+            if (std::fabs(x - 90.0) < (y - 40) / 2.5 && y > 40 && y <= 60) r = 200, g = 40, b = 40;   // the nose
+            if (std::fabs(x - 90.0) < 6 && y >= 130 && y < 130 + 25 - std::fabs(x - 90.0) * 3) r = 255, g = 170, b = 30;
+            if (y > 170 + 12 * std::sin(x / 25.0)) r = 30, g = 70, b = 35;
+            scene.set(x, y, r, g, b);
+        }
+    return stbi_write_jpg(path.c_str(), scene.width, scene.height, 4, scene.rgba.data(), 90) != 0 ||
+           fail("cannot write " + path);
+}
+
+bool drawTallScene(const std::string& path)
+{
+    Canvas scene(96, 128);
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 96; ++x) {
+            // A lander over grey craters under a black sky with Earth.
+            unsigned char v = 0;
+            double ex = x - 70, ey = y - 20;
+            if (ex * ex + ey * ey < 100) {
+                scene.set(x, y, 60, 120, 220);
+                continue;
+            }
+            if (y > 95 + 6 * std::sin(x / 9.0)) {
+                double cx = x - 30, cy = y - 112;
+                v = static_cast<unsigned char>(cx * cx / 4 + cy * cy < 40 ? 70 : 150 + (x * 13 + y * 7) % 30);
+            }
+            scene.set(x, y, v, v, v);
+        }
+    for (int y = 50; y < 70; ++y)
+        for (int x = 38; x < 58; ++x) scene.set(x, y, 210, 200, 60);  // the cabin
+    for (int i = 0; i < 14; ++i) {
+        scene.set(40 - i / 2, 70 + i, 180, 180, 180);  // the legs
+        scene.set(56 + i / 2, 70 + i, 180, 180, 180);
+    }
+    return stbi_write_bmp(path.c_str(), scene.width, scene.height, 4, scene.rgba.data()) != 0 ||
+           fail("cannot write " + path);
+}
+
+bool drawLogo(const std::string& path)
+{
+    Canvas logo(200, 160);
+    for (int y = 0; y < 160; ++y)
+        for (int x = 0; x < 200; ++x) {
+            // A ghost: a round head, a wavy hem, two eyes; the rest is clear,
+            // with a soft edge.
+            double dx = x - 100, dy = y - 70;
+            double head = std::sqrt(dx * dx + dy * dy);
+            bool body = (y >= 70 && std::fabs(dx) < 55 && y < 130 + 8 * std::sin(dx / 6.0)) || head < 55;
+            double edge = body ? 1.0 : std::max(0.0, 1.0 - (head - 55) / 4);
+            bool eye = (std::pow(x - 80.0, 2) + std::pow(y - 65.0, 2) < 90) || (std::pow(x - 120.0, 2) + std::pow(y - 65.0, 2) < 90);
+            if (eye)
+                logo.set(x, y, 20, 20, 60);
+            else
+                logo.set(x, y, 120, 230, 255);
+            logo.setAlpha(x, y, static_cast<unsigned char>(255 * edge));
+        }
+    return logo.save(path);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -139,6 +223,8 @@ int main(int argc, char** argv)
     bool ok = drawArt(glyphs, dir + "/card/game.png", 0, "Game") &&
               drawArt(glyphs, dir + "/card/My First Demo.png", 1, "Demo") &&
               drawArt(glyphs, dir + "/card/a.b.png", 2, "a.b") &&
-              drawArt(glyphs, dir + "/card/Adventures.In.The.Land.Of.Nowhere.png", 3, "Nowhere");
+              drawArt(glyphs, dir + "/card/Adventures.In.The.Land.Of.Nowhere.png", 3, "Nowhere") &&
+              drawWideScene(dir + "/art/Space Race.jpg") && drawTallScene(dir + "/art/Moon Lander.bmp") &&
+              drawLogo(dir + "/art/Ghost Maze.png");
     return ok ? 0 : 1;
 }

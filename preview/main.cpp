@@ -4,10 +4,14 @@
 //   preview [-o FILE] [--ascii] FILE...
 //
 // list.txt (or any .txt catalogue): a contact sheet of its pictures, found
-// beside it by their short names. .sht files: those pictures. A font header
+// beside it by their short names. .sht files: those pictures. Pictures
+// (PNG, or any the decoder reads): as hexlist would convert them, those
+// that are not 64 x 64 marked. A font header
 // (.h): every character with its code, and a sample line. The result is a
 // PNG (preview.png unless -o names another) or, with --ascii, text on
 // standard output.
+
+#include <stb_image.h>
 
 #include <cstdio>
 #include <fstream>
@@ -19,6 +23,8 @@
 #include "commandLine.h"
 #include "fontTable.h"
 #include "image.h"
+#include "imageFile.h"
+#include "pictureFile.h"
 #include "render.h"
 
 namespace {
@@ -82,6 +88,30 @@ SheetPicture loadPicture(const std::string& title, const std::string& path)
     return picture;
 }
 
+// A picture (PNG or any the decoder reads) as hexlist would convert it;
+// one that is not 64 x 64 is marked with its size and not decoded. False
+// when it is no picture the decoder reads.
+bool convertedPicture(const std::string& path, SheetPicture& picture)
+{
+    picture = {baseName(path), "", {}, ""};
+    ImageFile file;
+    if (!openImage(path.c_str(), file)) return false;
+    if (file.width != pictureSide || file.height != pictureSide) {
+        picture.problem = std::to_string(file.width) + "x" + std::to_string(file.height) + ", not 64x64";
+        closeImage(file);
+        return true;
+    }
+    unsigned char* rgba = decodeImage(file);
+    if (rgba == nullptr) {
+        picture.problem = "broken";
+        return true;
+    }
+    picture.bytes.resize(pictureBytes);
+    pageBytes(rgba, picture.bytes.data());
+    stbi_image_free(rgba);
+    return true;
+}
+
 bool catalogueSection(const std::string& path, const std::string& text, bool ascii, Section& section)
 {
     std::vector<CatalogueEntry> entries;
@@ -119,7 +149,8 @@ const char* const usageText =
     "       preview --help | --version\n"
     "Shows what the device will show, from the files it reads.\n"
     "  FILE       a catalogue (list.txt, its pictures found beside it), picture\n"
-    "             files (.sht) or a font header (.h)\n"
+    "             files (.sht), a font header (.h), or pictures (.png, .jpg...)\n"
+    "             shown as hexlist converts them (red above 128 lit)\n"
     "  -o FILE    the PNG to write (default: preview.png)\n"
     "  --ascii    print the preview as text instead of writing a PNG\n";
 
@@ -153,7 +184,7 @@ int main(int argc, char** argv)
     if (files.empty()) return badCommandLine("no files to preview", usageText);
 
     std::vector<Section> sections;
-    std::vector<SheetPicture> loose;  // .sht files given one by one
+    std::vector<SheetPicture> loose;  // .sht files and pictures given one by one
     for (const std::string& path : files) {
         std::string bytes;
         if (!readWhole(path, bytes)) return failure(path, "cannot be read");
@@ -165,18 +196,23 @@ int main(int argc, char** argv)
             continue;
         }
         bool ok;
-        if (endsWith(path, ".txt"))
+        if (endsWith(path, ".txt")) {
             ok = catalogueSection(path, bytes, ascii, section);
-        else if (endsWith(path, ".h"))
+        } else if (endsWith(path, ".h")) {
             ok = fontSection(path, bytes, ascii, section);
-        else
-            ok = fail(path, "not a catalogue (.txt), picture file (.sht) or font header (.h)");
+        } else {
+            SheetPicture picture;
+            if (!convertedPicture(path, picture))
+                return failure(path, "not a catalogue (.txt), picture file (.sht), font header (.h) or picture");
+            loose.push_back(picture);
+            continue;
+        }
         if (!ok) return 1;
         sections.push_back(section);
     }
     if (!loose.empty()) {
         Section section;
-        std::string heading = std::to_string(loose.size()) + " picture file" + (loose.size() > 1 ? "s" : "");
+        std::string heading = std::to_string(loose.size()) + " picture" + (loose.size() > 1 ? "s" : "");
         if (ascii)
             section.text = asciiSheet(heading, loose);
         else

@@ -154,6 +154,26 @@ TEST_F(Preview, FontSpecimenDrawsTheHeadersGlyphs)
     }
 }
 
+TEST_F(Preview, PicturesShowAsHexlistConvertsThem)
+{
+    // Lit where red is above 128, whatever green and blue are.
+    writePng(work / "art.png", 64, 64, [](int x, int y) {
+        return Rgba{static_cast<unsigned char>(x == y ? 129 : 128), 255, 255, 255};
+    });
+    writePng(work / "wide.png", 80, 64, [](int, int) { return Rgba{255, 255, 255, 255}; });
+    RunResult run = preview("art.png wide.png -o out.png");
+    ASSERT_EQ(run.status, 0) << run.output;
+    Decoded d = decode(work / "out.png");
+    ASSERT_GT(d.width, 0);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            ASSERT_TRUE(same(displayPixel(d, 0, x, y), x == y ? colors::lit : colors::unlit)) << x << "," << y;
+    EXPECT_TRUE(same(d.at(layout::pictureX(1) + 2, layout::pictureY(1) + 2), colors::placeholder));
+
+    run = preview("--ascii wide.png");
+    EXPECT_NE(run.output.find("wide.png\n[80x64, not 64x64]\n"), std::string::npos) << run.output;
+}
+
 TEST_F(Preview, TextFormUsesHalfBlocks)
 {
     writeFile(work / "top.sht", picture({{0, 0x01}, {1, 0x02}, {2, 0x03}}));
@@ -187,7 +207,7 @@ TEST_F(Preview, BadInputIsRefusedWithItsReason)
         {"broken.h", "ERROR: broken.h: line 4 is not a glyph line of five bytes\n"},
         {"shuffled.h", "ERROR: shuffled.h: line 4 is the glyph of \"#\" where \"!\" belongs\n"},
         {"open.h", "ERROR: open.h: the font table has no closing \"};\"\n"},
-        {"picture.png", "ERROR: picture.png: not a catalogue (.txt), picture file (.sht) or font header (.h)\n"},
+        {"picture.png", "ERROR: picture.png: not a catalogue (.txt), picture file (.sht), font header (.h) or picture\n"},
         {"absent.txt", "ERROR: absent.txt: cannot be read\n"},
     };
     for (const Row& r : rows) {

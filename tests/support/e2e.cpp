@@ -96,7 +96,9 @@ fs::path programFromEnv(const char* variable)
 {
     const char* path = std::getenv(variable);
     if (path != nullptr && *path != '\0') return path;
-    return std::string(variable) == "KIV_HEXLIST" ? KIV_BUILT_HEXLIST : KIV_BUILT_GLYPHGEN;
+    std::string name = variable;
+    if (name == "KIV_PICFIT") return KIV_BUILT_PICFIT;
+    return name == "KIV_HEXLIST" ? KIV_BUILT_HEXLIST : KIV_BUILT_GLYPHGEN;
 }
 
 fs::path sourceDir() { return KIV_SOURCE_DIR; }

@@ -3,7 +3,8 @@
 //
 // The programs under test come from the environment, so one suite serves
 // every build:
-//   KIV_HEXLIST, KIV_GLYPHGEN  paths of the programs (the ones built beside
+//   KIV_HEXLIST, KIV_GLYPHGEN, KIV_PICFIT
+//                              paths of the programs (the ones built beside
 //                              the suite when not set)
 //   KIV_RUNNER                 a command that runs them (for example wine),
 //                              empty to run them directly
@@ -52,7 +53,8 @@ struct RunResult {
 RunResult runProgram(const fs::path& program, const fs::path& workDir, const std::string& setup = "",
                      const std::string& args = "");
 
-// The program named by KIV_HEXLIST or KIV_GLYPHGEN, or the one built here.
+// The program named by KIV_HEXLIST, KIV_GLYPHGEN or KIV_PICFIT, or the one
+// built here.
 fs::path programFromEnv(const char* variable);
 
 // The folder of the source tree's examples and test fixtures.

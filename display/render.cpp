@@ -138,10 +138,17 @@ std::string asciiSheet(const std::string& heading, const std::vector<SheetPictur
             out += "[" + picture.problem + "]\n";
             continue;
         }
-        for (int y = 0; y < 64; y += 2) {
-            for (int x = 0; x < 64; ++x) out += block(pixelLit(picture.bytes, x, y), pixelLit(picture.bytes, x, y + 1));
-            out += "\n";
-        }
+        out += asciiPicture(picture.bytes);
+    }
+    return out;
+}
+
+std::string asciiPicture(const std::vector<unsigned char>& bytes)
+{
+    std::string out;
+    for (int y = 0; y < 64; y += 2) {
+        for (int x = 0; x < 64; ++x) out += block(pixelLit(bytes, x, y), pixelLit(bytes, x, y + 1));
+        out += "\n";
     }
     return out;
 }

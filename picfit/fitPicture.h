@@ -1,0 +1,23 @@
+// Fitting a picture of any size onto the display's 64 x 64 pixels, in
+// linear light, by stb_image_resize.
+#pragma once
+
+#include <vector>
+
+constexpr int displaySide = 64;
+
+enum class FitMode { contain, cover, stretch };
+
+// The picture as the display will show it before it is reduced to two
+// tones: 64 x 64 linear luminances (0 to 1, row by row), and the rectangle
+// that the picture fills (with contain, the rest is black bars).
+struct FittedPicture {
+    std::vector<float> light;
+    int left = 0, top = 0, width = displaySide, height = displaySide;
+    bool inside(int x, int y) const { return x >= left && x < left + width && y >= top && y < top + height; }
+};
+
+// rgba: w x h pixels of 4 bytes, rows top to bottom. contain: the whole
+// picture, centred, the rest black; cover: fills the display, the middle of
+// the picture cropped to a square; stretch: the whole picture to 64 x 64.
+FittedPicture fitPicture(const unsigned char* rgba, int w, int h, FitMode mode);

@@ -1,0 +1,248 @@
+// picfit: makes any picture a 64 x 64 two-tone cover that hexlist takes as
+// it is: every pixel pure black or pure white, opaque, in DIR/<stem>.png.
+//
+//   picfit [-o DIR] [--fit contain|cover|stretch] [--dither floyd|atkinson|ordered|none]
+//          [--threshold N|auto] [--no-refine] [--invert] [--ascii] IMAGE...
+//
+// For each IMAGE, in order: refuse an output that would replace an input
+// or an output of this run; read the size from the header and refuse a
+// huge or unreadable picture before decoding it; decode; fit, reduce to two
+// tones and refine (makeCover.h); write the PNG safely; report it.
+
+#include <stb_image.h>
+#include <stb_image_write.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "commandLine.h"
+#include "imageFile.h"
+#include "makeCover.h"
+#include "outputFile.h"
+#include "pictureFile.h"
+#include "render.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const usageText =
+    "usage: picfit [-o DIR] [--fit contain|cover|stretch] [--dither floyd|atkinson|ordered|none]\n"
+    "              [--threshold N|auto] [--no-refine] [--invert] [--ascii] IMAGE...\n"
+    "       picfit --help | --version\n"
+    "Makes each IMAGE (PNG, JPEG, BMP, GIF, TGA, PSD, PNM...) a 64x64 two-tone picture,\n"
+    "DIR/<name>.png, that hexlist converts as it is (white pixels lit).\n"
+    "  -o DIR        where the pictures go (default: the working directory)\n"
+    "  --fit MODE    contain (default): the whole picture, centred, the rest black;\n"
+    "                cover: fills the display, the middle cropped; stretch: the whole\n"
+    "                picture to 64x64\n"
+    "  --dither M    floyd (default): Floyd-Steinberg error diffusion in linear light,\n"
+    "                then refined by search against the picture as the eye blurs it;\n"
+    "                atkinson: Atkinson's diffusion, refined the same way;\n"
+    "                ordered: 8x8 Bayer matrix; none: a plain threshold\n"
+    "  --threshold T with --dither none: lit above brightness T (0-255), or auto\n"
+    "                (default: Otsu's threshold of the picture); implies --dither none\n"
+    "  --no-refine   error diffusion alone, without the search\n"
+    "  --invert      swap lit and unlit (the black bars of contain stay black)\n"
+    "  --ascii       also print each result as the display shows it\n"
+    "A picture that already is 64x64 black and white is kept as it is.\n"
+    "Status: 0 when every picture was written, 1 otherwise, 2 for a bad command line.\n";
+
+// The largest picture decoded: 16384 on a side and 64 megapixels, about
+// 512 MB with its working copies.
+constexpr long long maxSide = 16384;
+constexpr long long maxPixels = 64LL * 1024 * 1024;
+
+struct Settings {
+    CoverOptions cover;
+    fs::path folder;  // empty: the working directory
+    bool ascii = false;
+    std::vector<std::string> images;
+};
+
+bool fail(const std::string& file, const std::string& reason)
+{
+    std::printf("ERROR: %s: %s\n", file.c_str(), reason.c_str());
+    return false;
+}
+
+// Parses the command line; the exit status in `status` when the run ends here.
+bool parseArguments(int argc, char** argv, Settings& settings, int& status)
+{
+    bool ditherGiven = false, thresholdGiven = false, optionsEnd = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (optionsEnd || !isOption(argv[i])) {
+            settings.images.push_back(arg);
+            continue;
+        }
+        // "--name value" or "--name=value".
+        std::string name = arg, value;
+        bool hasValue = false;
+        if (std::size_t equals = arg.find('='); arg.rfind("--", 0) == 0 && equals != std::string::npos) {
+            name = arg.substr(0, equals);
+            value = arg.substr(equals + 1);
+            hasValue = true;
+        }
+        auto takeValue = [&]() {
+            if (hasValue) return true;
+            if (i + 1 == argc) return false;
+            value = argv[++i];
+            return true;
+        };
+        auto bad = [&](const std::string& problem) {
+            status = badCommandLine(problem.c_str(), usageText);
+            return false;
+        };
+        if (arg == "--") {
+            optionsEnd = true;
+        } else if (arg == "--help" || arg == "-h") {
+            status = printHelp(usageText);
+            return false;
+        } else if (arg == "--version") {
+            status = printVersion("picfit");
+            return false;
+        } else if (arg == "--ascii") {
+            settings.ascii = true;
+        } else if (arg == "--invert") {
+            settings.cover.invert = true;
+        } else if (arg == "--no-refine") {
+            settings.cover.refine = false;
+        } else if (name == "-o") {
+            if (!takeValue()) return bad("-o needs a folder");
+            settings.folder = value;
+        } else if (name == "--fit") {
+            if (!takeValue()) return bad("--fit needs contain, cover or stretch");
+            if (value == "contain") settings.cover.fit = FitMode::contain;
+            else if (value == "cover") settings.cover.fit = FitMode::cover;
+            else if (value == "stretch") settings.cover.fit = FitMode::stretch;
+            else return bad("--fit takes contain, cover or stretch, not \"" + value + "\"");
+        } else if (name == "--dither") {
+            if (!takeValue()) return bad("--dither needs floyd, atkinson, ordered or none");
+            if (value == "floyd") settings.cover.dither = Dither::floyd;
+            else if (value == "atkinson") settings.cover.dither = Dither::atkinson;
+            else if (value == "ordered") settings.cover.dither = Dither::ordered;
+            else if (value == "none") settings.cover.dither = Dither::none;
+            else return bad("--dither takes floyd, atkinson, ordered or none, not \"" + value + "\"");
+            ditherGiven = true;
+        } else if (name == "--threshold") {
+            if (!takeValue()) return bad("--threshold needs a number from 0 to 255, or auto");
+            char* end = nullptr;
+            long number = std::strtol(value.c_str(), &end, 10);
+            if (value == "auto") settings.cover.threshold = -1;
+            else if (!value.empty() && *end == '\0' && number >= 0 && number <= 255) settings.cover.threshold = int(number);
+            else return bad("--threshold takes a number from 0 to 255, or auto, not \"" + value + "\"");
+            thresholdGiven = true;
+        } else {
+            return bad("unknown option " + arg);
+        }
+    }
+    if (thresholdGiven && !ditherGiven) settings.cover.dither = Dither::none;
+    if (thresholdGiven && settings.cover.dither != Dither::none)
+        return status = badCommandLine("--threshold goes with --dither none only", usageText), false;
+    if (settings.images.empty()) return status = badCommandLine("no pictures to fit", usageText), false;
+    return true;
+}
+
+// Whether two names are one file (both must exist to be one).
+bool sameFile(const fs::path& a, const fs::path& b)
+{
+    std::error_code error;
+    return fs::equivalent(a, b, error) && !error;
+}
+
+void appendBytes(void* context, void* data, int size)
+{
+    auto* out = static_cast<std::vector<unsigned char>*>(context);
+    out->insert(out->end(), static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + size);
+}
+
+// The cover as an 8-bit grey PNG, through a temporary renamed into place.
+bool writeCover(const DisplayPixels lit, const fs::path& path)
+{
+    unsigned char grey[displaySide * displaySide];
+    for (int i = 0; i < displaySide * displaySide; ++i) grey[i] = lit[i] ? 255 : 0;
+    std::vector<unsigned char> png;
+    if (!stbi_write_png_to_func(appendBytes, &png, displaySide, displaySide, 1, grey, displaySide)) return false;
+    std::string target = path.string();  // the output keeps a pointer to its name
+    OutputFile file;
+    if (!beginOutput(file, target.c_str())) return false;
+    std::fwrite(png.data(), 1, png.size(), file.stream);
+    return finishOutput(file);
+}
+
+// The cover as the display shows it, through hexlist's own conversion.
+std::string asText(const DisplayPixels lit)
+{
+    std::vector<unsigned char> rgba(displaySide * displaySide * 4);
+    for (int i = 0; i < displaySide * displaySide; ++i) {
+        unsigned char value = lit[i] ? 255 : 0;
+        rgba[i * 4] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = value;
+        rgba[i * 4 + 3] = 255;
+    }
+    std::vector<unsigned char> bytes(pictureBytes);
+    pageBytes(rgba.data(), bytes.data());
+    return asciiPicture(bytes);
+}
+
+bool fitOne(const std::string& image, const Settings& settings, std::map<std::string, std::string>& written)
+{
+    fs::path input(image);
+    fs::path output = settings.folder / (input.stem().string() + ".png");
+    // An input is never replaced, nor an output of this run.
+    for (const std::string& other : settings.images)
+        if (sameFile(output, other))
+            return fail(image, "its output " + output.string() + " would replace the input " + other);
+    std::error_code error;
+    std::string key = fs::weakly_canonical(fs::absolute(output, error), error).string();
+    if (auto before = written.find(key); before != written.end())
+        return fail(image, "its output " + output.string() + " was already written from " + before->second);
+
+    std::FILE* probe = std::fopen(image.c_str(), "rb");
+    if (probe == nullptr) return fail(image, "cannot be read");
+    std::fclose(probe);
+    ImageFile file;
+    if (!openImage(image.c_str(), file)) return fail(image, "not a picture the decoder reads");
+    if (file.width > maxSide || file.height > maxSide ||
+        static_cast<long long>(file.width) * file.height > maxPixels) {
+        closeImage(file);
+        return fail(image, "too large: " + std::to_string(file.width) + "x" + std::to_string(file.height) +
+                               " (at most 16384 on a side and 64 megapixels)");
+    }
+    int width = file.width, height = file.height;
+    unsigned char* rgba = decodeImage(file);
+    if (rgba == nullptr) return fail(image, "broken picture data");
+    DisplayPixels lit;
+    makeCover(rgba, width, height, settings.cover, lit);
+    stbi_image_free(rgba);
+
+    if (!writeCover(lit, output)) return fail(image, "cannot write " + output.string());
+    written[key] = image;
+    std::printf("Wrote %s from %s (%dx%d)\n", output.string().c_str(), image.c_str(), width, height);
+    if (settings.ascii) std::fputs(asText(lit).c_str(), stdout);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Settings settings;
+    int status = 0;
+    if (!parseArguments(argc, argv, settings, status)) return status;
+
+    if (!settings.folder.empty()) {
+        std::error_code error;
+        fs::create_directories(settings.folder, error);
+        if (!fs::is_directory(settings.folder)) return fail(settings.folder.string(), "not a folder"), 1;
+    }
+
+    std::map<std::string, std::string> written;  // output -> the input it came from
+    bool allWritten = true;
+    for (const std::string& image : settings.images) allWritten &= fitOne(image, settings, written);
+    return allWritten ? 0 : 1;
+}

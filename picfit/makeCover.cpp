@@ -1,0 +1,46 @@
+#include "makeCover.h"
+
+#include "searchRefine.h"
+
+bool readTwoTone(const unsigned char* rgba, int w, int h, DisplayPixels lit)
+{
+    if (w != displaySide || h != displaySide) return false;
+    for (int i = 0; i < displaySide * displaySide; ++i) {
+        const unsigned char* p = rgba + i * 4;
+        bool white = p[0] == 255 && p[1] == 255 && p[2] == 255 && p[3] == 255;
+        bool black = p[3] == 0 || (p[0] == 0 && p[1] == 0 && p[2] == 0);
+        if (!white && !black) return false;
+        lit[i] = white;
+    }
+    return true;
+}
+
+void makeCover(const unsigned char* rgba, int w, int h, const CoverOptions& options, DisplayPixels lit)
+{
+    FittedPicture picture;
+    if (readTwoTone(rgba, w, h, lit)) {
+        picture.light.clear();  // the whole display is the picture
+    } else {
+        picture = fitPicture(rgba, w, h, options.fit);
+        switch (options.dither) {
+        case Dither::floyd:
+            diffuseFloydSteinberg(picture, lit);
+            break;
+        case Dither::atkinson:
+            diffuseAtkinson(picture, lit);
+            break;
+        case Dither::ordered:
+            orderedDither(picture, lit);
+            break;
+        case Dither::none:
+            plainThreshold(picture, options.threshold >= 0 ? options.threshold : otsuThreshold(picture), lit);
+            break;
+        }
+        if (options.refine && (options.dither == Dither::floyd || options.dither == Dither::atkinson))
+            refineBySearch(picture, lit);
+    }
+    if (options.invert)
+        for (int y = picture.top; y < picture.top + picture.height; ++y)
+            for (int x = picture.left; x < picture.left + picture.width; ++x)
+                lit[y * displaySide + x] = !lit[y * displaySide + x];
+}

@@ -1,0 +1,25 @@
+// A picture of any size and colours made into the display's 64 x 64 two
+// tones: fitted (fitPicture.h), reduced to two tones (toneMethods.h),
+// refined (searchRefine.h). A picture that already is 64 x 64 and two-tone
+// is taken as it is.
+#pragma once
+
+#include "fitPicture.h"
+#include "toneMethods.h"
+
+enum class Dither { floyd, atkinson, ordered, none };
+
+struct CoverOptions {
+    FitMode fit = FitMode::contain;
+    Dither dither = Dither::floyd;
+    bool refine = true;   // direct binary search after error diffusion
+    int threshold = -1;   // Dither::none: 0-255, or -1 for Otsu's
+    bool invert = false;  // swap lit and unlit (the picture's, not the bars)
+};
+
+// True when the picture is 64 x 64 and every pixel, laid over black, is
+// pure black or pure white; `lit` then holds its white pixels.
+bool readTwoTone(const unsigned char* rgba, int w, int h, DisplayPixels lit);
+
+// rgba: w x h pixels of 4 bytes, rows top to bottom.
+void makeCover(const unsigned char* rgba, int w, int h, const CoverOptions& options, DisplayPixels lit);

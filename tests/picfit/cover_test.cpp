@@ -1,0 +1,230 @@
+// The steps of picfit on pictures whose right result is known: where each
+// fit puts the picture, transparency, flat greys, the Bayer pattern, Otsu's
+// threshold, pictures that are already two-tone, and the search.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "linearLight.h"
+#include "makeCover.h"
+#include "searchRefine.h"
+
+namespace {
+
+struct Picture {
+    int w, h;
+    std::vector<unsigned char> rgba;
+    Picture(int width, int height, const std::function<std::array<unsigned char, 4>(int, int)>& pixel)
+        : w(width), h(height), rgba(static_cast<std::size_t>(width) * height * 4)
+    {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                auto p = pixel(x, y);
+                std::copy(p.begin(), p.end(), rgba.begin() + (y * w + x) * 4);
+            }
+    }
+};
+
+std::array<unsigned char, 4> grey(unsigned char v, unsigned char alpha = 255) { return {v, v, v, alpha}; }
+
+struct Cover {
+    DisplayPixels lit;
+    bool at(int x, int y) const { return lit[y * displaySide + x] != 0; }
+    int count() const
+    {
+        int n = 0;
+        for (auto v : lit) n += v;
+        return n;
+    }
+};
+
+Cover cover(const Picture& picture, CoverOptions options)
+{
+    Cover c;
+    makeCover(picture.rgba.data(), picture.w, picture.h, options, c.lit);
+    return c;
+}
+
+CoverOptions thresholded(FitMode fit)
+{
+    CoverOptions options;
+    options.fit = fit;
+    options.dither = Dither::none;
+    options.threshold = 128;
+    return options;
+}
+
+}  // namespace
+
+TEST(Fit, EachModePutsThePictureWhereItBelongs)
+{
+    // 32 x 16: bands of 8 columns, white, black, white, black.
+    Picture bands(32, 16, [](int x, int) { return grey((x / 8) % 2 == 0 ? 255 : 0); });
+    // Display column -> the band it shows, for the rows the picture fills;
+    // the columns next to a band's edge are left out (the filter blurs them).
+    struct Row {
+        FitMode fit;
+        int top, bottom;  // rows the picture fills
+        int bandWidth;    // on the display
+        bool firstLit;
+    } rows[] = {
+        {FitMode::contain, 16, 48, 16, true},  // 64 x 32, black bars above and below
+        {FitMode::cover, 0, 64, 32, false},    // the middle 16 x 16: black band, white band
+        {FitMode::stretch, 0, 64, 16, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(static_cast<int>(r.fit));
+        Cover c = cover(bands, thresholded(r.fit));
+        for (int y = 0; y < displaySide; ++y)
+            for (int x = 0; x < displaySide; ++x) {
+                int inBand = x % r.bandWidth;
+                if (inBand < 2 || inBand > r.bandWidth - 3) continue;
+                bool inside = y >= r.top && y < r.bottom;
+                bool expected = inside && (((x / r.bandWidth) % 2 == 0) == r.firstLit);
+                ASSERT_EQ(c.at(x, y), expected) << x << "," << y;
+            }
+    }
+}
+
+TEST(Fit, TransparentPartsAreBlack)
+{
+    // White everywhere; transparent on the left, half transparent in the
+    // middle (half the light: half the pixels lit), opaque on the right.
+    Picture picture(96, 96, [](int x, int) { return grey(255, x < 32 ? 0 : x < 64 ? 128 : 255); });
+    Cover c = cover(picture, CoverOptions{});
+    int left = 0, middle = 0, right = 0;
+    for (int y = 0; y < displaySide; ++y)
+        for (int x = 0; x < displaySide; ++x) {
+            if (x < 20) left += c.at(x, y);
+            if (x >= 24 && x < 40) middle += c.at(x, y);
+            if (x >= 44) right += c.at(x, y);
+        }
+    EXPECT_EQ(left, 0);
+    EXPECT_NEAR(middle, 16 * 64 / 2, 16 * 64 * 0.04);
+    EXPECT_EQ(right, 20 * 64);
+}
+
+TEST(Tones, FlatHalfLightGivesHalfThePixels)
+{
+    // sRGB 188 is half the light of white (linear 0.503).
+    Picture half(100, 100, [](int, int) { return grey(188); });
+    for (Dither dither : {Dither::floyd, Dither::atkinson}) {
+        for (bool refine : {false, true}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(dither)) + (refine ? " refined" : ""));
+            CoverOptions options;
+            options.dither = dither;
+            options.refine = refine;
+            EXPECT_NEAR(cover(half, options).count(), 2048, 4096 * 0.02);
+        }
+    }
+    // Ordered: exactly the lower half of the Bayer matrix's levels.
+    CoverOptions ordered;
+    ordered.dither = Dither::ordered;
+    Cover c = cover(half, ordered);
+    for (int y = 0; y < displaySide; ++y)
+        for (int x = 0; x < displaySide; ++x) ASSERT_EQ(c.at(x, y), bayerLevel(x % 8, y % 8) < 32) << x << "," << y;
+    const int firstRows[2][8] = {{0, 32, 8, 40, 2, 34, 10, 42}, {48, 16, 56, 24, 50, 18, 58, 26}};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 8; ++x) EXPECT_EQ(bayerLevel(x, y), firstRows[y][x]) << x << "," << y;
+}
+
+TEST(Tones, AutoThresholdPartsTwoPeaks)
+{
+    // Two tones, 40 and 200 (sRGB), in a checkerboard of 5-pixel squares.
+    Picture picture(80, 80, [](int x, int y) { return grey(((x / 5) + (y / 5)) % 2 ? 200 : 40); });
+    FittedPicture fitted = fitPicture(picture.rgba.data(), 80, 80, FitMode::stretch);
+    int histogramTones[2] = {0, 0};
+    for (float light : fitted.light) histogramTones[codeFromLinear(light) > 120]++;
+    int t = otsuThreshold(fitted);
+    EXPECT_GE(t, 40);
+    EXPECT_LT(t, 200);
+    // Every pixel the resampling left near 200 is lit, every one near 40 not.
+    Cover c;
+    plainThreshold(fitted, t, c.lit);
+    for (int i = 0; i < displaySide * displaySide; ++i) {
+        int code = codeFromLinear(fitted.light[i]);
+        if (code < 60 || code > 180) {
+            ASSERT_EQ(c.lit[i] != 0, code > 180) << i;
+        }
+    }
+}
+
+TEST(Cover, TwoTonePicturesComeOutUnchanged)
+{
+    std::mt19937 random(7);
+    Picture picture(64, 64, [&](int, int) { return grey(random() % 2 ? 255 : 0); });
+    // Fully transparent pixels are black too, whatever their colour.
+    picture.rgba[3] = 0;
+    picture.rgba[0] = 255;
+    Cover original;
+    ASSERT_TRUE(readTwoTone(picture.rgba.data(), 64, 64, original.lit));
+    for (FitMode fit : {FitMode::contain, FitMode::cover, FitMode::stretch})
+        for (Dither dither : {Dither::floyd, Dither::atkinson, Dither::ordered, Dither::none})
+            for (bool invert : {false, true}) {
+                CoverOptions options;
+                options.fit = fit;
+                options.dither = dither;
+                options.invert = invert;
+                Cover c = cover(picture, options);
+                for (int i = 0; i < displaySide * displaySide; ++i) ASSERT_EQ(c.lit[i] != invert, original.lit[i] != 0) << i;
+            }
+    // Grey, or white not fully opaque, is not two-tone.
+    Picture almost = picture;
+    almost.rgba[4 * 5 + 3] = 254;
+    almost.rgba[4 * 5] = almost.rgba[4 * 5 + 1] = almost.rgba[4 * 5 + 2] = 255;
+    EXPECT_FALSE(readTwoTone(almost.rgba.data(), 64, 64, original.lit));
+}
+
+TEST(Search, RefiningNeverWorsensTheBlurredError)
+{
+    // The squared difference of both blurred (Gaussian, sigma 1), counted
+    // the plain way here, over the display and a border of 3.
+    auto blurredError = [](const FittedPicture& picture, const DisplayPixels lit) {
+        double total = 0;
+        for (int y = -3; y < displaySide + 3; ++y)
+            for (int x = -3; x < displaySide + 3; ++x) {
+                double sum = 0, weights = 0;
+                for (int dy = -3; dy <= 3; ++dy)
+                    for (int dx = -3; dx <= 3; ++dx) {
+                        double w = std::exp(-(dx * dx + dy * dy) / 2.0);
+                        weights += w;
+                        int qx = x + dx, qy = y + dy;
+                        if (qx < 0 || qy < 0 || qx >= displaySide || qy >= displaySide) continue;
+                        sum += w * (lit[qy * displaySide + qx] - picture.light[qy * displaySide + qx]);
+                    }
+                total += (sum / weights) * (sum / weights);
+            }
+        return total;
+    };
+    Picture picture(120, 90, [](int x, int y) {
+        return std::array<unsigned char, 4>{static_cast<unsigned char>(x * 2), static_cast<unsigned char>(y * 2), 90, 255};
+    });
+    FittedPicture fitted = fitPicture(picture.rgba.data(), 120, 90, FitMode::contain);
+    Cover diffused, refined;
+    diffuseFloydSteinberg(fitted, diffused.lit);
+    std::copy(std::begin(diffused.lit), std::end(diffused.lit), refined.lit);
+    refineBySearch(fitted, refined.lit);
+    double before = blurredError(fitted, diffused.lit), after = blurredError(fitted, refined.lit);
+    EXPECT_LT(after, before * 0.9) << before << " " << after;
+    // And it ends where no toggle, nor swap with the right-hand neighbour,
+    // makes it better (a sample of the pixels).
+    for (int p = fitted.top * displaySide; p < (fitted.top + fitted.height) * displaySide - 1; p += 37) {
+        if (p % displaySide == displaySide - 1) continue;
+        refined.lit[p] ^= 1;
+        EXPECT_GE(blurredError(fitted, refined.lit), after - 1e-9) << "toggle " << p;
+        refined.lit[p] ^= 1;
+        if (refined.lit[p] == refined.lit[p + 1]) continue;
+        refined.lit[p] ^= 1;
+        refined.lit[p + 1] ^= 1;
+        EXPECT_GE(blurredError(fitted, refined.lit), after - 1e-9) << "swap " << p;
+        refined.lit[p] ^= 1;
+        refined.lit[p + 1] ^= 1;
+    }
+    // The black bars of contain stay black.
+    for (int y = 0; y < fitted.top; ++y)
+        for (int x = 0; x < displaySide; ++x) ASSERT_FALSE(refined.at(x, y)) << x << "," << y;
+}
