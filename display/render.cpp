@@ -73,8 +73,10 @@ Image renderSheet(const std::string& heading, const std::vector<SheetPicture>& p
             image.fill(x - 4, y + layout::pictureSide + 2, layout::pictureSide + 8, 2, colors::warning);
             image.fill(x - 4, y - 4, 2, layout::pictureSide + 8, colors::warning);
             image.fill(x + layout::pictureSide + 2, y - 4, 2, layout::pictureSide + 8, colors::warning);
-            drawText(image, labelFont(), x, y + layout::pictureSide + 27, fitted(pictures[i].warning, layout::pictureSide, 1),
-                     1, colors::warning);
+            // What comes before a colon: the text form says the rest.
+            std::string warning = pictures[i].warning.substr(0, pictures[i].warning.find(':'));
+            drawText(image, labelFont(), x, y + layout::pictureSide + 27, fitted(warning, layout::pictureSide, 1), 1,
+                     colors::warning);
         }
     }
     return image;

@@ -123,7 +123,10 @@ bool catalogueSection(const std::string& path, const std::string& text, bool asc
         if (!isDeviceName(entry.shortName))
             pictures.back().warning = "not an 8.3 name: the device cannot open \"" + pictureFileName(entry.shortName) + "\"";
     }
-    std::string heading = baseName(path) + " (" + std::to_string(entries.size()) + " entries)";
+    // The folder names the card: "card/list.txt".
+    std::string folder = baseName(directoryOf(path).empty() ? "" : directoryOf(path).substr(0, directoryOf(path).size() - 1));
+    std::string heading = (folder.empty() ? "" : folder + "/") + baseName(path) + " (" + std::to_string(entries.size()) +
+                          " entries)";
     if (ascii)
         section.text = asciiSheet(heading, pictures);
     else

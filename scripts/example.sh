@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
-# Builds hexlist and glyphgen and runs them on the bundled example: the
-# card folder examples/card and the font strip examples/font/font.png.
-# Everything they write lands in out/example/.
+# Builds the tools and runs them on the bundled example: the card folder
+# examples/card, the artwork of other sizes and formats in examples/art
+# (made into covers by picfit first) and the font strip
+# examples/font/font.png. Everything they write lands in out/example/.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 source "$ROOT/scripts/deps.sh"
 
 need_build_packages
-configure_and_build "$ROOT/build" --target hexlist glyphgen preview
+configure_and_build "$ROOT/build" --target hexlist glyphgen preview picfit
 
 OUT="$ROOT/out/example"
 rm -rf "$OUT"
-mkdir -p "$OUT/card" "$OUT/font"
+mkdir -p "$OUT/card" "$OUT/art" "$OUT/font"
 
 # hexlist lists the .hex files beside its own executable and reads the
 # artwork from, and writes its results to, the working directory.
@@ -27,6 +28,15 @@ echo "== the card folder now"
 (cd "$OUT/card" && ls -l)
 
 echo
+echo "== picfit: artwork of other sizes, colours and formats made into covers, in $OUT/art"
+art=()
+for file in "$ROOT"/examples/art/*; do [[ $file == *.hex ]] || art+=("$file"); done
+(cd "$OUT/art" && "$ROOT/build/picfit/picfit" "${art[@]}")
+echo "== hexlist on those covers"
+cp "$ROOT/build/hexlist/hexlist" "$ROOT"/examples/art/*.hex "$OUT/art/"
+(cd "$OUT/art" && ./hexlist)
+
+echo
 cp "$ROOT/examples/font/font.png" "$OUT/font/"
 echo "== glyphgen, in $OUT/font"
 (cd "$OUT/font" && "$ROOT/build/glyphgen/glyphgen")
@@ -34,9 +44,9 @@ echo "== kivfont.h (first lines of $(wc -c < "$OUT/font/kivfont.h") bytes)"
 head -n 12 "$OUT/font/kivfont.h" | tr -d '\r'
 echo "   ..."
 echo
-echo "== preview of both, as the display will show them"
-"$ROOT/build/preview/preview" -o "$OUT/preview.png" "$OUT/card/list.txt" "$OUT/font/kivfont.h"
+echo "== preview of all, as the display will show them"
+"$ROOT/build/preview/preview" -o "$OUT/preview.png" "$OUT/card/list.txt" "$OUT/art/list.txt" "$OUT/font/kivfont.h"
 echo
-echo "Results: $OUT/card (list.txt and the .sht files) and $OUT/font/kivfont.h"
+echo "Results: $OUT/card and $OUT/art (list.txt and the .sht files; the covers picfit made in art) and $OUT/font/kivfont.h"
 echo "Look at $OUT/preview.png to see them as the device will show them"
 echo "(or, in a terminal: build/preview/preview --ascii out/example/card/list.txt)."

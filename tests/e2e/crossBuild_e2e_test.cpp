@@ -19,12 +19,12 @@ bool otherBuild()
 }
 
 // Runs a program with no runner: the build of this machine.
-RunResult runNative(const fs::path& program, const fs::path& workDir)
+RunResult runNative(const fs::path& program, const fs::path& workDir, const std::string& args = "")
 {
     const char* runner = std::getenv("KIV_RUNNER");
     std::string saved = runner ? runner : "";
     unsetenv("KIV_RUNNER");
-    RunResult result = runProgram(program, workDir);
+    RunResult result = runProgram(program, workDir, "", args);
     if (!saved.empty()) setenv("KIV_RUNNER", saved.c_str(), 1);
     return result;
 }
@@ -81,4 +81,27 @@ TEST(CrossBuild, OutputsMatchTheBuildOfThisMachine)
     EXPECT_EQ(pictures[0], pictures[1]);
     EXPECT_EQ(headers[0], headers[1]);
     EXPECT_EQ(headers[0].size(), 3953u);
+}
+
+TEST(CrossBuild, PicfitMakesTheSameCoversEverywhere)
+{
+    if (!otherBuild()) GTEST_SKIP() << "no other build to compare (KIV_RUNNER is not set)";
+    const std::string art = "'" + (sourceDir() / "examples/art").string() + "/";
+    const std::string inputs = art + "Space Race.jpg' " + art + "Moon Lander.bmp' " + art + "Ghost Maze.png'";
+    for (const char* options : {"", "--dither atkinson --fit cover", "--dither ordered --fit stretch",
+                                "--threshold auto", "--no-refine --invert"}) {
+        SCOPED_TRACE(options);
+        std::map<std::string, std::string> covers[2];
+        for (int side = 0; side < 2; ++side) {
+            TempDir work;
+            fs::path picfit = side == 0 ? fs::path(KIV_BUILT_PICFIT) : programFromEnv("KIV_PICFIT");
+            std::string args = std::string(options) + " " + inputs;
+            RunResult run = side == 0 ? runNative(picfit, work.path(), args) : runProgram(picfit, work.path(), "", args);
+            ASSERT_EQ(run.status, 0) << run.output;
+            for (const auto& entry : fs::directory_iterator(work.path()))
+                covers[side][entry.path().filename().string()] = readFile(entry.path());
+        }
+        EXPECT_EQ(covers[0].size(), 3u);
+        EXPECT_TRUE(covers[0] == covers[1]);
+    }
 }

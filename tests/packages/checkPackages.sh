@@ -35,12 +35,21 @@ cardWorked() {
     [ "$lines" -eq "$(ls "$card"/*.hex | wc -l)" ] && [ "$pictures" -eq $((lines - 1)) ]
 }
 
+# Three 64 x 64 covers made of the example art.
+covers() {
+    local n=0 f
+    for f in "$1/Space Race.png" "$1/Moon Lander.png" "$1/Ghost Maze.png"; do
+        [ -f "$f" ] && [ "$(od -An -tu1 -j16 -N8 "$f" | tr -s ' ')" = " 0 0 0 64 0 0 0 64" ] && n=$((n + 1))
+    done
+    [ "$n" -eq 3 ]
+}
+
 echo "== $(basename "$(one '*-win64.zip')")"
 WIN="$SCRATCH/windows"
 mkdir -p "$WIN" && (cd "$WIN" && unzip -q "$(one '*-win64.zip')")
 TOP=$(echo "$WIN"/kivtools-*)
 check "the zip holds every program and the README" \
-    test -f "$TOP/hexlist.exe" -a -f "$TOP/glyphgen.exe" -a -f "$TOP/preview.exe" -a -f "$TOP/README.md"
+    test -f "$TOP/hexlist.exe" -a -f "$TOP/glyphgen.exe" -a -f "$TOP/preview.exe" -a -f "$TOP/picfit.exe" -a -f "$TOP/README.md"
 WINE=$(command -v wine64 || echo /usr/lib/wine/wine64)
 export WINEDEBUG=-all
 [ -n "${WINEPREFIX:-}" ] || export WINEPREFIX="$SCRATCH/wineprefix"
@@ -50,6 +59,8 @@ cp "$TOP/hexlist.exe" "$TOP/examples/card/"
 check "hexlist.exe catalogues the example card" cardWorked "$TOP/examples/card"
 (cd "$TOP/examples/font" && "$WINE" ../../glyphgen.exe > /dev/null 2>&1)
 check "glyphgen.exe makes the example font's header" cmp -s "$TOP/examples/font/kivfont.h" "$EXPECTED_FONT"
+(cd "$TOP/examples/art" && "$WINE" ../../picfit.exe -o covers "Space Race.jpg" "Moon Lander.bmp" "Ghost Maze.png" > /dev/null 2>&1)
+check "picfit.exe makes covers of the example art" covers "$TOP/examples/art/covers"
 (cd "$TOP" && "$WINE" preview.exe -o sheet.png examples/card/list.txt examples/font/kivfont.h > /dev/null 2>&1)
 check "preview.exe draws the card and the font" test -s "$TOP/sheet.png"
 
@@ -65,6 +76,9 @@ cp "$DEB/usr/bin/hexlist" "$WORK/card/"
 check "hexlist from the .deb catalogues the example card" cardWorked "$WORK/card"
 (cd "$WORK/font" && "$DEB/usr/bin/glyphgen" > /dev/null)
 check "glyphgen from the .deb makes the example font's header" cmp -s "$WORK/font/kivfont.h" "$EXPECTED_FONT"
+cp -r "$DEB/usr/share/doc/kivtools/examples/art" "$WORK/"
+(cd "$WORK/art" && "$DEB/usr/bin/picfit" -o covers "Space Race.jpg" "Moon Lander.bmp" "Ghost Maze.png" > /dev/null)
+check "picfit from the .deb makes covers of the example art" covers "$WORK/art/covers"
 (cd "$WORK" && "$DEB/usr/bin/preview" -o sheet.png card/list.txt font/kivfont.h > /dev/null)
 check "preview from the .deb draws the card and the font" test -s "$WORK/sheet.png"
 
@@ -72,7 +86,7 @@ echo "== $(basename "$(one 'kivtools-*-linux-*.tar.gz')")"
 tar -tzf "$(one 'kivtools-*-linux-*.tar.gz')" > "$SCRATCH/tar.list"
 check "the .tar.gz holds the programs, the README and the example" sh -c \
     "grep -q '/bin/hexlist\$' '$SCRATCH/tar.list' && grep -q '/bin/glyphgen\$' '$SCRATCH/tar.list' &&
-     grep -q '/bin/preview\$' '$SCRATCH/tar.list' && grep -q 'README.md\$' '$SCRATCH/tar.list' &&
+     grep -q '/bin/preview\$' '$SCRATCH/tar.list' && grep -q '/bin/picfit\$' '$SCRATCH/tar.list' && grep -q 'README.md\$' '$SCRATCH/tar.list' &&
      grep -q 'examples/card/game.png\$' '$SCRATCH/tar.list'"
 
 echo "packages: $((checks - failures)) passed, $failures failed"
