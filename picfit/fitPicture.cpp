@@ -10,7 +10,7 @@
 FittedPicture fitPicture(const unsigned char* rgba, int w, int h, FitMode mode)
 {
     std::vector<float> source(static_cast<std::size_t>(w) * h);
-    for (std::size_t i = 0; i < source.size(); ++i) source[i] = luminanceOverBlack(rgba + i * 4);
+    luminancesOverBlack(rgba, source.size(), source.data());
 
     FittedPicture fitted;
     fitted.light.assign(displaySide * displaySide, 0.0f);

@@ -45,3 +45,12 @@ float luminanceOverBlack(const unsigned char* rgba)
     float y = 0.2126f * values[rgba[0]] + 0.7152f * values[rgba[1]] + 0.0722f * values[rgba[2]];
     return y * (rgba[3] / 255.0f);
 }
+
+void luminancesOverBlack(const unsigned char* rgba, std::size_t count, float* out)
+{
+    const float* values = table().linear;
+    for (std::size_t i = 0; i < count; ++i, rgba += 4) {
+        float y = 0.2126f * values[rgba[0]] + 0.7152f * values[rgba[1]] + 0.0722f * values[rgba[2]];
+        out[i] = y * (rgba[3] / 255.0f);
+    }
+}

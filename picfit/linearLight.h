@@ -4,6 +4,8 @@
 // linear; only a threshold given in stored values is compared coded.
 #pragma once
 
+#include <cstddef>
+
 // The linear value (0 to 1) of an 8-bit sRGB-coded component.
 float linearFromCode(unsigned char code);
 
@@ -13,3 +15,5 @@ unsigned char codeFromLinear(float linear);
 // Linear luminance of an RGBA pixel laid over black: transparent parts are
 // unlit, as the display's background is dark.
 float luminanceOverBlack(const unsigned char* rgba);
+// The same for `count` pixels into `out`.
+void luminancesOverBlack(const unsigned char* rgba, std::size_t count, float* out);

@@ -12,6 +12,7 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -148,11 +149,18 @@ bool parseArguments(int argc, char** argv, Settings& settings, int& status)
     return true;
 }
 
-// Whether two names are one file (both must exist to be one).
-bool sameFile(const fs::path& a, const fs::path& b)
+// Whether writing `output` would replace the file `input`. Outputs are
+// renamed into place, which replaces a directory entry, not the file
+// behind it: only an input reached under the same name (in any case, as
+// Windows and macOS match names, through any folder link) can be replaced.
+bool replaces(const fs::path& output, const fs::path& input)
 {
+    std::string a = output.filename().string(), b = input.filename().string();
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
     std::error_code error;
-    return fs::equivalent(a, b, error) && !error;
+    return fs::equivalent(output, input, error) && !error;
 }
 
 void appendBytes(void* context, void* data, int size)
@@ -195,7 +203,7 @@ bool fitOne(const std::string& image, const Settings& settings, std::map<std::st
     fs::path output = settings.folder / (input.stem().string() + ".png");
     // An input is never replaced, nor an output of this run.
     for (const std::string& other : settings.images)
-        if (sameFile(output, other))
+        if (replaces(output, other))
             return fail(image, "its output " + output.string() + " would replace the input " + other);
     std::error_code error;
     std::string key = fs::weakly_canonical(fs::absolute(output, error), error).string();

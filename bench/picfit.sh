@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# picfit's quality and speed on real pictures nobody on this project drew:
+# icons (tango-icon-theme), game art and textures (pingus-data), wallpapers,
+# logos and photos (desktop-base), unpacked from Debian's packages into the
+# build folder (nothing is installed from them).
+#
+# Quality: 40 of them through every method of picfit, textbook serpentine
+# Floyd-Steinberg in linear light, and ImageMagick's
+# "-resize 64x64 -dither FloydSteinberg -monochrome" (over black and centred
+# on 64x64, the same fit as picfit's default); errors by picfitQuality.
+# Speed: picfit over 240 of them in one process against decodeFloor (only
+# decodes them with stb_image), and mogrify doing ImageMagick's conversion,
+# timed in the same run with hyperfine.
+#
+# Writes bench/picfit-results.md and bench/picfit-sheet.png.
+#   bash bench/picfit.sh
+set -euo pipefail
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+source "$ROOT/scripts/deps.sh"
+need_build_packages
+need_packages libbenchmark-dev hyperfine python3 imagemagick
+configure_and_build "$ROOT/build-bench" -DKIV_TESTS=OFF -DKIV_BENCH=ON >/dev/null
+
+BIN="$ROOT/build-bench"
+WORK="$BIN/picfit-bench"
+PACKAGES="$WORK/packages"
+if [ ! -d "$PACKAGES/root" ]; then
+    mkdir -p "$PACKAGES"
+    (cd "$PACKAGES" && apt-get download tango-icon-theme pingus-data desktop-base >/dev/null 2>&1)
+    for deb in "$PACKAGES"/*.deb; do dpkg-deb -x "$deb" "$PACKAGES/root"; done
+fi
+rm -rf "$WORK/speed" "$WORK/im" "$WORK/out" "$WORK/mogrify"
+mkdir -p "$WORK/im" "$WORK/out" "$WORK/mogrify"
+python3 "$ROOT/bench/pickPictures.py" "$PACKAGES/root" "$WORK/quality.txt" "$WORK/speed"
+
+# ImageMagick's own binary (the machine may put a stand-in first on PATH).
+CONVERT=/usr/bin/convert
+IM_OPTIONS=(-resize 64x64 -dither FloydSteinberg -monochrome)
+n=0
+while read -r picture; do
+    "$CONVERT" "$picture" -background black -alpha remove -alpha off "${IM_OPTIONS[@]}" \
+        -gravity center -extent 64x64 "$WORK/im/$n.png"
+    n=$((n + 1))
+done < "$WORK/quality.txt"
+"$BIN/bench/picfitQuality" "$WORK/quality.txt" "$WORK/im" "$ROOT/bench/picfit-sheet.png" > "$WORK/quality.tsv"
+
+echo "== speed: $(ls "$WORK/speed" | wc -l) pictures in one process"
+# Rounds alternate between the two; mogrify, far slower, runs twice.
+hyperfine -N --warmup 1 --runs 10 --export-json "$WORK/speed.json" \
+    -n decodeFloor "sh -c \"'$BIN/bench/decodeFloor' '$WORK/speed'/* >/dev/null\"" \
+    -n picfit "sh -c \"'$BIN/picfit/picfit' -o '$WORK/out' '$WORK/speed'/* >/dev/null\"" >/dev/null
+hyperfine -N --runs 2 --export-json "$WORK/mogrify.json" \
+    -n mogrify "sh -c \"/usr/bin/mogrify -path '$WORK/mogrify' -format png ${IM_OPTIONS[*]} '$WORK/speed'/*\"" >/dev/null
+
+python3 "$ROOT/bench/picfitReport.py" "$WORK/quality.tsv" "$WORK/speed.json" "$WORK/mogrify.json" \
+    "$ROOT/bench/picfit-results.md"
+cat "$ROOT/bench/picfit-results.md"

@@ -1,0 +1,153 @@
+// How close each way of making a cover comes to the picture, as the eye
+// sees the display from a little distance.
+//
+//   picfitQuality LIST IM_DIR SHEET.png > results.tsv
+//
+// LIST names one picture a line; IM_DIR holds ImageMagick's result for
+// each, under the picture's line number ("7.png"). The error of a result is
+// the mean absolute difference, after a Gaussian blur of sigma 1 pixel on
+// both, between the two-tone result and the 64x64 linear-light downscale of
+// the picture (luminance over black, the same contain fit), in linear light
+// (0 to 1). Prints one line a picture with the error of each method, then
+// SHEET.png: picture, ImageMagick, textbook Floyd-Steinberg and picfit's
+// default side by side.
+
+#include <stb_image.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "image.h"
+#include "linearLight.h"
+#include "makeCover.h"
+
+namespace {
+
+constexpr int side = displaySide;
+
+// Gaussian blur of sigma 1 (radius 3); at the borders the weights that
+// fall inside are renormalised.
+std::vector<double> blurred(const std::vector<double>& values)
+{
+    std::vector<double> out(side * side);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            double sum = 0, weights = 0;
+            for (int dy = -3; dy <= 3; ++dy)
+                for (int dx = -3; dx <= 3; ++dx) {
+                    int qx = x + dx, qy = y + dy;
+                    if (qx < 0 || qy < 0 || qx >= side || qy >= side) continue;
+                    double w = std::exp(-(dx * dx + dy * dy) / 2.0);
+                    sum += w * values[qy * side + qx];
+                    weights += w;
+                }
+            out[y * side + x] = sum / weights;
+        }
+    return out;
+}
+
+double errorOf(const DisplayPixels lit, const std::vector<double>& blurredTarget)
+{
+    std::vector<double> result(side * side);
+    for (int i = 0; i < side * side; ++i) result[i] = lit[i];
+    std::vector<double> seen = blurred(result);
+    double total = 0;
+    for (int i = 0; i < side * side; ++i) total += std::fabs(seen[i] - blurredTarget[i]);
+    return total / (side * side);
+}
+
+struct Method {
+    const char* name;
+    CoverOptions options;
+    bool textbook;  // Floyd-Steinberg alone, without picfit's two-tone shortcut
+};
+
+CoverOptions with(Dither dither, bool refine, int threshold = -1)
+{
+    CoverOptions options;
+    options.dither = dither;
+    options.refine = refine;
+    options.threshold = threshold;
+    return options;
+}
+
+void draw(Image& sheet, int x, int y, const DisplayPixels lit)
+{
+    for (int i = 0; i < side * side; ++i)
+        sheet.fill(x + (i % side) * 2, y + (i / side) * 2, 2, 2, lit[i] ? Color{235, 240, 255} : Color{20, 24, 36});
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: picfitQuality LIST IM_DIR SHEET.png\n");
+        return 2;
+    }
+    const Method methods[] = {
+        {"textbook_floyd", with(Dither::floyd, false), true},
+        {"picfit_default", CoverOptions{}, false},
+        {"floyd_norefine", with(Dither::floyd, false), false},
+        {"atkinson", with(Dither::atkinson, false), false},
+        {"atkinson_refined", with(Dither::atkinson, true), false},
+        {"ordered", with(Dither::ordered, false), false},
+        {"threshold_auto", with(Dither::none, false), false},
+        {"threshold_128", with(Dither::none, false, 128), false},
+    };
+    std::vector<std::string> pictures;
+    std::ifstream list(argv[1]);
+    for (std::string line; std::getline(list, line);)
+        if (!line.empty()) pictures.push_back(line);
+
+    std::printf("picture\timagemagick");
+    for (const Method& m : methods) std::printf("\t%s", m.name);
+    std::printf("\n");
+
+    const int cell = 2 * side + 8;
+    Image sheet(8 + 4 * cell, 8 + static_cast<int>(pictures.size()) * cell, Color{8, 8, 12});
+    for (std::size_t n = 0; n < pictures.size(); ++n) {
+        int w, h, channels;
+        unsigned char* rgba = stbi_load(pictures[n].c_str(), &w, &h, &channels, 4);
+        std::string imPath = std::string(argv[2]) + "/" + std::to_string(n) + ".png";
+        int iw, ih;
+        unsigned char* im = stbi_load(imPath.c_str(), &iw, &ih, &channels, 4);
+        if (rgba == nullptr || im == nullptr || iw != side || ih != side) {
+            std::fprintf(stderr, "picfitQuality: skipped %s\n", pictures[n].c_str());
+            if (rgba) stbi_image_free(rgba);
+            if (im) stbi_image_free(im);
+            continue;
+        }
+        FittedPicture target = fitPicture(rgba, w, h, FitMode::contain);
+        std::vector<double> light(target.light.begin(), target.light.end());
+        std::vector<double> seenTarget = blurred(light);
+
+        DisplayPixels imLit;
+        for (int i = 0; i < side * side; ++i) imLit[i] = im[i * 4] > 128;
+        std::printf("%s\t%.5f", pictures[n].c_str(), errorOf(imLit, seenTarget));
+
+        int y = 8 + static_cast<int>(n) * cell;
+        for (int i = 0; i < side * side; ++i) {
+            unsigned char code = codeFromLinear(target.light[i]);
+            sheet.fill(8 + (i % side) * 2, y + (i / side) * 2, 2, 2, Color{code, code, code});
+        }
+        draw(sheet, 8 + cell, y, imLit);
+        for (const Method& m : methods) {
+            DisplayPixels lit;
+            if (m.textbook)
+                diffuseFloydSteinberg(target, lit);
+            else
+                makeCover(rgba, w, h, m.options, lit);
+            std::printf("\t%.5f", errorOf(lit, seenTarget));
+            if (m.textbook) draw(sheet, 8 + 2 * cell, y, lit);
+            if (std::string(m.name) == "picfit_default") draw(sheet, 8 + 3 * cell, y, lit);
+        }
+        std::printf("\n");
+        stbi_image_free(rgba);
+        stbi_image_free(im);
+    }
+    return writePng(sheet, argv[3]) ? 0 : 1;
+}
