@@ -75,6 +75,15 @@ std::string baseName(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// A file's name with the folder it lies in, which tells one card or font
+// from another: "card/list.txt".
+std::string nameWithFolder(const std::string& path)
+{
+    std::string folder = directoryOf(path);
+    if (folder.empty()) return baseName(path);
+    return baseName(folder.substr(0, folder.size() - 1)) + "/" + baseName(path);
+}
+
 SheetPicture loadPicture(const std::string& title, const std::string& path)
 {
     SheetPicture picture{title, "", {}, ""};
@@ -123,10 +132,7 @@ bool catalogueSection(const std::string& path, const std::string& text, bool asc
         if (!isDeviceName(entry.shortName))
             pictures.back().warning = "not an 8.3 name: the device cannot open \"" + pictureFileName(entry.shortName) + "\"";
     }
-    // The folder names the card: "card/list.txt".
-    std::string folder = baseName(directoryOf(path).empty() ? "" : directoryOf(path).substr(0, directoryOf(path).size() - 1));
-    std::string heading = (folder.empty() ? "" : folder + "/") + baseName(path) + " (" + std::to_string(entries.size()) +
-                          " entries)";
+    std::string heading = nameWithFolder(path) + " (" + std::to_string(entries.size()) + " entries)";
     if (ascii)
         section.text = asciiSheet(heading, pictures);
     else
@@ -139,7 +145,7 @@ bool fontSection(const std::string& path, const std::string& text, bool ascii, S
     DisplayFont font;
     std::string error;
     if (!parseFontHeader(text, font, error)) return fail(path, error);
-    std::string heading = baseName(path) + " (" + std::to_string(font.glyphs) + " characters)";
+    std::string heading = nameWithFolder(path) + " (" + std::to_string(font.glyphs) + " characters)";
     if (ascii)
         section.text = asciiSpecimen(heading, font);
     else

@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
 # Builds the tools and runs them on the bundled example: the card folder
 # examples/card, the artwork of other sizes and formats in examples/art
-# (made into covers by picfit first) and the font strip
-# examples/font/font.png. Everything they write lands in out/example/.
+# (made into covers by picfit first), the font strip examples/font/font.png
+# and a real font (the 5x8 fixed font of xfonts-base, made into a strip by
+# fontstrip first). Everything they write lands in out/example/.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 source "$ROOT/scripts/deps.sh"
 
 need_build_packages
-configure_and_build "$ROOT/build" --target hexlist glyphgen preview picfit
+need_packages xfonts-base
+configure_and_build "$ROOT/build" --target hexlist glyphgen preview picfit fontstrip
 
 OUT="$ROOT/out/example"
 rm -rf "$OUT"
-mkdir -p "$OUT/card" "$OUT/art" "$OUT/font"
+mkdir -p "$OUT/card" "$OUT/art" "$OUT/font" "$OUT/fixed5x8"
 
 # hexlist lists the .hex files beside its own executable and reads the
 # artwork from, and writes its results to, the working directory.
@@ -44,9 +46,18 @@ echo "== kivfont.h (first lines of $(wc -c < "$OUT/font/kivfont.h") bytes)"
 head -n 12 "$OUT/font/kivfont.h" | tr -d '\r'
 echo "   ..."
 echo
-echo "== preview of all, as the display will show them"
-"$ROOT/build/preview/preview" -o "$OUT/preview.png" "$OUT/card/list.txt" "$OUT/art/list.txt" "$OUT/font/kivfont.h"
 echo
-echo "Results: $OUT/card and $OUT/art (list.txt and the .sht files; the covers picfit made in art) and $OUT/font/kivfont.h"
+echo "== fontstrip: a real font, the 5x8 fixed font of xfonts-base, made into a strip, in $OUT/fixed5x8"
+(cd "$OUT/fixed5x8" && "$ROOT/build/fontstrip/fontstrip" /usr/share/fonts/X11/misc/5x8.pcf.gz)
+echo "== glyphgen on that strip"
+(cd "$OUT/fixed5x8" && "$ROOT/build/glyphgen/glyphgen")
+
+echo
+echo "== preview of all, as the display will show them"
+"$ROOT/build/preview/preview" -o "$OUT/preview.png" "$OUT/card/list.txt" "$OUT/art/list.txt" "$OUT/font/kivfont.h" \
+    "$OUT/fixed5x8/kivfont.h"
+echo
+echo "Results: $OUT/card and $OUT/art (list.txt and the .sht files; the covers picfit made in art),"
+echo "$OUT/font/kivfont.h and $OUT/fixed5x8 (the strip fontstrip made and its kivfont.h)"
 echo "Look at $OUT/preview.png to see them as the device will show them"
 echo "(or, in a terminal: build/preview/preview --ascii out/example/card/list.txt)."

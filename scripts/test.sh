@@ -21,7 +21,7 @@ in_git && tree_before=$(git -C "$ROOT" status --porcelain)
 
 need_build_packages
 need_packages libgtest-dev g++-mingw-w64-x86-64-posix wine64 clang libclang-rt-14-dev \
-    dpkg-dev unzip mtools qemu-system-x86 busybox-static cpio
+    dpkg-dev unzip mtools qemu-system-x86 busybox-static cpio xfonts-base fonts-dejavu-core pcf2bdf
 
 echo "== Windows build"
 configure_and_build "$ROOT/build-windows" -DKIV_TESTS=OFF \

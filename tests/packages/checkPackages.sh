@@ -79,6 +79,12 @@ check "glyphgen from the .deb makes the example font's header" cmp -s "$WORK/fon
 cp -r "$DEB/usr/share/doc/kivtools/examples/art" "$WORK/"
 (cd "$WORK/art" && "$DEB/usr/bin/picfit" -o covers "Space Race.jpg" "Moon Lander.bmp" "Ghost Maze.png" > /dev/null)
 check "picfit from the .deb makes covers of the example art" covers "$WORK/art/covers"
+FIXED=/usr/share/fonts/X11/misc/5x8.pcf.gz
+if [ -f "$FIXED" ]; then
+    mkdir -p "$WORK/fixed"
+    (cd "$WORK/fixed" && "$DEB/usr/bin/fontstrip" "$FIXED" > /dev/null && "$DEB/usr/bin/glyphgen" > /dev/null)
+    check "fontstrip from the .deb makes a strip glyphgen takes" test "$(grep -c '// ' "$WORK/fixed/kivfont.h")" -ge 95
+fi
 (cd "$WORK" && "$DEB/usr/bin/preview" -o sheet.png card/list.txt font/kivfont.h > /dev/null)
 check "preview from the .deb draws the card and the font" test -s "$WORK/sheet.png"
 
@@ -86,7 +92,7 @@ echo "== $(basename "$(one 'kivtools-*-linux-*.tar.gz')")"
 tar -tzf "$(one 'kivtools-*-linux-*.tar.gz')" > "$SCRATCH/tar.list"
 check "the .tar.gz holds the programs, the README and the example" sh -c \
     "grep -q '/bin/hexlist\$' '$SCRATCH/tar.list' && grep -q '/bin/glyphgen\$' '$SCRATCH/tar.list' &&
-     grep -q '/bin/preview\$' '$SCRATCH/tar.list' && grep -q '/bin/picfit\$' '$SCRATCH/tar.list' && grep -q 'README.md\$' '$SCRATCH/tar.list' &&
+     grep -q '/bin/preview\$' '$SCRATCH/tar.list' && grep -q '/bin/picfit\$' '$SCRATCH/tar.list' && grep -q '/bin/fontstrip\$' '$SCRATCH/tar.list' && grep -q 'README.md\$' '$SCRATCH/tar.list' &&
      grep -q 'examples/card/game.png\$' '$SCRATCH/tar.list'"
 
 echo "packages: $((checks - failures)) passed, $failures failed"
