@@ -4,13 +4,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "linearLight.h"
 
 FittedPicture fitPicture(const unsigned char* rgba, int w, int h, FitMode mode)
 {
-    std::vector<float> source(static_cast<std::size_t>(w) * h);
-    luminancesOverBlack(rgba, source.size(), source.data());
+    // Every element is written at once, so none is zeroed first.
+    std::size_t count = static_cast<std::size_t>(w) * h;
+    std::unique_ptr<float[]> source(new float[count]);
+    luminancesOverBlack(rgba, count, source.get());
 
     FittedPicture fitted;
     fitted.light.assign(displaySide * displaySide, 0.0f);
@@ -28,7 +31,7 @@ FittedPicture fitPicture(const unsigned char* rgba, int w, int h, FitMode mode)
         fitted.left = (displaySide - fitted.width) / 2;
         fitted.top = (displaySide - fitted.height) / 2;
     }
-    const float* from = source.data() + static_cast<std::size_t>(fromY) * w + fromX;
+    const float* from = source.get() + static_cast<std::size_t>(fromY) * w + fromX;
     float* to = fitted.light.data() + fitted.top * displaySide + fitted.left;
     if (fromW == fitted.width && fromH == fitted.height) {
         // Already the display's size: taken pixel for pixel, not filtered.
@@ -37,10 +40,14 @@ FittedPicture fitPicture(const unsigned char* rgba, int w, int h, FitMode mode)
                       to + y * displaySide);
         return fitted;
     }
-    stbir_resize_float_generic(from, fromW, fromH, static_cast<int>(w * sizeof(float)), to, fitted.width,
-                               fitted.height, static_cast<int>(displaySide * sizeof(float)), 1,
-                               STBIR_ALPHA_CHANNEL_NONE, 0, STBIR_EDGE_CLAMP, STBIR_FILTER_DEFAULT,
-                               STBIR_COLORSPACE_LINEAR, nullptr);
+    // Where an axis shrinks, each display pixel is the mean of the source
+    // pixels it covers (the box filter, by area); where it grows, the
+    // library's default filter for enlarging.
+    auto filterFor = [](int from, int to) { return to < from ? STBIR_FILTER_BOX : STBIR_FILTER_DEFAULT; };
+    stbir_resize(from, fromW, fromH, static_cast<int>(w * sizeof(float)), to, fitted.width, fitted.height,
+                 static_cast<int>(displaySide * sizeof(float)), STBIR_TYPE_FLOAT, 1, STBIR_ALPHA_CHANNEL_NONE, 0,
+                 STBIR_EDGE_CLAMP, STBIR_EDGE_CLAMP, filterFor(fromW, fitted.width), filterFor(fromH, fitted.height),
+                 STBIR_COLORSPACE_LINEAR, nullptr);
     // The filters ring a little past the source's range at sharp edges.
     for (float& value : fitted.light) value = std::clamp(value, 0.0f, 1.0f);
     return fitted;

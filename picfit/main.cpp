@@ -12,6 +12,10 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -175,6 +179,8 @@ bool writeCover(const DisplayPixels lit, const fs::path& path)
     unsigned char grey[displaySide * displaySide];
     for (int i = 0; i < displaySide * displaySide; ++i) grey[i] = lit[i] ? 255 : 0;
     std::vector<unsigned char> png;
+    // 4 KiB of two tones: the encoder's quickest search packs them as well.
+    stbi_write_png_compression_level = 1;
     if (!stbi_write_png_to_func(appendBytes, &png, displaySide, displaySide, 1, grey, displaySide)) return false;
     std::string target = path.string();  // the output keeps a pointer to its name
     OutputFile file;
@@ -242,6 +248,14 @@ int main(int argc, char** argv)
     Settings settings;
     int status = 0;
     if (!parseArguments(argc, argv, settings, status)) return status;
+#ifdef __GLIBC__
+    // Pictures of every size come one after another: the memory one needed
+    // is kept for the next instead of being given back and mapped afresh,
+    // page by page, which took longer than the conversion itself.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+    mallopt(M_TOP_PAD, 64 * 1024 * 1024);
+#endif
 
     if (!settings.folder.empty()) {
         std::error_code error;

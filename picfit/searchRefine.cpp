@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -60,36 +61,37 @@ void refineBySearch(const FittedPicture& picture, DisplayPixels lit, int maxPass
     auto at = [&](int x, int y) -> double& { return crossError[(y + reach) * stride + x + reach]; };
     {
         // The autocorrelation of a Gaussian is the Gaussian applied twice,
-        // and each application splits into rows and columns.
+        // and each application splits into rows and columns. The error is
+        // laid in a grid with room for the two blurs to spread into (zeros
+        // outside the display), so no loop needs a bounds check.
         double g[2 * blurRadius + 1], total = 0;
         for (int i = -blurRadius; i <= blurRadius; ++i) total += g[i + blurRadius] = std::exp(-i * i / 2.0);
         for (double& w : g) w /= total;
-        constexpr int wide = side + 2 * blurRadius;  // the blurred error reaches blurRadius past the display
-        std::vector<double> error(side * side), rows(side * wide, 0.0), once(wide * wide, 0.0), twice(wide * side, 0.0);
-        for (int i = 0; i < side * side; ++i) error[i] = lit[i] - picture.light[i];
+        constexpr int margin = 2 * blurRadius, grid = side + 2 * margin, cells = grid * grid;
+        std::vector<double> work(4 * cells, 0.0);
+        double* error = work.data();
+        double* across = error + cells;
+        double* once = across + cells;
+        double* twice = once + cells;
         for (int y = 0; y < side; ++y)
-            for (int x = 0; x < wide; ++x)
-                for (int k = -blurRadius; k <= blurRadius; ++k) {
-                    int from = x - blurRadius + k;
-                    if (from >= 0 && from < side) rows[y * wide + x] += g[k + blurRadius] * error[y * side + from];
-                }
-        for (int y = 0; y < wide; ++y)
-            for (int x = 0; x < wide; ++x)
-                for (int k = -blurRadius; k <= blurRadius; ++k) {
-                    int from = y - blurRadius + k;
-                    if (from >= 0 && from < side) once[y * wide + x] += g[k + blurRadius] * rows[from * wide + x];
-                }
-        for (int y = 0; y < wide; ++y)
             for (int x = 0; x < side; ++x)
-                for (int k = -blurRadius; k <= blurRadius; ++k)
-                    twice[y * side + x] += g[k + blurRadius] * once[y * wide + x + blurRadius + k];
+                error[(y + margin) * grid + x + margin] = lit[y * side + x] - picture.light[y * side + x];
+        auto blur = [&](const double* from, double* to, int step, int y0, int y1, int x0, int x1) {
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x) {
+                    const double* centre = from + y * grid + x;
+                    double sum = 0;
+                    for (int k = -blurRadius; k <= blurRadius; ++k) sum += g[k + blurRadius] * centre[k * step];
+                    to[y * grid + x] = sum;
+                }
+        };
+        const int inner0 = margin, inner1 = margin + side, outer0 = blurRadius, outer1 = grid - blurRadius;
+        blur(error, across, 1, inner0, inner1, outer0, outer1);    // rows of the error: once along
+        blur(across, once, grid, outer0, outer1, outer0, outer1);  // then down: blurred once
+        blur(once, across, 1, outer0, outer1, inner0, inner1);     // along again
+        blur(across, twice, grid, inner0, inner1, inner0, inner1);  // and down: twice
         for (int y = 0; y < side; ++y)
-            for (int x = 0; x < side; ++x) {
-                double sum = 0;
-                for (int k = -blurRadius; k <= blurRadius; ++k)
-                    sum += g[k + blurRadius] * twice[(y + blurRadius + k) * side + x];
-                at(x, y) = sum;
-            }
+            for (int x = 0; x < side; ++x) at(x, y) = twice[(y + margin) * grid + x + margin];
     }
     auto spread = [&](int x, int y, double amount) {
         for (int dy = -reach; dy <= reach; ++dy) {
@@ -108,7 +110,20 @@ void refineBySearch(const FittedPicture& picture, DisplayPixels lit, int maxPass
                 stale[qy * side + qx] = 1;
     };
 
+    // The tones with a border: 2 outside the picture's rectangle, so that a
+    // neighbour there never counts as one of the other tone.
+    constexpr int toneStride = side + 2;
+    std::vector<std::uint8_t> tone(toneStride * toneStride, 2);
+    auto toneAt = [&](int x, int y) -> std::uint8_t& { return tone[(y + 1) * toneStride + x + 1]; };
+    for (int y = picture.top; y < picture.top + picture.height; ++y)
+        for (int x = picture.left; x < picture.left + picture.width; ++x) toneAt(x, y) = lit[y * side + x];
+
     const double self = c(0, 0);
+    // The eight neighbours, and what a swap with each costs beyond the two
+    // toggles it is made of.
+    constexpr int nx[8] = {-1, 0, 1, -1, 1, -1, 0, 1}, ny[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
+    double swapCost[8];
+    for (int k = 0; k < 8; ++k) swapCost[k] = 2 * self - 2 * c(nx[k], ny[k]);
     for (int pass = 0; pass < maxPasses; ++pass) {
         int changes = 0;
         for (int y = picture.top; y < picture.top + picture.height; ++y)
@@ -121,24 +136,25 @@ void refineBySearch(const FittedPicture& picture, DisplayPixels lit, int maxPass
                 // The toggle, then each swap with a neighbour of the other tone.
                 double best = 2 * a * here + self;
                 int bestX = -1, bestY = -1;
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        int qx = x + dx, qy = y + dy;
-                        if ((dx == 0 && dy == 0) || !picture.inside(qx, qy)) continue;
-                        if (lit[qy * side + qx] == lit[p]) continue;
-                        double change = 2 * a * (here - at(qx, qy)) + 2 * self - 2 * c(dx, dy);
-                        if (change < best) {
-                            best = change;
-                            bestX = qx;
-                            bestY = qy;
-                        }
+                const std::uint8_t other = !lit[p];
+                for (int k = 0; k < 8; ++k) {
+                    int qx = x + nx[k], qy = y + ny[k];
+                    if (toneAt(qx, qy) != other) continue;
+                    double change = 2 * a * (here - at(qx, qy)) + swapCost[k];
+                    if (change < best) {
+                        best = change;
+                        bestX = qx;
+                        bestY = qy;
                     }
+                }
                 if (best >= -1e-9) continue;
                 lit[p] = !lit[p];
+                toneAt(x, y) = lit[p];
                 spread(x, y, a);
                 touch(x, y);
                 if (bestX >= 0) {
                     lit[bestY * side + bestX] = !lit[bestY * side + bestX];
+                    toneAt(bestX, bestY) = lit[bestY * side + bestX];
                     spread(bestX, bestY, -a);
                     touch(bestX, bestY);
                 }
