@@ -2,10 +2,11 @@
 # hexlist and glyphgen against their floors, at scale.
 #
 # hexlist: card folders of N = 100, 1,000 and 10,000 games (artwork drawn
-# by makeCard), timed with hyperfine next to pictureFloor (decode each PNG,
-# write its 512 bytes the same safe way), in the same run: a first run with
-# no outputs yet, and a rerun over the outputs of the last. Peak memory of
-# one run of each at every N with /usr/bin/time -v.
+# by makeCard), timed next to plainFloor (decode each PNG, fopen a .tmp,
+# one fwrite, fclose, rename; no project code) in alternating rounds
+# (alternate.py): a first run with no outputs yet, and a rerun over the
+# outputs of the last. Peak memory of one run of each at every N with
+# /usr/bin/time -v.
 # glyphgen: the example strip and one 100 times wider, against stripFloor
 # (decoding the strip only).
 #
@@ -34,16 +35,15 @@ for n in "${SIZES[@]}"; do
     mkdir -p "$card" "$work"
     "$BIN/bench/makeCard" "$card" "$work" "$n"
     cp "$BIN/hexlist/hexlist" "$card/"
-    runs=$(( n >= 10000 ? 5 : 10 ))
+    runs=$(( n >= 10000 ? 6 : 10 ))
     hexlist="cd '$work' && '$card/hexlist' >/dev/null"
-    floor="cd '$work' && '$BIN/bench/pictureFloor' >/dev/null"
+    floor="cd '$work' && '$BIN/bench/plainFloor' >/dev/null"
     clean="rm -f '$work'/*.sht '$work'/list.txt"
     echo "== $n games: first run"
-    hyperfine -N --warmup 1 --runs "$runs" --prepare "sh -c \"$clean\"" --export-json "$RUNS/$n-first.json" \
-        -n hexlist "sh -c \"$hexlist\"" -n floor "sh -c \"$floor\"" >/dev/null
+    python3 "$ROOT/bench/alternate.py" "$runs" "$RUNS/$n-first.json" --prepare "$clean" \
+        hexlist "$hexlist" floor "$floor"
     echo "== $n games: rerun over existing outputs"
-    hyperfine -N --warmup 1 --runs "$runs" --export-json "$RUNS/$n-rerun.json" \
-        -n hexlist "sh -c \"$hexlist\"" -n floor "sh -c \"$floor\"" >/dev/null
+    python3 "$ROOT/bench/alternate.py" "$runs" "$RUNS/$n-rerun.json" hexlist "$hexlist" floor "$floor"
     echo "$n $(peak_kb "$hexlist") $(peak_kb "$floor")" >> "$RUNS/memory.txt"
 done
 

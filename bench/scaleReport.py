@@ -8,8 +8,11 @@ runs, report, plot, sizes = sys.argv[1], sys.argv[2], sys.argv[3], [int(n) for n
 
 
 def means(path):
+    """Medians (alternate.py) or means (hyperfine), with the spread of the
+    rounds as a fraction of the median."""
     results = json.load(open(path))["results"]
-    return {r["command"]: (r["mean"], r["stddev"]) for r in results}
+    return {r["command"]: (r.get("median", r["mean"]), (max(r["times"]) - min(r["times"])) / r.get("median", r["mean"]))
+            for r in results}
 
 
 memory = {}
@@ -17,8 +20,9 @@ for line in open(f"{runs}/memory.txt"):
     n, hexlist, floor = line.split()
     memory[int(n)] = (int(hexlist), int(floor))
 
-lines = ["| games | run | hexlist ms/game | floor ms/game | hexlist / floor | peak RSS hexlist / floor (MiB) |",
-         "|---|---|---|---|---|---|"]
+lines = ["| games | run | hexlist ms/game | floor ms/game | hexlist / floor | spread hexlist / floor | "
+         "peak RSS hexlist / floor (MiB) |",
+         "|---|---|---|---|---|---|---|"]
 per_game = {}
 for n in sizes:
     for kind in ("first", "rerun"):
@@ -27,7 +31,7 @@ for n in sizes:
         per_game[(n, kind)] = (h, f)
         mem = memory[n]
         lines.append(f"| {n:,} | {kind} | {h:.3f} | {f:.3f} | {h / f:.2f} | "
-                     f"{mem[0] / 1024:.1f} / {mem[1] / 1024:.1f} |")
+                     f"{m['hexlist'][1]:.0%} / {m['floor'][1]:.0%} | {mem[0] / 1024:.1f} / {mem[1] / 1024:.1f} |")
 
 growth = []
 if 1000 in sizes and 10000 in sizes:
@@ -44,7 +48,8 @@ for strip, label in (("font", "example strip (94 glyphs)"), ("wide", "strip 100 
                  f"{m['glyphgen'][0] / m['floor'][0]:.2f} |")
 
 with open(report, "w") as out:
-    out.write("Made by `bash bench/scale.sh` (hyperfine means; process start included).\n\n")
+    out.write("Made by `bash bench/scale.sh` (hexlist: medians of alternating rounds, spread = (slowest - fastest)"
+              " / median; glyphgen: hyperfine means; process start included).\n\n")
     out.write("\n".join(lines) + "\n\n")
     out.write("\n".join(growth) + "\n\n")
     out.write("| glyphgen | glyphgen ms | floor ms (decode only) | glyphgen / floor |\n|---|---|---|---|\n")

@@ -2,12 +2,63 @@
 
 #include <stb_image.h>
 
+#include <cstdlib>
+
 #include "decodeGuard.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+#ifndef _WIN32
+// Files up to this size are read into memory at once; a larger one is read
+// as a stream, so that a huge file of the wrong size is still refused from
+// its first bytes.
+constexpr off_t wholeFileLimit = 16 * 1024 * 1024;
+
+// The file as a stream on a copy of its bytes in memory, or nullptr where
+// it cannot or should not be read whole (errno tells nothing then: the
+// caller opens it the usual way).
+std::FILE* openInMemory(const char* name, unsigned char*& bytes)
+{
+    bytes = nullptr;
+    int fd = open(name, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    std::FILE* stream = nullptr;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size <= wholeFileLimit) {
+        std::size_t size = static_cast<std::size_t>(st.st_size), got = 0;
+        bytes = static_cast<unsigned char*>(std::malloc(size));
+        for (ssize_t n = 1; bytes != nullptr && got < size && n > 0; got += n > 0 ? static_cast<std::size_t>(n) : 0)
+            n = read(fd, bytes + got, size - got);
+        // A file that shrank meanwhile is taken as far as it was read.
+        if (bytes != nullptr && got > 0) stream = fmemopen(bytes, got, "rb");
+        if (stream == nullptr) {
+            std::free(bytes);
+            bytes = nullptr;
+        }
+    }
+    close(fd);
+    return stream;
+}
+#endif
+
+}  // namespace
 
 bool openImage(const char* name, ImageFile& image)
 {
     int channels;
+    image.bytes = nullptr;
+#ifndef _WIN32
+    image.file = openInMemory(name, image.bytes);
+    if (image.file == nullptr) image.file = std::fopen(name, "rb");
+#else
     image.file = std::fopen(name, "rb");
+#endif
     if (image.file == nullptr) return false;
     // The header read puts the file back where it was, for the decode.
     if (decoderCanTake(image.file) && stbi_info_from_file(image.file, &image.width, &image.height, &channels))
@@ -32,4 +83,6 @@ void closeImage(ImageFile& image)
 {
     if (image.file != nullptr) std::fclose(image.file);
     image.file = nullptr;
+    std::free(image.bytes);
+    image.bytes = nullptr;
 }

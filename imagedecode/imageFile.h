@@ -2,6 +2,11 @@
 // so that a caller refuses an image of the wrong size before a single pixel
 // is decoded. Files the decoder cannot take safely are refused on opening
 // (decodeGuard.h).
+//
+// Where the C library can open a stream on memory, a file of ordinary size
+// is read whole with one read, and the checks, the header and the decoder
+// move about in memory: a picture then costs the system an open, a status,
+// a read and a close, not a seek for every look back.
 #pragma once
 
 #include <cstdio>
@@ -10,6 +15,7 @@ struct ImageFile {
     std::FILE* file;
     int width;
     int height;
+    unsigned char* bytes;  // the file's bytes, where it is read from memory
 };
 
 // False, with nothing left open, when `name` cannot be opened, is no image

@@ -8,7 +8,9 @@ bool beginOutput(OutputFile& file, const char* target)
     file.stream = nullptr;
     if (isProtected(target)) return false;
     file.stream = createTemporaryBeside(target, file.temporaryName, sizeof file.temporaryName);
-    return file.stream != nullptr;
+    if (file.stream == nullptr) return false;
+    std::setvbuf(file.stream, file.buffer, _IOFBF, sizeof file.buffer);
+    return true;
 }
 
 bool finishOutput(OutputFile& file)

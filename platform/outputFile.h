@@ -10,6 +10,7 @@ struct OutputFile {
     std::FILE* stream;          // write the contents here
     const char* target;
     char temporaryName[1100];
+    char buffer[4096];          // the stream's, so that none is allocated for it
 };
 
 // False when the target cannot be written at all: it is a directory or a

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -121,20 +122,22 @@ bool isProtected(const char* name)
 
 std::FILE* createTemporaryBeside(const char* target, char* temporaryName, std::uint32_t size)
 {
-    if (formatText(temporaryName, size, "%s.XXXXXX", target) >= static_cast<int>(size)) return nullptr;
-    int fd = mkstemp(temporaryName);
-    if (fd < 0) return nullptr;
-    // mkstemp keeps the file to its owner; give it the rights a newly
-    // created file gets.
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    std::FILE* stream = fdopen(fd, "wb");
-    if (stream == nullptr) {
-        close(fd);
-        std::remove(temporaryName);
+    // "<target>.XXXXXX" with six letters and digits of this process's own,
+    // created only if no file has that name ("x": exclusive), with the
+    // rights any new file gets: 0666 less the umask.
+    static const char symbols[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static const std::uint64_t process = static_cast<std::uint64_t>(getpid()) << 32;
+    static std::uint64_t sequence = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::uint64_t mix = process ^ (++sequence * 0x9E3779B97F4A7C15ull);
+        char suffix[7];
+        for (int i = 0; i < 6; ++i, mix /= 62) suffix[i] = symbols[mix % 62];
+        suffix[6] = '\0';
+        if (formatText(temporaryName, size, "%s.%s", target, suffix) >= static_cast<int>(size)) return nullptr;
+        std::FILE* stream = std::fopen(temporaryName, "wbx");
+        if (stream != nullptr || errno != EEXIST) return stream;
     }
-    return stream;
+    return nullptr;
 }
 
 bool replaceFile(const char* from, const char* to) { return std::rename(from, to) == 0; }
