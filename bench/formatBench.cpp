@@ -7,6 +7,7 @@
 #include <stb_sprintf.h>
 
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -29,6 +30,41 @@ struct Snprintf {
 struct StbSprintf {
     template <class... A>
     static int run(char* d, unsigned n, const char* f, A... a) { return stbsp_snprintf(d, static_cast<int>(n), f, a...); }
+};
+
+// The floor of the glyph line: the same bytes written directly, no format
+// read at all (five bytes in hex, the character, the fixed text between).
+struct HandWritten {
+    static int run(char* d, unsigned n, const char*, unsigned b0, unsigned b1, unsigned b2, unsigned b3, unsigned b4,
+                   int c)
+    {
+        static const char hex[] = "0123456789abcdef";
+        char line[48];
+        char* p = line;
+        const unsigned bytes[5] = {b0, b1, b2, b3, b4};
+        *p++ = ' ';
+        *p++ = ' ';
+        for (unsigned b : bytes) {
+            *p++ = ' ';
+            *p++ = '0';
+            *p++ = 'x';
+            *p++ = hex[(b >> 4) & 15];
+            *p++ = hex[b & 15];
+            *p++ = ',';
+        }
+        *p++ = ' ';
+        *p++ = '/';
+        *p++ = '/';
+        *p++ = ' ';
+        *p++ = static_cast<char>(c);
+        *p++ = '\r';
+        *p++ = '\n';
+        unsigned length = static_cast<unsigned>(p - line);
+        unsigned stored = length < n ? length : n - 1;
+        std::memcpy(d, line, stored);
+        d[stored] = '\0';
+        return static_cast<int>(length);
+    }
 };
 
 template <class F>
@@ -103,6 +139,7 @@ void BM_Fixed(benchmark::State& state)
 BENCHMARK_TEMPLATE(BM_GlyphLine, FormatText);
 BENCHMARK_TEMPLATE(BM_GlyphLine, Snprintf);
 BENCHMARK_TEMPLATE(BM_GlyphLine, StbSprintf);
+BENCHMARK_TEMPLATE(BM_GlyphLine, HandWritten);
 BENCHMARK_TEMPLATE(BM_CatalogueLine, FormatText);
 BENCHMARK_TEMPLATE(BM_CatalogueLine, Snprintf);
 BENCHMARK_TEMPLATE(BM_CatalogueLine, StbSprintf);

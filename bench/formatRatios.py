@@ -19,3 +19,12 @@ for case, t in times.items():
     stb = t.get("StbSprintf")
     print(f"{case[3:]:18} {ours:13.1f} {snp:11.1f} {(stb or 0):9.1f} {snp / ours:13.2f} "
           f"{(f'{stb / ours:10.2f}' if stb else '         -')}")
+
+glyph = times.get("BM_GlyphLine", {})
+if "HandWritten" in glyph:
+    print(f"\nglyph line: formatText {glyph['FormatText']:.1f} ns against the hand-written floor "
+          f"{glyph['HandWritten']:.1f} ns: {glyph['FormatText'] / glyph['HandWritten']:.2f} x the floor; "
+          f"formatText / snprintf {glyph['FormatText'] / glyph['Snprintf']:.2f}")
+cat_line = times.get("BM_CatalogueLine", {})
+if cat_line:
+    print(f"catalogue line: formatText / snprintf {cat_line['FormatText'] / cat_line['Snprintf']:.2f}")

@@ -132,6 +132,87 @@ int convert(CharClass cls, char*& pinsertion, std::uint32_t& room, char conversi
     }
 }
 
+// The direct road for the directives the tools use most: flags '-' and
+// '0' only, a width of at most three digits, no precision, no length
+// letter, and c, s, d, i, u, x or X. It gives exactly what the parser and
+// the conversion routines give for them (the tests hold both to the same
+// bytes), without walking the parser's table character by character.
+// Returns false, having read nothing, for any other directive.
+bool directDirective(const char*& cursor, char*& pinsertion, std::uint32_t& room, std::int64_t& count, va_list& args)
+{
+    const char* at = cursor + 1;  // after the '%'
+    int flags = 0;
+    for (;; ++at) {
+        if (*at == '-')
+            flags |= FMT_LEFT;
+        else if (*at == '0')
+            flags |= FMT_ZERO;
+        else
+            break;
+    }
+    int width = 0;
+    const char* widthStart = at;
+    while (*at >= '0' && *at <= '9' && at - widthStart < 3) width = width * 10 + (*at++ - '0');
+    char conversion = *at;
+    if (*at >= '0' && *at <= '9') return false;
+
+    switch (conversion) {
+    case 'c':
+        count += emitChar(pinsertion, room, conversion, flags, width, -1, 0, args);
+        break;
+    case 's':
+        count += emitString(pinsertion, room, conversion, flags, width, -1, 0, args);
+        break;
+    case 'd':
+    case 'i':
+    case 'u':
+    case 'x':
+    case 'X': {
+        // As emitInteger with no precision, no prefix and no sign flags:
+        // the digits, a '-' before a negative d or i, and the padding.
+        std::uint64_t magnitude;
+        bool negative = false;
+        if (conversion == 'd' || conversion == 'i') {
+            std::int64_t value = va_arg(args, int);
+            negative = value < 0;
+            magnitude = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+        } else {
+            magnitude = va_arg(args, unsigned);
+        }
+        char digits[12];
+        int top = sizeof digits;
+        if (conversion == 'x' || conversion == 'X') {
+            const char* symbols = conversion == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
+            do {
+                digits[--top] = symbols[magnitude & 15];
+                magnitude >>= 4;
+            } while (magnitude != 0);
+        } else {
+            std::uint32_t small = static_cast<std::uint32_t>(magnitude);
+            do {
+                digits[--top] = static_cast<char>('0' + small % 10);
+                small /= 10;
+            } while (small != 0);
+        }
+        int digitCount = static_cast<int>(sizeof digits) - top;
+        int content = digitCount + (negative ? 1 : 0);
+        int padding = width > content ? width - content : 0;
+        OutputWindow out{pinsertion, room};
+        if (!out.full()) {
+            startField(out, flags, "-", negative ? 1 : 0, padding);
+            out.copy(digits + top, digitCount);
+            endField(out, flags, padding);
+        }
+        count += content + padding;
+        break;
+    }
+    default:
+        return false;
+    }
+    cursor = at;
+    return true;
+}
+
 }  // namespace
 
 int formatText(char* dest, std::uint32_t size, const char* format, ...)
@@ -166,6 +247,7 @@ int formatTextV(char* dest, std::uint32_t size, const char* format, va_list argL
         char c = *cursor;
         if (state == Text) {
             if (c == '%') {
+                if (directDirective(cursor, pinsertion, room, count, args)) continue;
                 flags = 0;
                 width = 0;
                 precision = -1;

@@ -36,29 +36,26 @@ public:
         }
     }
 
-    // Runs of one or two characters, common in padding and digits, are
-    // stored in place; longer ones by the library's block operations.
+    // Runs of up to 16 characters, which padding, digits and the names of
+    // a catalogue line are, are stored in place; longer ones by the
+    // library's block operations, whose call costs more than a short loop.
     void fill(char c, std::int64_t count)
     {
         std::size_t n = clip(count);
-        if (n > 2) {
+        if (n > 16)
             std::memset(pinsertion_, c, n);
-        } else if (n > 0) {
-            pinsertion_[0] = c;
-            pinsertion_[n - 1] = c;
-        }
+        else
+            for (std::size_t i = 0; i < n; ++i) pinsertion_[i] = c;
         advance(n);
     }
 
     void copy(const char* text, std::int64_t count)
     {
         std::size_t n = clip(count);
-        if (n > 2) {
+        if (n > 16)
             std::memcpy(pinsertion_, text, n);
-        } else if (n > 0) {
-            pinsertion_[0] = text[0];
-            pinsertion_[n - 1] = text[n - 1];
-        }
+        else
+            for (std::size_t i = 0; i < n; ++i) pinsertion_[i] = text[i];
         advance(n);
     }
 
