@@ -22,3 +22,25 @@ int badCommandLine(const char* problem, const char* usage)
     std::fputs(usage, stdout);
     return badCommandLineStatus;
 }
+
+OptionArgument::OptionArgument(int argc, char** argv, int& index) : argc_(argc), argv_(argv), index_(index)
+{
+    name_ = argv[index];
+    std::size_t equals = name_.find('=');
+    if (name_.rfind("--", 0) == 0 && equals != std::string::npos) {
+        value_ = name_.substr(equals + 1);
+        name_.erase(equals);
+        hasValue_ = true;
+    }
+}
+
+bool OptionArgument::value(std::string& value)
+{
+    if (!hasValue_) {
+        if (index_ + 1 >= argc_) return false;
+        value_ = argv_[++index_];
+        hasValue_ = true;
+    }
+    value = value_;
+    return true;
+}

@@ -3,7 +3,7 @@
 // command line is reported with the usage and status 2.
 #pragma once
 
-#include <cstring>
+#include <string>
 
 constexpr int badCommandLineStatus = 2;
 
@@ -18,3 +18,21 @@ int badCommandLine(const char* problem, const char* usage);
 
 // An argument that looks like an option: "-x" or "--xyz", not "-" alone.
 inline bool isOption(const char* arg) { return arg[0] == '-' && arg[1] != '\0'; }
+
+// One argument read as an option: "--name=value" gives both, any other
+// argument is a name alone, whose value (if it takes one) is the next
+// argument.
+class OptionArgument {
+public:
+    OptionArgument(int argc, char** argv, int& index);
+    const std::string& name() const { return name_; }
+    // The option's value; false when it has none (the command line ended).
+    bool value(std::string& value);
+
+private:
+    int argc_;
+    char** argv_;
+    int& index_;
+    std::string name_, value_;
+    bool hasValue_ = false;
+};

@@ -62,15 +62,25 @@ void appendBytes(void* context, void* data, int size)
     out->insert(out->end(), bytes, bytes + size);
 }
 
-}  // namespace
-
-bool writePng(const Image& image, const std::string& path)
+// Encodes pixels of `channels` bytes as a PNG and writes it safely.
+bool encodePng(const unsigned char* pixels, int w, int h, int channels, const std::string& path)
 {
     std::vector<std::uint8_t> png;
-    if (!stbi_write_png_to_func(appendBytes, &png, image.width, image.height, 3, image.rgb.data(), image.width * 3))
-        return false;
+    if (!stbi_write_png_to_func(appendBytes, &png, w, h, channels, pixels, w * channels)) return false;
     OutputFile file;
     if (!beginOutput(file, path.c_str())) return false;
     std::fwrite(png.data(), 1, png.size(), file.stream);
     return finishOutput(file);
+}
+
+}  // namespace
+
+bool writePng(const Image& image, const std::string& path)
+{
+    return encodePng(image.rgb.data(), image.width, image.height, 3, path);
+}
+
+bool writeGreyPng(const unsigned char* grey, int w, int h, const std::string& path)
+{
+    return encodePng(grey, w, h, 1, path);
 }

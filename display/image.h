@@ -25,3 +25,7 @@ Image stack(const std::vector<Image>& parts, int gap, Color background);
 
 // Writes `image` as a PNG file, replacing an older file only when complete.
 bool writePng(const Image& image, const std::string& path);
+
+// Writes `grey` (w x h bytes, one a pixel, rows top to bottom) as an 8-bit
+// grey PNG, replacing an older file only when complete.
+bool writeGreyPng(const unsigned char* grey, int w, int h, const std::string& path);

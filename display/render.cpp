@@ -116,18 +116,13 @@ Image renderSpecimen(const std::string& heading, const DisplayFont& font)
     return image;
 }
 
-namespace {
-
-// Two pixel rows per line: upper half, lower half, both or none.
-const char* block(bool upper, bool lower)
+const char* halfBlock(bool upper, bool lower)
 {
     if (upper && lower) return "\xE2\x96\x88";  // full block
     if (upper) return "\xE2\x96\x80";           // upper half block
     if (lower) return "\xE2\x96\x84";           // lower half block
     return " ";
 }
-
-}  // namespace
 
 std::string asciiSheet(const std::string& heading, const std::vector<SheetPicture>& pictures)
 {
@@ -149,7 +144,7 @@ std::string asciiPicture(const std::vector<unsigned char>& bytes)
 {
     std::string out;
     for (int y = 0; y < 64; y += 2) {
-        for (int x = 0; x < 64; ++x) out += block(pixelLit(bytes, x, y), pixelLit(bytes, x, y + 1));
+        for (int x = 0; x < 64; ++x) out += halfBlock(pixelLit(bytes, x, y), pixelLit(bytes, x, y + 1));
         out += "\n";
     }
     return out;
@@ -172,7 +167,7 @@ std::string asciiSpecimen(const std::string& heading, const DisplayFont& font)
         out += "\n";
         for (int row = 0; row < 8; row += 2) {
             for (int index = first; index < last; ++index) {
-                for (int col = 0; col < 5; ++col) out += block(lit(index, col, row), lit(index, col, row + 1));
+                for (int col = 0; col < 5; ++col) out += halfBlock(lit(index, col, row), lit(index, col, row + 1));
                 out += " ";
             }
             out += "\n";
@@ -183,7 +178,7 @@ std::string asciiSpecimen(const std::string& heading, const DisplayFont& font)
         for (const char* c = sampleText; *c; ++c) {
             int index = *c - ' ';
             for (int col = 0; col < glyphWidth(font, *c); ++col)
-                out += block(index < font.glyphs && lit(index, col, row), index < font.glyphs && lit(index, col, row + 1));
+                out += halfBlock(index < font.glyphs && lit(index, col, row), index < font.glyphs && lit(index, col, row + 1));
             out += " ";
         }
         out += "\n";

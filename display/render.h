@@ -51,6 +51,8 @@ Image renderSheet(const std::string& heading, const std::vector<SheetPicture>& p
 Image renderSpecimen(const std::string& heading, const DisplayFont& font);
 
 // The same as text: two pixel rows per line in block characters.
+// halfBlock: the character of two pixels one above the other.
+const char* halfBlock(bool upper, bool lower);
 // asciiPicture: one picture's 512 page bytes, 32 lines.
 std::string asciiPicture(const std::vector<unsigned char>& bytes);
 std::string asciiSheet(const std::string& heading, const std::vector<SheetPicture>& pictures);

@@ -8,8 +8,6 @@
 // the strip cannot hold; check that glyphgen's own cutting gives them back;
 // write the strip safely.
 
-#include <stb_image_write.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -17,7 +15,8 @@
 
 #include "commandLine.h"
 #include "fontGlyphs.h"
-#include "outputFile.h"
+#include "image.h"
+#include "render.h"
 #include "stripLayout.h"
 
 namespace {
@@ -66,19 +65,11 @@ bool parseArguments(int argc, char** argv, Settings& settings, int& status)
             status = badCommandLine(problem.c_str(), usageText);
             return false;
         };
-        std::string name = arg, value;
-        bool hasValue = false;
-        if (std::size_t equals = arg.find('='); arg.rfind("--", 0) == 0 && equals != std::string::npos) {
-            name = arg.substr(0, equals);
-            value = arg.substr(equals + 1);
-            hasValue = true;
-        }
-        auto takeValue = [&]() {
-            if (hasValue) return true;
-            if (i + 1 == argc) return false;
-            value = argv[++i];
-            return true;
-        };
+        // "--name value" or "--name=value".
+        OptionArgument option(argc, argv, i);
+        const std::string& name = option.name();
+        std::string value;
+        auto takeValue = [&]() { return option.value(value); };
         if (optionsEnd || !isOption(argv[i])) {
             fonts.push_back(arg);
         } else if (arg == "--") {
@@ -118,12 +109,6 @@ int fail(const std::string& file, const std::string& reason)
     return 1;
 }
 
-void appendBytes(void* context, void* data, int size)
-{
-    auto* out = static_cast<std::vector<unsigned char>*>(context);
-    out->insert(out->end(), static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + size);
-}
-
 // White glyphs on black, one grey byte a pixel.
 bool writeStrip(const std::vector<std::uint8_t>& columns, const std::string& path)
 {
@@ -132,12 +117,7 @@ bool writeStrip(const std::vector<std::uint8_t>& columns, const std::string& pat
     for (int x = 0; x < w; ++x)
         for (int y = 0; y < cellRows; ++y)
             if (columns[x] & (1u << y)) grey[static_cast<std::size_t>(y) * w + x] = 255;
-    std::vector<unsigned char> png;
-    if (!stbi_write_png_to_func(appendBytes, &png, w, cellRows, 1, grey.data(), w)) return false;
-    OutputFile file;
-    if (!beginOutput(file, path.c_str())) return false;
-    std::fwrite(png.data(), 1, png.size(), file.stream);
-    return finishOutput(file);
+    return writeGreyPng(grey.data(), w, cellRows, path);
 }
 
 // The strip in half blocks, in lines of at most 100 columns.
@@ -147,8 +127,7 @@ void printStrip(const std::vector<std::uint8_t>& columns)
         for (int y = 0; y < cellRows; y += 2) {
             std::string line;
             for (std::size_t x = from; x < columns.size() && x < from + 100; ++x) {
-                bool upper = columns[x] & (1u << y), lower = columns[x] & (1u << (y + 1));
-                line += upper && lower ? "\xE2\x96\x88" : upper ? "\xE2\x96\x80" : lower ? "\xE2\x96\x84" : " ";
+                line += halfBlock(columns[x] & (1u << y), columns[x] & (1u << (y + 1)));
             }
             std::printf("%s\n", line.c_str());
         }

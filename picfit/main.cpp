@@ -25,9 +25,9 @@
 #include <vector>
 
 #include "commandLine.h"
+#include "image.h"
 #include "imageFile.h"
 #include "makeCover.h"
-#include "outputFile.h"
 #include "pictureFile.h"
 #include "render.h"
 
@@ -86,19 +86,10 @@ bool parseArguments(int argc, char** argv, Settings& settings, int& status)
             continue;
         }
         // "--name value" or "--name=value".
-        std::string name = arg, value;
-        bool hasValue = false;
-        if (std::size_t equals = arg.find('='); arg.rfind("--", 0) == 0 && equals != std::string::npos) {
-            name = arg.substr(0, equals);
-            value = arg.substr(equals + 1);
-            hasValue = true;
-        }
-        auto takeValue = [&]() {
-            if (hasValue) return true;
-            if (i + 1 == argc) return false;
-            value = argv[++i];
-            return true;
-        };
+        OptionArgument option(argc, argv, i);
+        const std::string& name = option.name();
+        std::string value;
+        auto takeValue = [&]() { return option.value(value); };
         auto bad = [&](const std::string& problem) {
             status = badCommandLine(problem.c_str(), usageText);
             return false;
@@ -167,26 +158,14 @@ bool replaces(const fs::path& output, const fs::path& input)
     return fs::equivalent(output, input, error) && !error;
 }
 
-void appendBytes(void* context, void* data, int size)
-{
-    auto* out = static_cast<std::vector<unsigned char>*>(context);
-    out->insert(out->end(), static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + size);
-}
-
 // The cover as an 8-bit grey PNG, through a temporary renamed into place.
 bool writeCover(const DisplayPixels lit, const fs::path& path)
 {
     unsigned char grey[displaySide * displaySide];
     for (int i = 0; i < displaySide * displaySide; ++i) grey[i] = lit[i] ? 255 : 0;
-    std::vector<unsigned char> png;
     // 4 KiB of two tones: the encoder's quickest search packs them as well.
     stbi_write_png_compression_level = 1;
-    if (!stbi_write_png_to_func(appendBytes, &png, displaySide, displaySide, 1, grey, displaySide)) return false;
-    std::string target = path.string();  // the output keeps a pointer to its name
-    OutputFile file;
-    if (!beginOutput(file, target.c_str())) return false;
-    std::fwrite(png.data(), 1, png.size(), file.stream);
-    return finishOutput(file);
+    return writeGreyPng(grey, displaySide, displaySide, path.string());
 }
 
 // The cover as the display shows it, through hexlist's own conversion.
