@@ -26,8 +26,16 @@ WORK=$(cd "$WORK" && pwd)
 # The kernel: the package that Debian's cloud kernel metapackage names.
 KERNEL_DIR="$WORK/kernel"
 if ! ls "$KERNEL_DIR"/boot/vmlinuz-* >/dev/null 2>&1; then
-    package=$(apt-cache depends linux-image-cloud-amd64 | sed -n 's/^ *Depends: \(linux-image-[0-9].*\)$/\1/p' | head -n 1)
-    [ -n "$package" ] || { echo "FAILED: no Debian cloud kernel package is known (apt-get update first)"; exit 1; }
+    cloudKernel() {
+        apt-cache depends linux-image-cloud-amd64 2>/dev/null | sed -n 's/^ *Depends: \(linux-image-[0-9].*\)$/\1/p' |
+            head -n 1
+    }
+    package=$(cloudKernel)
+    if [ -z "$package" ]; then  # no package lists yet
+        if [ "$(id -u)" -eq 0 ]; then apt-get update -qq >/dev/null 2>&1 || true; else sudo apt-get update -qq >/dev/null 2>&1 || true; fi
+        package=$(cloudKernel)
+    fi
+    [ -n "$package" ] || { echo "FAILED: no Debian cloud kernel package is known to apt"; exit 1; }
     rm -rf "$WORK/download" && mkdir -p "$WORK/download"
     (cd "$WORK/download" && apt-get download "$package" >/dev/null 2>&1)
     rm -rf "$KERNEL_DIR"
