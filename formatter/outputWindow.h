@@ -60,14 +60,27 @@ public:
     }
 
     // Copies text up to its first NUL or `stop`, cut like any run, and
-    // returns the length of that text.
+    // returns the length of that text. While eight more characters fit,
+    // they are stored without looking at the room after each one.
     std::uint32_t copyUntil(const char* text, char stop)
     {
         char* out = pinsertion_;
         char* end = out + (room_ > 1 ? room_ - 1 : 0);
         const char* at = text;
-        for (char c; (c = *at) != '\0' && c != stop; ++at)
-            if (out != end) *out++ = c;
+        for (;;) {
+            if (end - out >= 8) {
+                int i = 0;
+                for (char c; i < 8 && (c = at[i]) != '\0' && c != stop; ++i) out[i] = c;
+                at += i;
+                out += i;
+                if (i < 8) break;
+            } else {
+                char c = *at;
+                if (c == '\0' || c == stop) break;
+                if (out != end) *out++ = c;
+                ++at;
+            }
+        }
         advance(static_cast<std::size_t>(out - pinsertion_));
         return static_cast<std::uint32_t>(at - text);
     }
