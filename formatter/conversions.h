@@ -60,6 +60,22 @@ inline void startField(OutputWindow& out, int flags, const char* leader, int lea
     }
 }
 
+// A text field of `length` characters of `text`: padded on the left with
+// spaces (zeros with FMT_ZERO), or on the right with spaces when
+// left-justified. Returns the field's length.
+inline std::int64_t storeTextField(char*& pinsertion, std::uint32_t& room, const char* text, std::int64_t length,
+                                   int flags, std::int64_t width)
+{
+    std::int64_t padding = width > length ? width - length : 0;
+    OutputWindow out{pinsertion, room};
+    if (!out.full()) {
+        if (!(flags & FMT_LEFT)) out.fill((flags & FMT_ZERO) ? '0' : ' ', padding);
+        out.copy(text, length);
+        if (flags & FMT_LEFT) out.fill(' ', padding);
+    }
+    return length + padding;
+}
+
 // The back of a field: a left-justified field's padding, as spaces.
 inline void endField(OutputWindow& out, int flags, std::int64_t padding)
 {

@@ -35,13 +35,5 @@ int emitString(char*& pinsertion, std::uint32_t& room, char, int flags, int widt
     }
     std::int64_t length = precision < 0 ? static_cast<std::int64_t>(std::strlen(text))
                                         : boundedLength(text, static_cast<std::uint32_t>(precision));
-    std::int64_t padding = fieldWidth > length ? fieldWidth - length : 0;
-
-    OutputWindow out{pinsertion, room};
-    if (!out.full()) {
-        if (!(flags & FMT_LEFT)) out.fill((flags & FMT_ZERO) ? '0' : ' ', padding);
-        out.copy(text, length);
-        if (flags & FMT_LEFT) out.fill(' ', padding);
-    }
-    return clampLength(length + padding);
+    return clampLength(storeTextField(pinsertion, room, text, length, flags, fieldWidth));
 }

@@ -5,6 +5,7 @@
 #include "formatText.h"
 
 #include <climits>
+#include <cstring>
 
 #include "conversions.h"
 #include "outputWindow.h"
@@ -160,9 +161,18 @@ bool directDirective(const char*& cursor, char*& pinsertion, std::uint32_t& room
     case 'c':
         count += emitChar(pinsertion, room, conversion, flags, width, -1, 0, args);
         break;
-    case 's':
-        count += emitString(pinsertion, room, conversion, flags, width, -1, 0, args);
+    case 's': {
+        // As emitString with no precision. Names and titles are mostly
+        // short: up to 16 characters are counted in place, the rest of a
+        // longer text by the library.
+        const char* text = va_arg(args, const char*);
+        if (text == nullptr) text = "(null)";
+        std::int64_t length = 0;
+        while (length < 16 && text[length] != '\0') ++length;
+        if (length == 16) length += static_cast<std::int64_t>(std::strlen(text + 16));
+        count += storeTextField(pinsertion, room, text, length, flags, width);
         break;
+    }
     case 'd':
     case 'i':
     case 'u':
