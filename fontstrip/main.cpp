@@ -69,7 +69,6 @@ bool parseArguments(int argc, char** argv, Settings& settings, int& status)
         OptionArgument option(argc, argv, i);
         const std::string& name = option.name();
         std::string value;
-        auto takeValue = [&]() { return option.value(value); };
         if (optionsEnd || !isOption(argv[i])) {
             fonts.push_back(arg);
         } else if (arg == "--") {
@@ -83,13 +82,13 @@ bool parseArguments(int argc, char** argv, Settings& settings, int& status)
         } else if (arg == "--ascii") {
             settings.ascii = true;
         } else if (name == "-o") {
-            if (!takeValue() || value.empty()) return bad("-o needs a file name");
+            if (!option.value(value) || value.empty()) return bad("-o needs a file name");
             settings.output = value;
         } else if (name == "--size") {
-            if (!takeValue() || !parseNumber(value, 1, 255, settings.size))
+            if (!option.value(value) || !parseNumber(value, 1, 255, settings.size))
                 return bad("--size takes a number of pixels from 1 to 255");
         } else if (name == "--baseline") {
-            if (!takeValue() || !parseNumber(value, 0, cellRows - 1, settings.baseline))
+            if (!option.value(value) || !parseNumber(value, 0, cellRows - 1, settings.baseline))
                 return bad("--baseline takes a row from 0 to 7");
         } else {
             return bad("unknown option " + arg);

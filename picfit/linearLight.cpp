@@ -23,8 +23,6 @@ const CodeTable& table()
 
 }  // namespace
 
-float linearFromCode(unsigned char code) { return table().linear[code]; }
-
 unsigned char codeFromLinear(float linear)
 {
     // The nearest of the 256 codes, by bisection over their linear values.
@@ -37,13 +35,6 @@ unsigned char codeFromLinear(float linear)
         (values[middle] <= linear ? low : high) = middle;
     }
     return static_cast<unsigned char>(linear - values[low] <= values[high] - linear ? low : high);
-}
-
-float luminanceOverBlack(const unsigned char* rgba)
-{
-    const float* values = table().linear;
-    float y = 0.2126f * values[rgba[0]] + 0.7152f * values[rgba[1]] + 0.0722f * values[rgba[2]];
-    return y * (rgba[3] / 255.0f);
 }
 
 void luminancesOverBlack(const unsigned char* rgba, std::size_t count, float* out)

@@ -89,7 +89,6 @@ bool parseArguments(int argc, char** argv, Settings& settings, int& status)
         OptionArgument option(argc, argv, i);
         const std::string& name = option.name();
         std::string value;
-        auto takeValue = [&]() { return option.value(value); };
         auto bad = [&](const std::string& problem) {
             status = badCommandLine(problem.c_str(), usageText);
             return false;
@@ -109,16 +108,16 @@ bool parseArguments(int argc, char** argv, Settings& settings, int& status)
         } else if (arg == "--no-refine") {
             settings.cover.refine = false;
         } else if (name == "-o") {
-            if (!takeValue()) return bad("-o needs a folder");
+            if (!option.value(value)) return bad("-o needs a folder");
             settings.folder = value;
         } else if (name == "--fit") {
-            if (!takeValue()) return bad("--fit needs contain, cover or stretch");
+            if (!option.value(value)) return bad("--fit needs contain, cover or stretch");
             if (value == "contain") settings.cover.fit = FitMode::contain;
             else if (value == "cover") settings.cover.fit = FitMode::cover;
             else if (value == "stretch") settings.cover.fit = FitMode::stretch;
             else return bad("--fit takes contain, cover or stretch, not \"" + value + "\"");
         } else if (name == "--dither") {
-            if (!takeValue()) return bad("--dither needs floyd, atkinson, ordered or none");
+            if (!option.value(value)) return bad("--dither needs floyd, atkinson, ordered or none");
             if (value == "floyd") settings.cover.dither = Dither::floyd;
             else if (value == "atkinson") settings.cover.dither = Dither::atkinson;
             else if (value == "ordered") settings.cover.dither = Dither::ordered;
@@ -126,7 +125,7 @@ bool parseArguments(int argc, char** argv, Settings& settings, int& status)
             else return bad("--dither takes floyd, atkinson, ordered or none, not \"" + value + "\"");
             ditherGiven = true;
         } else if (name == "--threshold") {
-            if (!takeValue()) return bad("--threshold needs a number from 0 to 255, or auto");
+            if (!option.value(value)) return bad("--threshold needs a number from 0 to 255, or auto");
             char* end = nullptr;
             long number = std::strtol(value.c_str(), &end, 10);
             if (value == "auto") settings.cover.threshold = -1;
@@ -163,8 +162,6 @@ bool writeCover(const DisplayPixels lit, const fs::path& path)
 {
     unsigned char grey[displaySide * displaySide];
     for (int i = 0; i < displaySide * displaySide; ++i) grey[i] = lit[i] ? 255 : 0;
-    // 4 KiB of two tones: the encoder's quickest search packs them as well.
-    stbi_write_png_compression_level = 1;
     return writeGreyPng(grey, displaySide, displaySide, path.string());
 }
 
@@ -227,6 +224,9 @@ int main(int argc, char** argv)
     Settings settings;
     int status = 0;
     if (!parseArguments(argc, argv, settings, status)) return status;
+    // 4 KiB of two tones a picture: the encoder's quickest search packs them
+    // as well as its slowest.
+    stbi_write_png_compression_level = 1;
 #ifdef __GLIBC__
     // Pictures of every size come one after another: the memory one needed
     // is kept for the next instead of being given back and mapped afresh,

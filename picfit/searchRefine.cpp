@@ -11,6 +11,19 @@ constexpr int blurRadius = 3;                         // the Gaussian, cut at 3 
 constexpr int reach = 2 * blurRadius;                 // of its autocorrelation
 constexpr int reachSide = 2 * reach + 1;
 
+// The taps of the Gaussian of sigma 1, cut at 3 sigma, summing to 1; the
+// two-dimensional blur is their product along rows and down columns.
+struct GaussianTaps {
+    double at[2 * blurRadius + 1];
+    GaussianTaps()
+    {
+        double total = 0;
+        for (int i = -blurRadius; i <= blurRadius; ++i) total += at[i + blurRadius] = std::exp(-i * i / 2.0);
+        for (double& w : at) w /= total;
+    }
+    double operator()(int i) const { return at[i + blurRadius]; }
+};
+
 // The autocorrelation of the blur: how much blurred light two pixels d
 // apart share. A toggle's effect on the squared blurred error follows from
 // it alone.
@@ -18,12 +31,7 @@ struct Autocorrelation {
     double at[reachSide][reachSide];
     Autocorrelation()
     {
-        double g[2 * blurRadius + 1][2 * blurRadius + 1], total = 0;
-        for (int y = -blurRadius; y <= blurRadius; ++y)
-            for (int x = -blurRadius; x <= blurRadius; ++x)
-                total += g[y + blurRadius][x + blurRadius] = std::exp(-(x * x + y * y) / 2.0);
-        for (auto& row : g)
-            for (double& value : row) value /= total;
+        const GaussianTaps g;
         for (int dy = -reach; dy <= reach; ++dy)
             for (int dx = -reach; dx <= reach; ++dx) {
                 double sum = 0;
@@ -31,7 +39,7 @@ struct Autocorrelation {
                     for (int x = -blurRadius; x <= blurRadius; ++x) {
                         int y2 = y + dy, x2 = x + dx;
                         if (y2 >= -blurRadius && y2 <= blurRadius && x2 >= -blurRadius && x2 <= blurRadius)
-                            sum += g[y + blurRadius][x + blurRadius] * g[y2 + blurRadius][x2 + blurRadius];
+                            sum += g(x) * g(y) * g(x2) * g(y2);
                     }
                 at[dy + reach][dx + reach] = sum;
             }
@@ -64,9 +72,7 @@ void refineBySearch(const FittedPicture& picture, DisplayPixels lit, int maxPass
         // and each application splits into rows and columns. The error is
         // laid in a grid with room for the two blurs to spread into (zeros
         // outside the display), so no loop needs a bounds check.
-        double g[2 * blurRadius + 1], total = 0;
-        for (int i = -blurRadius; i <= blurRadius; ++i) total += g[i + blurRadius] = std::exp(-i * i / 2.0);
-        for (double& w : g) w /= total;
+        const GaussianTaps g;
         constexpr int margin = 2 * blurRadius, grid = side + 2 * margin, cells = grid * grid;
         std::vector<double> work(4 * cells, 0.0);
         double* error = work.data();
@@ -81,7 +87,7 @@ void refineBySearch(const FittedPicture& picture, DisplayPixels lit, int maxPass
                 for (int x = x0; x < x1; ++x) {
                     const double* centre = from + y * grid + x;
                     double sum = 0;
-                    for (int k = -blurRadius; k <= blurRadius; ++k) sum += g[k + blurRadius] * centre[k * step];
+                    for (int k = -blurRadius; k <= blurRadius; ++k) sum += g(k) * centre[k * step];
                     to[y * grid + x] = sum;
                 }
         };
