@@ -23,9 +23,10 @@ int badCommandLine(const char* problem, const char* usage)
     return badCommandLineStatus;
 }
 
-OptionArgument::OptionArgument(int argc, char** argv, int& index) : argc_(argc), argv_(argv), index_(index)
+OptionArgument::OptionArgument(const std::vector<std::string>& arguments, std::size_t& index)
+    : arguments_(arguments), index_(index)
 {
-    name_ = argv[index];
+    name_ = arguments[index];
     std::size_t equals = name_.find('=');
     if (name_.rfind("--", 0) == 0 && equals != std::string::npos) {
         value_ = name_.substr(equals + 1);
@@ -37,8 +38,8 @@ OptionArgument::OptionArgument(int argc, char** argv, int& index) : argc_(argc),
 bool OptionArgument::value(std::string& value)
 {
     if (!hasValue_) {
-        if (index_ + 1 >= argc_) return false;
-        value_ = argv_[++index_];
+        if (index_ + 1 >= arguments_.size()) return false;
+        value_ = arguments_[++index_];
         hasValue_ = true;
     }
     value = value_;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 constexpr int badCommandLineStatus = 2;
 
@@ -17,22 +18,21 @@ int printVersion(const char* program);
 int badCommandLine(const char* problem, const char* usage);
 
 // An argument that looks like an option: "-x" or "--xyz", not "-" alone.
-inline bool isOption(const char* arg) { return arg[0] == '-' && arg[1] != '\0'; }
+inline bool isOption(const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; }
 
 // One argument read as an option: "--name=value" gives both, any other
 // argument is a name alone, whose value (if it takes one) is the next
 // argument.
 class OptionArgument {
 public:
-    OptionArgument(int argc, char** argv, int& index);
+    OptionArgument(const std::vector<std::string>& arguments, std::size_t& index);
     const std::string& name() const { return name_; }
     // The option's value; false when it has none (the command line ended).
     bool value(std::string& value);
 
 private:
-    int argc_;
-    char** argv_;
-    int& index_;
+    const std::vector<std::string>& arguments_;
+    std::size_t& index_;
     std::string name_, value_;
     bool hasValue_ = false;
 };

@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "commandLine.h"
+#include "fileOperands.h"
 #include "fontGlyphs.h"
 #include "image.h"
+#include "platform.h"
 #include "render.h"
 #include "stripLayout.h"
 
@@ -55,21 +57,21 @@ struct Settings {
     std::string font;
 };
 
-bool parseArguments(int argc, char** argv, Settings& settings, int& status)
+bool parseArguments(const std::vector<std::string>& arguments, Settings& settings, int& status)
 {
     bool optionsEnd = false;
     std::vector<std::string> fonts;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& arg = arguments[i];
         auto bad = [&](const std::string& problem) {
             status = badCommandLine(problem.c_str(), usageText);
             return false;
         };
         // "--name value" or "--name=value".
-        OptionArgument option(argc, argv, i);
+        OptionArgument option(arguments, i);
         const std::string& name = option.name();
         std::string value;
-        if (optionsEnd || !isOption(argv[i])) {
+        if (optionsEnd || !isOption(arg)) {
             fonts.push_back(arg);
         } else if (arg == "--") {
             optionsEnd = true;
@@ -94,11 +96,20 @@ bool parseArguments(int argc, char** argv, Settings& settings, int& status)
             return bad("unknown option " + arg);
         }
     }
-    if (fonts.size() != 1) {
-        status = badCommandLine(fonts.empty() ? "no font given" : "one font at a time", usageText);
+    if (fonts.empty()) {
+        status = badCommandLine("no font given", usageText);
         return false;
     }
-    settings.font = fonts[0];
+    std::vector<std::string> matched;
+    if (!expandFileOperands(fonts, matched)) {
+        status = 1;
+        return false;
+    }
+    if (matched.size() != 1) {
+        status = badCommandLine("one font at a time", usageText);
+        return false;
+    }
+    settings.font = matched[0];
     return true;
 }
 
@@ -140,9 +151,9 @@ int main(int argc, char** argv)
 {
     Settings settings;
     int status = 0;
-    if (!parseArguments(argc, argv, settings, status)) return status;
+    if (!parseArguments(commandArguments(argc, argv), settings, status)) return status;
 
-    std::FILE* probe = std::fopen(settings.font.c_str(), "rb");
+    std::FILE* probe = openFile(settings.font.c_str(), "rb");
     if (probe == nullptr) return fail(settings.font, "cannot be read");
     std::fclose(probe);
     FontGlyphs font;

@@ -15,6 +15,9 @@
 
 int main()
 {
+    // Names are UTF-8 text: the console is to show them as such.
+    useUtf8Console();
+
     // Binary mode: every line ends in CR LF, written by us, on every
     // platform. The catalogue replaces an older one only once complete.
     OutputFile list;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "decodeGuard.h"
+#include "platform.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -55,9 +56,9 @@ bool openImage(const char* name, ImageFile& image)
     image.bytes = nullptr;
 #ifndef _WIN32
     image.file = openInMemory(name, image.bytes);
-    if (image.file == nullptr) image.file = std::fopen(name, "rb");
+    if (image.file == nullptr) image.file = openFile(name, "rb");
 #else
-    image.file = std::fopen(name, "rb");
+    image.file = openFile(name, "rb");
 #endif
     if (image.file == nullptr) return false;
     // The header read puts the file back where it was, for the decode.

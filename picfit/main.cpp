@@ -25,10 +25,12 @@
 #include <vector>
 
 #include "commandLine.h"
+#include "fileOperands.h"
 #include "image.h"
 #include "imageFile.h"
 #include "makeCover.h"
 #include "pictureFile.h"
+#include "platform.h"
 #include "render.h"
 
 namespace fs = std::filesystem;
@@ -66,7 +68,7 @@ struct Settings {
     CoverOptions cover;
     fs::path folder;  // empty: the working directory
     bool ascii = false;
-    std::vector<std::string> images;
+    std::vector<std::string> images;  // as given: patterns not yet expanded
 };
 
 bool fail(const std::string& file, const std::string& reason)
@@ -76,17 +78,17 @@ bool fail(const std::string& file, const std::string& reason)
 }
 
 // Parses the command line; the exit status in `status` when the run ends here.
-bool parseArguments(int argc, char** argv, Settings& settings, int& status)
+bool parseArguments(const std::vector<std::string>& arguments, Settings& settings, int& status)
 {
     bool ditherGiven = false, thresholdGiven = false, optionsEnd = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (optionsEnd || !isOption(argv[i])) {
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& arg = arguments[i];
+        if (optionsEnd || !isOption(arg)) {
             settings.images.push_back(arg);
             continue;
         }
         // "--name value" or "--name=value".
-        OptionArgument option(argc, argv, i);
+        OptionArgument option(arguments, i);
         const std::string& name = option.name();
         std::string value;
         auto bad = [&](const std::string& problem) {
@@ -109,7 +111,7 @@ bool parseArguments(int argc, char** argv, Settings& settings, int& status)
             settings.cover.refine = false;
         } else if (name == "-o") {
             if (!option.value(value)) return bad("-o needs a folder");
-            settings.folder = value;
+            settings.folder = fs::u8path(value);
         } else if (name == "--fit") {
             if (!option.value(value)) return bad("--fit needs contain, cover or stretch");
             if (value == "contain") settings.cover.fit = FitMode::contain;
@@ -149,7 +151,7 @@ bool parseArguments(int argc, char** argv, Settings& settings, int& status)
 // Windows and macOS match names, through any folder link) can be replaced.
 bool replaces(const fs::path& output, const fs::path& input)
 {
-    std::string a = output.filename().string(), b = input.filename().string();
+    std::string a = output.filename().u8string(), b = input.filename().u8string();
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
         if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
@@ -162,7 +164,7 @@ bool writeCover(const DisplayPixels lit, const fs::path& path)
 {
     unsigned char grey[displaySide * displaySide];
     for (int i = 0; i < displaySide * displaySide; ++i) grey[i] = lit[i] ? 255 : 0;
-    return writeGreyPng(grey, displaySide, displaySide, path.string());
+    return writeGreyPng(grey, displaySide, displaySide, path.u8string());
 }
 
 // The cover as the display shows it, through hexlist's own conversion.
@@ -179,20 +181,22 @@ std::string asText(const DisplayPixels lit)
     return asciiPicture(bytes);
 }
 
-bool fitOne(const std::string& image, const Settings& settings, std::map<std::string, std::string>& written)
+bool fitOne(const std::string& image, const std::vector<std::string>& images, const Settings& settings,
+            std::map<std::string, std::string>& written)
 {
-    fs::path input(image);
-    fs::path output = settings.folder / (input.stem().string() + ".png");
+    fs::path input = fs::u8path(image);
+    fs::path output = settings.folder / fs::u8path(input.stem().u8string() + ".png");
+    const std::string outputName = output.u8string();
     // An input is never replaced, nor an output of this run.
-    for (const std::string& other : settings.images)
-        if (replaces(output, other))
-            return fail(image, "its output " + output.string() + " would replace the input " + other);
+    for (const std::string& other : images)
+        if (replaces(output, fs::u8path(other)))
+            return fail(image, "its output " + outputName + " would replace the input " + other);
     std::error_code error;
-    std::string key = fs::weakly_canonical(fs::absolute(output, error), error).string();
+    std::string key = fs::weakly_canonical(fs::absolute(output, error), error).u8string();
     if (auto before = written.find(key); before != written.end())
-        return fail(image, "its output " + output.string() + " was already written from " + before->second);
+        return fail(image, "its output " + outputName + " was already written from " + before->second);
 
-    std::FILE* probe = std::fopen(image.c_str(), "rb");
+    std::FILE* probe = openFile(image.c_str(), "rb");
     if (probe == nullptr) return fail(image, "cannot be read");
     std::fclose(probe);
     ImageFile file;
@@ -210,9 +214,9 @@ bool fitOne(const std::string& image, const Settings& settings, std::map<std::st
     makeCover(rgba, width, height, settings.cover, lit);
     stbi_image_free(rgba);
 
-    if (!writeCover(lit, output)) return fail(image, "cannot write " + output.string());
+    if (!writeCover(lit, output)) return fail(image, "cannot write " + outputName);
     written[key] = image;
-    std::printf("Wrote %s from %s (%dx%d)\n", output.string().c_str(), image.c_str(), width, height);
+    std::printf("Wrote %s from %s (%dx%d)\n", outputName.c_str(), image.c_str(), width, height);
     if (settings.ascii) std::fputs(asText(lit).c_str(), stdout);
     return true;
 }
@@ -223,7 +227,9 @@ int main(int argc, char** argv)
 {
     Settings settings;
     int status = 0;
-    if (!parseArguments(argc, argv, settings, status)) return status;
+    if (!parseArguments(commandArguments(argc, argv), settings, status)) return status;
+    std::vector<std::string> images;
+    bool allWritten = expandFileOperands(settings.images, images);
     // 4 KiB of two tones a picture: the encoder's quickest search packs them
     // as well as its slowest.
     stbi_write_png_compression_level = 1;
@@ -239,11 +245,10 @@ int main(int argc, char** argv)
     if (!settings.folder.empty()) {
         std::error_code error;
         fs::create_directories(settings.folder, error);
-        if (!fs::is_directory(settings.folder)) return fail(settings.folder.string(), "not a folder"), 1;
+        if (!fs::is_directory(settings.folder)) return fail(settings.folder.u8string(), "not a folder"), 1;
     }
 
     std::map<std::string, std::string> written;  // output -> the input it came from
-    bool allWritten = true;
-    for (const std::string& image : settings.images) allWritten &= fitOne(image, settings, written);
+    for (const std::string& image : images) allWritten &= fitOne(image, images, settings, written);
     return allWritten ? 0 : 1;
 }

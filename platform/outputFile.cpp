@@ -19,6 +19,6 @@ bool finishOutput(OutputFile& file)
     bool closed = std::fclose(file.stream) == 0;
     file.stream = nullptr;
     if (written && closed && replaceFile(file.temporaryName, file.target)) return true;
-    std::remove(file.temporaryName);
+    removeFile(file.temporaryName);
     return false;
 }

@@ -1,7 +1,10 @@
-// The operating-system services the catalogue scan needs: the running
+// The operating-system services the programs need: the running
 // executable's path, the entries of a directory that match a wildcard
-// pattern, and the short form of a path. One implementation per OS
-// (platformWin32.cpp, platformPosix.cpp).
+// pattern, the short form of a path, opening and replacing files, and the
+// console. One implementation per OS (platformWin32.cpp, platformPosix.cpp).
+//
+// Every name here is UTF-8 text, on every OS: only the implementation knows
+// how its OS spells names.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +23,7 @@ void executablePath(char* path, std::uint32_t size);
 
 // One directory entry: its long name and whether it is a directory.
 struct FoundEntry {
-    char name[260];
+    char name[1024];
     bool isDirectory;
 };
 
@@ -56,3 +59,16 @@ std::FILE* createTemporaryBeside(const char* target, char* temporaryName, std::u
 
 // Renames `from` over `to`, replacing any file `to` names.
 bool replaceFile(const char* from, const char* to);
+
+// Opens the file `name` as std::fopen does.
+std::FILE* openFile(const char* name, const char* mode);
+
+// Removes the file `name`; false when it could not be removed.
+bool removeFile(const char* name);
+
+// Whether anything (a file, a folder) has the name `name`.
+bool pathExists(const char* name);
+
+// Makes the console show the programs' UTF-8 output as text where it has
+// a code page of its own (Windows), until the program ends.
+void useUtf8Console();

@@ -141,3 +141,15 @@ std::FILE* createTemporaryBeside(const char* target, char* temporaryName, std::u
 }
 
 bool replaceFile(const char* from, const char* to) { return std::rename(from, to) == 0; }
+
+std::FILE* openFile(const char* name, const char* mode) { return std::fopen(name, mode); }
+
+bool removeFile(const char* name) { return std::remove(name) == 0; }
+
+bool pathExists(const char* name)
+{
+    struct stat st;
+    return lstat(name, &st) == 0;
+}
+
+void useUtf8Console() {}

@@ -4,6 +4,14 @@ namespace {
 
 char folded(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// Past the UTF-8 sequence that starts at `text`.
+const char* nextCharacter(const char* text)
+{
+    ++text;
+    while ((static_cast<unsigned char>(*text) & 0xC0) == 0x80) ++text;
+    return text;
+}
+
 }  // namespace
 
 bool matchesWildcard(const char* name, const char* pattern)
@@ -15,12 +23,15 @@ bool matchesWildcard(const char* name, const char* pattern)
         if (*pattern == '*') {
             star = pattern++;
             resume = name;
-        } else if (*pattern != '\0' && (*pattern == '?' || folded(*pattern) == folded(*name))) {
+        } else if (*pattern == '?') {
+            ++pattern;
+            name = nextCharacter(name);
+        } else if (*pattern != '\0' && folded(*pattern) == folded(*name)) {
             ++pattern;
             ++name;
         } else if (star != nullptr) {
             pattern = star + 1;
-            name = ++resume;
+            name = resume = nextCharacter(resume);
         } else {
             return false;
         }

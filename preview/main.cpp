@@ -14,17 +14,17 @@
 #include <stb_image.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "catalogue.h"
 #include "commandLine.h"
+#include "fileOperands.h"
 #include "fontTable.h"
 #include "image.h"
 #include "imageFile.h"
 #include "pictureFile.h"
+#include "platform.h"
 #include "render.h"
 
 namespace {
@@ -50,12 +50,14 @@ int failure(const std::string& file, const std::string& problem)
 
 bool readWhole(const std::string& path, std::string& bytes)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream all;
-    all << in.rdbuf();
-    bytes = all.str();
-    return true;
+    std::FILE* in = openFile(path.c_str(), "rb");
+    if (in == nullptr) return false;
+    bytes.clear();
+    char buffer[65536];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) bytes.append(buffer, n);
+    bool read = !std::ferror(in);
+    std::fclose(in);
+    return read;
 }
 
 bool endsWith(const std::string& text, const std::string& end)
@@ -170,11 +172,12 @@ int main(int argc, char** argv)
     std::string output = "preview.png";
     bool ascii = false;
     bool optionsEnd = false;
-    std::vector<std::string> files;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (optionsEnd || !isOption(argv[i])) {
-            files.push_back(arg);
+    std::vector<std::string> operands;
+    const std::vector<std::string> arguments = commandArguments(argc, argv);
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& arg = arguments[i];
+        if (optionsEnd || !isOption(arg)) {
+            operands.push_back(arg);
         } else if (arg == "--") {
             optionsEnd = true;
         } else if (arg == "--help" || arg == "-h") {
@@ -184,13 +187,15 @@ int main(int argc, char** argv)
         } else if (arg == "--ascii") {
             ascii = true;
         } else if (arg == "-o") {
-            if (++i == argc) return badCommandLine("-o needs a file name", usageText);
-            output = argv[i];
+            if (++i == arguments.size()) return badCommandLine("-o needs a file name", usageText);
+            output = arguments[i];
         } else {
             return badCommandLine(("unknown option " + arg).c_str(), usageText);
         }
     }
-    if (files.empty()) return badCommandLine("no files to preview", usageText);
+    if (operands.empty()) return badCommandLine("no files to preview", usageText);
+    std::vector<std::string> files;
+    if (!expandFileOperands(operands, files)) return 1;
 
     std::vector<Section> sections;
     std::vector<SheetPicture> loose;  // .sht files and pictures given one by one

@@ -31,3 +31,12 @@ configure_and_build() {
     cmake -S "$ROOT" -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release "${args[@]}" >/dev/null
     cmake --build "$dir" -j "$(nproc)" "${targets[@]}"
 }
+
+# The Windows build in build-windows: mingw-w64, and FreeType built from
+# Debian's source package for fontstrip.exe.
+build_windows() {
+    need_packages g++-mingw-w64-x86-64-posix dpkg-dev
+    bash "$ROOT/scripts/windowsFreetype.sh" "$ROOT/build-windows/freetype"
+    configure_and_build "$ROOT/build-windows" -DKIV_TESTS=OFF \
+        -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" "$@"
+}

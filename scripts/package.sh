@@ -13,8 +13,7 @@ need_packages g++-mingw-w64-x86-64-posix dpkg-dev
 OUT="$ROOT/out/packages"
 mkdir -p "$OUT"
 echo "== Windows zip"
-configure_and_build "$ROOT/build-windows" -DKIV_TESTS=OFF \
-    -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake"
+build_windows
 (cd "$ROOT/build-windows" && cpack -B "$OUT" >/dev/null)
 echo "== Linux .tar.gz and .deb"
 configure_and_build "$ROOT/build"

@@ -24,8 +24,7 @@ need_packages libgtest-dev g++-mingw-w64-x86-64-posix wine64 clang libclang-rt-1
     dpkg-dev unzip mtools qemu-system-x86 busybox-static cpio xfonts-base fonts-dejavu-core pcf2bdf
 
 echo "== Windows build"
-configure_and_build "$ROOT/build-windows" -DKIV_TESTS=OFF \
-    -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake"
+build_windows
 echo "== This machine's build, with the Windows build under Wine"
 configure_and_build "$ROOT/build" -DKIV_TESTS=ON -DKIV_WINDOWS_BUILD="$ROOT/build-windows"
 ctest --test-dir "$ROOT/build" --output-on-failure -j "$(nproc)"
