@@ -12,11 +12,7 @@
 
 namespace {
 
-bool otherBuild()
-{
-    const char* runner = std::getenv("KIV_RUNNER");
-    return runner != nullptr && *runner != '\0';
-}
+bool otherBuild() { return underRunner(); }
 
 // Runs a program with no runner: the build of this machine.
 RunResult runNative(const fs::path& program, const fs::path& workDir, const std::string& args = "")
@@ -105,3 +101,112 @@ TEST(CrossBuild, PicfitMakesTheSameCoversEverywhere)
         EXPECT_TRUE(covers[0] == covers[1]);
     }
 }
+
+// Names in any script: a card in a folder whose own name is not ASCII,
+// entries in Latin with accents, Cyrillic, Japanese and an emoji, fitted
+// by picfit from art of those names, catalogued by hexlist and drawn by
+// preview; glyphgen in such a folder. Titles, pictures, covers, the header
+// and the sheet are the same bytes on both builds.
+TEST(CrossBuild, NamesInAnyScriptGiveTheSameBytes)
+{
+    if (!otherBuild()) GTEST_SKIP() << "no other build to compare (KIV_RUNNER is not set)";
+    const fs::path art = sourceDir() / "examples/art";
+    const std::vector<std::pair<std::string, std::string>> games = {
+        {"Café Racer", "Space Race.jpg"}, {"Ёлка", "Moon Lander.bmp"}, {"ゼルダの冒険", "Ghost Maze.png"},
+        {"🚀 Rocket", "Space Race.jpg"}};
+    std::map<std::string, std::string> pictures[2], covers[2];
+    std::string sheets[2], headers[2];
+    for (int side = 0; side < 2; ++side) {
+        SCOPED_TRACE(side == 0 ? "this machine's build" : "the other build");
+        auto run = [&](const char* variable, const fs::path& built, const fs::path& workDir, const std::string& args) {
+            return side == 0 ? runNative(built, workDir, args) : runProgram(programFromEnv(variable), workDir, "", args);
+        };
+        TempDir root;
+        fs::path card = root / "Kärtchen ゲーム", work = root / "Работа", source = root / "原画";
+        for (const fs::path& folder : {card, work, source}) fs::create_directory(folder);
+        std::string inputs;
+        for (const auto& [game, picture] : games) {
+            fs::path input = source / (game + fs::path(picture).extension().string());
+            fs::copy_file(art / picture, input);
+            inputs += " '" + input.string() + "'";
+            writeFile(card / (game + ".hex"), ":00000001FF\r\n");
+        }
+        RunResult fitted = run("KIV_PICFIT", KIV_BUILT_PICFIT, work, inputs);
+        ASSERT_EQ(fitted.status, 0) << fitted.output;
+        for (const auto& [game, picture] : games) covers[side][game] = readFile(work / (game + ".png"));
+
+        fs::path built = side == 0 ? fs::path(KIV_BUILT_HEXLIST) : programFromEnv("KIV_HEXLIST");
+        fs::copy_file(built, card / built.filename());
+        RunResult listed = side == 0 ? runNative(card / built.filename(), work) : runProgram(card / built.filename(), work);
+        ASSERT_EQ(listed.status, 0) << listed.output;
+        pictures[side] = picturesByTitle(work);
+        // The console names the entries as they are (in the order of the
+        // platform's enumeration).
+        for (const auto& [game, picture] : games)
+            EXPECT_NE(listed.output.find("File: " + game + ".hex\n"), std::string::npos) << listed.output;
+
+        // The catalogue's sheet would show the platform's short names: the
+        // covers' sheet is compared, titled by their names.
+        std::string covered;
+        for (const auto& [game, picture] : games) covered += " '" + game + ".png'";
+        RunResult shown = run("KIV_PREVIEW", KIV_BUILT_PREVIEW, work, "-o 'Übersicht.png'" + covered);
+        ASSERT_EQ(shown.status, 0) << shown.output;
+        sheets[side] = readFile(work / "Übersicht.png");
+        shown = run("KIV_PREVIEW", KIV_BUILT_PREVIEW, work, "--ascii list.txt");
+        ASSERT_EQ(shown.status, 0) << shown.output;
+        for (const auto& [game, picture] : games) EXPECT_NE(shown.output.find("\n" + game + "\n"), std::string::npos);
+
+        fs::copy_file(sourceDir() / "examples/font/font.png", source / "font.png");
+        ASSERT_EQ(run("KIV_GLYPHGEN", KIV_BUILT_GLYPHGEN, source, "").status, 0);
+        headers[side] = readFile(source / "kivfont.h");
+    }
+    ASSERT_EQ(pictures[0].size(), games.size());
+    for (const auto& [game, picture] : games) {
+        EXPECT_EQ(pictures[0].count(game), 1u) << game;
+        EXPECT_EQ(covers[0][game].size() > 0 && pictures[0][game].size() == 512, true) << game;
+    }
+    EXPECT_TRUE(pictures[0] == pictures[1]);
+    EXPECT_TRUE(covers[0] == covers[1]);
+    EXPECT_FALSE(sheets[0].empty());
+    EXPECT_TRUE(sheets[0] == sheets[1]);
+    EXPECT_EQ(headers[0].size(), 3953u);
+    EXPECT_EQ(headers[0], headers[1]);
+}
+
+#ifdef KIV_BUILT_FONTSTRIP
+// fontstrip on the real fonts of the suite (xfonts-base, DejaVu), under
+// names in any script: the same strips, byte for byte.
+TEST(CrossBuild, FontstripMakesTheSameStripsEverywhere)
+{
+    if (!otherBuild()) GTEST_SKIP() << "no other build to compare (KIV_RUNNER is not set)";
+    const fs::path misc = "/usr/share/fonts/X11/misc", dejavu = "/usr/share/fonts/truetype/dejavu";
+    const std::vector<std::pair<fs::path, std::string>> fonts = {
+        {misc / "5x8.pcf.gz", ""},          {misc / "5x7.pcf.gz", ""},
+        {misc / "4x6.pcf.gz", ""},          {misc / "6x9.pcf.gz", "--baseline 5"},
+        {dejavu / "DejaVuSans.ttf", ""},     {dejavu / "DejaVuSansMono.ttf", "--size 9 --baseline 7"},
+        {dejavu / "DejaVuSerif.ttf", "--size 8"}};
+    int compared = 0;
+    for (const auto& [font, options] : fonts) {
+        if (!fs::exists(font)) continue;
+        SCOPED_TRACE(font.string() + " " + options);
+        std::string strips[2], outputs[2];
+        for (int side = 0; side < 2; ++side) {
+            TempDir work;
+            // The font under a name that is not ASCII, with its own extension.
+            std::string name = "шрифт " + font.filename().string();
+            fs::copy_file(font, work / name);
+            std::string args = options + " -o 'полоса.png' --ascii '" + name + "'";
+            RunResult run = side == 0 ? runNative(KIV_BUILT_FONTSTRIP, work.path(), args)
+                                      : runProgram(programFromEnv("KIV_FONTSTRIP"), work.path(), "", args);
+            ASSERT_EQ(run.status, 0) << run.output;
+            outputs[side] = run.output;
+            strips[side] = readFile(work / "полоса.png");
+        }
+        EXPECT_FALSE(strips[0].empty());
+        EXPECT_TRUE(strips[0] == strips[1]);
+        EXPECT_EQ(outputs[0], outputs[1]);
+        ++compared;
+    }
+    if (compared == 0) GTEST_SKIP() << "none of the suite's fonts is installed (Debian: xfonts-base, fonts-dejavu-core)";
+}
+#endif

@@ -20,13 +20,7 @@ const fs::path dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 class Fontstrip : public ::testing::Test {
 protected:
     TempDir work;
-    fs::path program = KIV_BUILT_FONTSTRIP;
-
-    void SetUp() override
-    {
-        const char* runner = std::getenv("KIV_RUNNER");
-        if (runner != nullptr && *runner != '\0') GTEST_SKIP() << "fontstrip is built for this machine only";
-    }
+    fs::path program = programFromEnv("KIV_FONTSTRIP");
 
     RunResult fontstrip(const std::string& args) { return runProgram(program, work.path(), "", args); }
 

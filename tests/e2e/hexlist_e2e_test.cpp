@@ -102,12 +102,16 @@ std::vector<std::string> listLines(const std::string& bytes)
 
 class Hexlist : public ::testing::Test {
 protected:
-    TempDir card;
-    TempDir work;
+    TempDir cardRoot, workRoot;
+    // Folders whose own names are not ASCII: the program finds itself and
+    // its entries there, and works there, all the same.
+    fs::path card = cardRoot / "Kärtchen ゲーム", work = workRoot / "Работа";
     fs::path program;
 
     void SetUp() override
     {
+        fs::create_directory(card);
+        fs::create_directory(work);
         fs::path built = programFromEnv("KIV_HEXLIST");
         program = card / built.filename();
         fs::copy_file(built, program);
@@ -145,6 +149,11 @@ TEST_F(Hexlist, CataloguesEveryEntryAndConvertsItsPicture)
         {"a.b.hex", onePixel, ""},
         {"LOUD.HEX", transparent, ""},
         {"Adventures.In.The.Land.Of.Nowhere.hex", gradient, ""},
+        // Names in any script, stored as UTF-8 on every platform.
+        {"Café.hex", gradient, ""},
+        {"Ёлка на ёлке.hex", allRed, ""},
+        {"ゼルダ.hex", onePixel, ""},
+        {"🚀 Rocket.hex", transparent, ""},
         {"missing.hex", nullptr, "ERROR: Could not open file %s"},
         {"broken.hex", nullptr, "ERROR: Could not open file %s"},
         {"short.hex", nullptr, "ERROR: %s - Unexpected image height 32"},
@@ -191,7 +200,7 @@ TEST_F(Hexlist, CataloguesEveryEntryAndConvertsItsPicture)
     writeFile(work / shortShot, "older picture");
 
     std::sort(expectedLines.begin(), expectedLines.end());
-    RunResult run = runProgram(program, work.path());
+    RunResult run = runProgram(program, work);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(linesByEntry(run.output), expectedConsole) << run.output;
     EXPECT_EQ(listLines(readFile(work / "list.txt")), expectedLines);
@@ -214,7 +223,7 @@ TEST_F(Hexlist, ReadsEveryPngEncoding)
         addEntry(std::string(stem) + ".hex");
         fs::copy_file(sourceDir() / "tests/fixtures" / (std::string(stem) + ".png"), work / (std::string(stem) + ".png"));
     }
-    RunResult run = runProgram(program, work.path());
+    RunResult run = runProgram(program, work);
     EXPECT_EQ(run.status, 0);
     for (const char* stem : {"palette-trns", "rgb16", "interlaced"}) {
         SCOPED_TRACE(stem);
@@ -249,7 +258,7 @@ TEST_F(Hexlist, TakesAnyImageTheDecoderReadsSafely)
     addEntry("vast.hex");
     fs::copy_file(sourceDir() / "tests/fixtures/png-chunk-longer-than-file.png", work / "vast.png");
 
-    RunResult run = runProgram(program, work.path());
+    RunResult run = runProgram(program, work);
     EXPECT_EQ(run.status, 0);
     std::map<std::string, std::vector<std::string>> expected = {
         {"photo.hex", {"Generating " + expectedFor(card / "photo.hex").shotName}},
@@ -268,7 +277,7 @@ TEST_F(Hexlist, TakesAnyImageTheDecoderReadsSafely)
 TEST_F(Hexlist, FolderWithoutEntriesGivesAnEmptyCatalogue)
 {
     writeFile(work / "list.txt", "an older catalogue\r\n");
-    RunResult run = runProgram(program, work.path());
+    RunResult run = runProgram(program, work);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output, "");
     EXPECT_TRUE(fs::exists(work / "list.txt"));
@@ -280,7 +289,7 @@ TEST_F(Hexlist, CatalogueThatCannotBeCreatedEndsTheRun)
     addEntry("game.hex");
     writePng(work / "game.png", 64, 64, [](int, int) { return Rgba{255, 0, 0, 255}; });
     fs::create_directory(work / "list.txt");
-    RunResult run = runProgram(program, work.path());
+    RunResult run = runProgram(program, work);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.output, "ERROR: Unable to open output file list.txt\n");
     EXPECT_FALSE(fs::exists(work / expectedFor(card / "game.hex").shotName));

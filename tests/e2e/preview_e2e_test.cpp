@@ -17,13 +17,7 @@ namespace {
 class Preview : public ::testing::Test {
 protected:
     TempDir work;
-    fs::path program = KIV_BUILT_PREVIEW;
-
-    void SetUp() override
-    {
-        const char* runner = std::getenv("KIV_RUNNER");
-        if (runner != nullptr && *runner != '\0') GTEST_SKIP() << "preview is tested in this machine's build";
-    }
+    fs::path program = programFromEnv("KIV_PREVIEW");
 
     RunResult preview(const std::string& args) { return runProgram(program, work.path(), "", args); }
 };
@@ -102,7 +96,8 @@ TEST_F(Preview, CatalogueShowsEveryEntryWithPlaceholders)
               "MyLongGameName My Long Game Name               \r\n");
     writeFile(work / "card/game.sht", picture({{0, 0x01}}));
     writeFile(work / "card/SHORT.sht", "too short");
-    writeFile(work / "card/MyLongGameName.", std::string(512, '\xFF'));  // the name hexlist cuts it to
+    // The name hexlist cuts it to; Windows drops a trailing dot from names.
+    writeFile(work / (underRunner() ? "card/MyLongGameName" : "card/MyLongGameName."), std::string(512, '\xFF'));
     RunResult run = preview("card/list.txt");
     ASSERT_EQ(run.status, 0) << run.output;
     Decoded d = decode(work / "preview.png");

@@ -32,6 +32,12 @@ TEST(Wildcard, MatchesAsDirectorySearchesDo)
         {"", "*", true},
         {"x.hex", "*.*.hex", false},
         {"a.b.hex", "*.*.hex", true},
+        // '?' is one character, however many bytes its UTF-8 takes.
+        {"Café.hex", "caf?.hex", true},
+        {"ゼルダ.hex", "???.hex", true},
+        {"ゼルダ.hex", "??.hex", false},
+        {"🚀.hex", "?.hex", true},
+        {"ÉCOLE.HEX", "école.hex", false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(r.name) + " ~ " + r.pattern);

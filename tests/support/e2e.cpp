@@ -96,9 +96,19 @@ fs::path programFromEnv(const char* variable)
 {
     const char* path = std::getenv(variable);
     if (path != nullptr && *path != '\0') return path;
-    std::string name = variable;
+    const std::string name = variable;
     if (name == "KIV_PICFIT") return KIV_BUILT_PICFIT;
+    if (name == "KIV_PREVIEW") return KIV_BUILT_PREVIEW;
+#ifdef KIV_BUILT_FONTSTRIP
+    if (name == "KIV_FONTSTRIP") return KIV_BUILT_FONTSTRIP;
+#endif
     return name == "KIV_HEXLIST" ? KIV_BUILT_HEXLIST : KIV_BUILT_GLYPHGEN;
+}
+
+bool underRunner()
+{
+    const char* runner = std::getenv("KIV_RUNNER");
+    return runner != nullptr && *runner != '\0';
 }
 
 fs::path sourceDir() { return KIV_SOURCE_DIR; }
