@@ -56,3 +56,10 @@ bool isDeviceName(const std::string& shortName)
         if (c < 0x80 && !std::isalnum(c) && std::strchr("!#$%&'()-@^_`{}~", c) == nullptr) return false;
     return true;
 }
+
+bool deviceCanShow(const std::string& title)
+{
+    for (unsigned char c : title)
+        if (c < ' ' || c > '~') return false;
+    return true;
+}

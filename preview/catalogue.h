@@ -21,3 +21,7 @@ std::string pictureFileName(const std::string& shortName);
 // without its extension, 1 to 8 characters that a FAT short name may hold
 // (no spaces, no dots). A catalogue made off a FAT volume lists long names.
 bool isDeviceName(const std::string& shortName);
+
+// Whether the device's font can show all of `title`: it has the characters
+// ' ' to '~' only.
+bool deviceCanShow(const std::string& title);

@@ -131,8 +131,12 @@ bool catalogueSection(const std::string& path, const std::string& text, bool asc
     std::vector<SheetPicture> pictures;
     for (const CatalogueEntry& entry : entries) {
         pictures.push_back(loadPicture(entry.title, directoryOf(path) + pictureFileName(entry.shortName)));
+        std::string& warning = pictures.back().warning;
         if (!isDeviceName(entry.shortName))
-            pictures.back().warning = "not an 8.3 name: the device cannot open \"" + pictureFileName(entry.shortName) + "\"";
+            warning = "not an 8.3 name: the device cannot open \"" + pictureFileName(entry.shortName) + "\"";
+        if (!deviceCanShow(entry.title))
+            warning += (warning.empty() ? "" : "; ") +
+                       std::string("title not shown whole: the device's font has the characters ' ' to '~' only");
     }
     std::string heading = nameWithFolder(path) + " (" + std::to_string(entries.size()) + " entries)";
     if (ascii)

@@ -245,3 +245,30 @@ TEST(DeviceNames, OnlyEightThreeNamesOpenOnTheDevice)
     for (const char* name : {"", "My First Demo", "NINECHARS", "Tiny.v2", "A+B", "semi;", "[x]", "a,b", "EQ=1"})
         EXPECT_FALSE(isDeviceName(name)) << name;
 }
+
+TEST(DeviceNames, TitlesShowWholeInTheDevicesFontOnly)
+{
+    for (const char* title : {"", "game", "My First Demo", "!~ {}|", "A  B"}) EXPECT_TRUE(deviceCanShow(title)) << title;
+    for (const char* title : {"Café", "Ёлка", "ゼルダ", "🚀 Rocket", "tab\there", "del\x7f"})
+        EXPECT_FALSE(deviceCanShow(title)) << title;
+}
+
+TEST_F(Preview, TitlesTheDeviceCannotShowAreMarked)
+{
+    // "Café" has a character outside ' ' to '~'; "CAFE~1" is an 8.3 name.
+    writeFile(work / "list.txt", "CAFE~1   Café                           \r\n"
+                                 "GAME     Game                            \r\n");
+    writeFile(work / "CAFE~1.sht", picture({}));
+    writeFile(work / "GAME.sht", picture({}));
+    RunResult run = preview("--ascii list.txt");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Café\n! title not shown whole: the device's font has the characters ' ' to '~' only\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("Game\n!"), std::string::npos) << run.output;
+    ASSERT_EQ(preview("list.txt").status, 0);
+    Decoded d = decode(work / "preview.png");
+    ASSERT_GT(d.width, 0);
+    EXPECT_TRUE(same(d.at(layout::pictureX(0) - 4, layout::pictureY(0) + 20), colors::warning));
+    EXPECT_TRUE(same(d.at(layout::pictureX(1) - 4, layout::pictureY(1) + 20), colors::background));
+}
