@@ -27,7 +27,7 @@ constexpr int defaultBaseline = 6;
 
 const char* const usageText =
     "usage: fontstrip [-o FILE] [--size PX] [--baseline ROW] [--ascii] FONT\n"
-    "       fontstrip --help | --version\n"
+    "       fontstrip -h | --help | --version\n"
     "Makes the font strip glyphgen reads (the glyphs of '!' to '~' in one row, 8 pixels\n"
     "high) from a BDF, PCF (also .pcf.gz), TTF or OTF font.\n"
     "  -o FILE         the strip to write (default: font.png)\n"
@@ -38,7 +38,11 @@ const char* const usageText =
     "                  (default: 6, as in the example font: 7 rows above it, 1 below)\n"
     "  --ascii         also print the strip as text\n"
     "Whatever the strip cannot hold (more than 5 columns, an empty column inside a\n"
-    "glyph, rows outside the cell, a missing character) is said in a WARNING line.\n";
+    "glyph, rows outside the cell, a missing character) is said in a WARNING line.\n"
+    "On Windows, FONT may hold the wildcards * and ?, expanded as a Unix shell\n"
+    "expands them.\n"
+    "Status: 0 when the strip was written, 1 when the font was refused, 2 for a bad\n"
+    "command line.\n";
 
 bool parseNumber(const std::string& text, int low, int high, int& value)
 {

@@ -40,7 +40,7 @@ namespace {
 const char* const usageText =
     "usage: picfit [-o DIR] [--fit contain|cover|stretch] [--dither floyd|atkinson|ordered|none]\n"
     "              [--threshold N|auto] [--no-refine] [--invert] [--ascii] IMAGE...\n"
-    "       picfit --help | --version\n"
+    "       picfit -h | --help | --version\n"
     "Makes each IMAGE (PNG, JPEG, BMP, GIF, TGA, PSD, PNM...) a 64x64 two-tone picture,\n"
     "DIR/<name>.png, that hexlist converts as it is (white pixels lit).\n"
     "  -o DIR        where the pictures go (default: the working directory)\n"
@@ -56,7 +56,8 @@ const char* const usageText =
     "  --no-refine   error diffusion alone, without the search\n"
     "  --invert      swap lit and unlit (the black bars of contain stay black)\n"
     "  --ascii       also print each result as the display shows it\n"
-    "A picture that already is 64x64 black and white is kept as it is.\n"
+    "A picture that already is 64x64 black and white is kept as it is. On Windows, IMAGE\n"
+    "may hold the wildcards * and ?, expanded as a Unix shell expands them.\n"
     "Status: 0 when every picture was written, 1 otherwise, 2 for a bad command line.\n";
 
 // The largest picture decoded: 16384 on a side and 64 megapixels, about

@@ -161,13 +161,17 @@ bool fontSection(const std::string& path, const std::string& text, bool ascii, S
 
 const char* const usageText =
     "usage: preview [-o FILE] [--ascii] FILE...\n"
-    "       preview --help | --version\n"
+    "       preview -h | --help | --version\n"
     "Shows what the device will show, from the files it reads.\n"
     "  FILE       a catalogue (list.txt, its pictures found beside it), picture\n"
     "             files (.sht), a font header (.h), or pictures (.png, .jpg...)\n"
     "             shown as hexlist converts them (red above 128 lit)\n"
     "  -o FILE    the PNG to write (default: preview.png)\n"
-    "  --ascii    print the preview as text instead of writing a PNG\n";
+    "  --ascii    print the preview as text instead of writing a PNG\n"
+    "On Windows, FILE may hold the wildcards * and ?, expanded as a Unix shell\n"
+    "expands them.\n"
+    "Status: 0 when the preview was made, 1 when a file was refused, 2 for a bad\n"
+    "command line.\n";
 
 }  // namespace
 

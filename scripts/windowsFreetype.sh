@@ -98,7 +98,7 @@ dpkg-source -q -x "$DSC" "$WORK/source" > "$WORK/unpack.log" 2>&1 || { cat "$WOR
 cmake -S "$WORK/source" -B "$WORK/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" -DCMAKE_INSTALL_PREFIX="$PREFIX" \
     -DBUILD_SHARED_LIBS=OFF -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON \
-    -DFT_DISABLE_BROTLI=ON -DFT_DISABLE_ZLIB=OFF -DFT_REQUIRE_ZLIB=OFF > "$WORK/configure.log"
+    -DFT_DISABLE_BROTLI=ON -DFT_DISABLE_ZLIB=OFF -DCMAKE_DISABLE_FIND_PACKAGE_ZLIB=TRUE > "$WORK/configure.log"
 cmake --build "$WORK/build" -j "$(nproc)" > "$WORK/build.log"
 cmake --install "$WORK/build" > /dev/null
 mkdir -p "$PREFIX/share/doc/freetype"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Uses the packages as a user would, in scratch folders: the Windows zip
-# unpacked and its example run through hexlist.exe, glyphgen.exe and
-# preview.exe under Wine; the .deb unpacked with dpkg -x (nothing is
-# installed on the machine) and its programs run on its example; the
-# .tar.gz holds the same programs.
+# unpacked and its example run through its five programs under Wine; the
+# .deb checked by lintian, unpacked with dpkg -x (nothing is installed on
+# the machine) and its programs run on its example; the .tar.gz holds the
+# same programs and manual pages. Every package carries the licence and the
+# notices of what it carries.
 #   bash tests/packages/checkPackages.sh PACKAGE_DIR
 # WINEPREFIX, when set, is the Wine prefix to use (a new one otherwise).
 set -euo pipefail
@@ -49,7 +50,12 @@ WIN="$SCRATCH/windows"
 mkdir -p "$WIN" && (cd "$WIN" && unzip -q "$(one '*-win64.zip')")
 TOP=$(echo "$WIN"/kivtools-*)
 check "the zip holds every program and the README" \
-    test -f "$TOP/hexlist.exe" -a -f "$TOP/glyphgen.exe" -a -f "$TOP/preview.exe" -a -f "$TOP/picfit.exe" -a -f "$TOP/README.md"
+    test -f "$TOP/hexlist.exe" -a -f "$TOP/glyphgen.exe" -a -f "$TOP/preview.exe" -a -f "$TOP/picfit.exe" \
+    -a -f "$TOP/fontstrip.exe" -a -f "$TOP/README.md"
+check "the zip holds the licence and the notices of stb, FreeType and the mingw-w64 runtime" sh -c \
+    "grep -q '^MIT License' '$TOP/LICENSE.txt' && grep -q 'Sean Barrett' '$TOP/THIRD-PARTY-NOTICES.txt' &&
+     grep -q 'Portions of this software are copyright (c) 2022 The FreeType Project' '$TOP/THIRD-PARTY-NOTICES.txt' &&
+     grep -q 'winpthreads' '$TOP/THIRD-PARTY-NOTICES.txt' && grep -q 'The FreeType Project LICENSE' '$TOP/FreeType-FTL.txt'"
 WINE=$(command -v wine64 || echo /usr/lib/wine/wine64)
 export WINEDEBUG=-all
 [ -n "${WINEPREFIX:-}" ] || export WINEPREFIX="$SCRATCH/wineprefix"
@@ -63,11 +69,29 @@ check "glyphgen.exe makes the example font's header" cmp -s "$TOP/examples/font/
 check "picfit.exe makes covers of the example art" covers "$TOP/examples/art/covers"
 (cd "$TOP" && "$WINE" preview.exe -o sheet.png examples/card/list.txt examples/font/kivfont.h > /dev/null 2>&1)
 check "preview.exe draws the card and the font" test -s "$TOP/sheet.png"
+FIXED=/usr/share/fonts/X11/misc/5x8.pcf.gz
+if [ -f "$FIXED" ]; then
+    mkdir -p "$TOP/fixed"
+    (cd "$TOP/fixed" && "$WINE" ../fontstrip.exe "$FIXED" > /dev/null 2>&1 && "$WINE" ../glyphgen.exe > /dev/null 2>&1)
+    check "fontstrip.exe makes a strip glyphgen.exe takes" test "$(grep -c '// ' "$TOP/fixed/kivfont.h")" -ge 95
+fi
 
 echo "== $(basename "$(one 'kivtools_*.deb')")"
 DEB="$SCRATCH/deb"
 dpkg -x "$(one 'kivtools_*.deb')" "$DEB"
 check "the .deb names what it needs" sh -c "dpkg-deb -f '$(one 'kivtools_*.deb')' Depends | grep -q libc6"
+check "the .deb's description names every program" sh -c "dpkg-deb -f '$(one 'kivtools_*.deb')' Description |
+    grep -q hexlist && dpkg-deb -f '$(one 'kivtools_*.deb')' Description | tr '\n' ' ' |
+    grep 'glyphgen' | grep 'picfit' | grep 'fontstrip' | grep -q 'preview'"
+# lintian, as a user would run it (not as root, where that can be helped);
+# it fails on any error or warning, and its own failure fails the check.
+cp "$(one 'kivtools_*.deb')" "$SCRATCH/"
+LINTIAN=(lintian --tag-display-limit 0 --fail-on error,warning)
+if [ "$(id -u)" -eq 0 ] && command -v runuser > /dev/null && id nobody > /dev/null 2>&1; then
+    chmod 755 "$SCRATCH" && chmod 644 "$SCRATCH"/*.deb
+    LINTIAN=(runuser -u nobody -- env HOME="$SCRATCH" "${LINTIAN[@]}")
+fi
+check "lintian finds no error and no warning in the .deb" "${LINTIAN[@]}" "$SCRATCH/$(basename "$(one 'kivtools_*.deb')")"
 WORK="$SCRATCH/deb-work"
 mkdir -p "$WORK"
 cp -r "$DEB/usr/share/doc/kivtools/examples/card" "$DEB/usr/share/doc/kivtools/examples/font" "$WORK/"
@@ -94,6 +118,12 @@ check "the .tar.gz holds the programs, the README and the example" sh -c \
     "grep -q '/bin/hexlist\$' '$SCRATCH/tar.list' && grep -q '/bin/glyphgen\$' '$SCRATCH/tar.list' &&
      grep -q '/bin/preview\$' '$SCRATCH/tar.list' && grep -q '/bin/picfit\$' '$SCRATCH/tar.list' && grep -q '/bin/fontstrip\$' '$SCRATCH/tar.list' && grep -q 'README.md\$' '$SCRATCH/tar.list' &&
      grep -q 'examples/card/game.png\$' '$SCRATCH/tar.list'"
+check "the .deb and the .tar.gz hold a manual page of every program, the licence and the notices" sh -c \
+    "for p in hexlist glyphgen picfit preview fontstrip; do
+         test -s '$DEB/usr/share/man/man1/'\$p.1.gz && grep -q \"/man/man1/\$p.1.gz\\\$\" '$SCRATCH/tar.list' || exit 1
+     done
+     grep -q '^MIT License' '$DEB/usr/share/doc/kivtools/LICENSE' && grep -q 'Sean Barrett' '$DEB/usr/share/doc/kivtools/THIRD-PARTY-NOTICES.txt' &&
+     grep -q 'doc/kivtools/LICENSE\$' '$SCRATCH/tar.list' && grep -q 'doc/kivtools/THIRD-PARTY-NOTICES.txt\$' '$SCRATCH/tar.list'"
 
 echo "packages: $((checks - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]
