@@ -24,7 +24,12 @@ struct Image {
 Image stack(const std::vector<Image>& parts, int gap, Color background);
 
 // Writes `image` as a PNG file, replacing an older file only when complete.
-bool writePng(const Image& image, const std::string& path);
+// A `software` text is stored in the file (a tEXt chunk "Software"), for
+// madeBy to recognise the file by.
+bool writePng(const Image& image, const std::string& path, const std::string& software = "");
+
+// Whether the PNG file `path` says it was made by `software`.
+bool madeBy(const std::string& path, const std::string& software);
 
 // Writes `grey` (w x h bytes, one a pixel, rows top to bottom) as an 8-bit
 // grey PNG, replacing an older file only when complete.

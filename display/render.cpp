@@ -55,10 +55,9 @@ Image renderSheet(const std::string& heading, const std::vector<SheetPicture>& p
 {
     int count = static_cast<int>(pictures.size());
     int columns = std::max(1, std::min(count, layout::perRow));
-    int rows = std::max(1, (count + layout::perRow - 1) / layout::perRow);
     int width = std::max(2 * layout::margin + columns * layout::cellWidth - 16,
                          2 * layout::margin + textWidth(labelFont(), heading, 2));
-    Image image(width, layout::margin + layout::headingHeight + rows * layout::cellHeight, colors::background);
+    Image image(width, layout::sheetHeight(count), colors::background);
     drawText(image, labelFont(), layout::margin, layout::margin, heading, 2, colors::text);
     if (pictures.empty())
         drawText(image, labelFont(), layout::margin, layout::pictureY(0), "(no pictures)", 2, colors::muted);
@@ -88,8 +87,8 @@ Image renderSpecimen(const std::string& heading, const DisplayFont& font)
     int sampleWidth = 0;
     for (const char* c = sampleText; *c; ++c) sampleWidth += (glyphWidth(font, *c) + 1) * layout::pitch;
     int width = std::max(2 * layout::margin + 16 * layout::glyphCellWidth, 2 * layout::margin + sampleWidth);
-    int sampleY = layout::glyphY('~') + layout::glyphCellHeight + 8;
-    Image image(width, sampleY + 8 * layout::pitch + layout::margin, colors::background);
+    const int sampleY = layout::specimenSampleY;
+    Image image(width, layout::specimenHeight, colors::background);
     drawText(image, labels, layout::margin, layout::margin, heading, 2, colors::text);
 
     char hex[3];

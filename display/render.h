@@ -16,13 +16,13 @@ struct SheetPicture {
     std::string warning;  // what the device will make of it, when not what it shows
 };
 
-// Layout of a sheet: a heading, then the pictures in rows of up to four,
+// Layout of a sheet: a heading, then the pictures in rows of up to eight,
 // each display pixel a 2 x 2 square on a 3-pixel pitch, the title below.
 namespace layout {
 constexpr int margin = 8;
 constexpr int pitch = 3;
 constexpr int pictureSide = 64 * pitch - 1;
-constexpr int perRow = 4;
+constexpr int perRow = 8;
 constexpr int cellWidth = pictureSide + 16;
 constexpr int cellHeight = pictureSide + 40;
 constexpr int headingHeight = 32;
@@ -34,6 +34,10 @@ constexpr int glyphCellWidth = 40;
 constexpr int glyphCellHeight = 48;
 inline int glyphX(char c) { return margin + ((c - ' ') % 16) * glyphCellWidth; }
 inline int glyphY(char c) { return margin + headingHeight + ((c - ' ') / 16) * glyphCellHeight; }
+// The heights of a sheet of `count` pictures and of a font specimen.
+inline int sheetHeight(int count) { return margin + headingHeight + (count > perRow ? (count + perRow - 1) / perRow : 1) * cellHeight; }
+constexpr int specimenSampleY = margin + headingHeight + 6 * glyphCellHeight + 8;
+constexpr int specimenHeight = specimenSampleY + 8 * pitch + margin;
 }  // namespace layout
 
 namespace colors {

@@ -13,6 +13,7 @@
 
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -23,16 +24,26 @@
 #include "fontTable.h"
 #include "image.h"
 #include "imageFile.h"
+#include "pages.h"
 #include "pictureFile.h"
 #include "platform.h"
 #include "render.h"
 
 namespace {
 
+// What a preview shows: a catalogue, a font, or the pictures and picture
+// files given one by one. A catalogue's pictures are read only when its
+// page is drawn.
 struct Section {
-    Image image;
-    std::string text;
+    enum Kind { catalogueKind, fontKind, picturesKind } kind;
+    std::string path, name;                // the file, and its name with its folder
+    std::vector<CatalogueEntry> entries;   // catalogue
+    DisplayFont font;                      // font
+    std::vector<SheetPicture> pictures;    // pictures
 };
+
+// What preview's pages say of themselves, so that a later preview knows them.
+const std::string previewSoftware = "kivtools preview";
 
 // Reports a problem with a file; false, for the caller to pass on.
 bool fail(const std::string& file, const std::string& problem)
@@ -123,14 +134,14 @@ bool convertedPicture(const std::string& path, SheetPicture& picture)
     return true;
 }
 
-bool catalogueSection(const std::string& path, const std::string& text, bool ascii, Section& section)
+// The pictures of catalogue entries [first, first + count), each with what
+// the device will make of its name and title.
+std::vector<SheetPicture> cataloguePictures(const Section& section, int first, int count)
 {
-    std::vector<CatalogueEntry> entries;
-    std::string error;
-    if (!parseCatalogue(text, entries, error)) return fail(path, error);
     std::vector<SheetPicture> pictures;
-    for (const CatalogueEntry& entry : entries) {
-        pictures.push_back(loadPicture(entry.title, directoryOf(path) + pictureFileName(entry.shortName)));
+    for (int i = first; i < first + count; ++i) {
+        const CatalogueEntry& entry = section.entries[static_cast<std::size_t>(i)];
+        pictures.push_back(loadPicture(entry.title, directoryOf(section.path) + pictureFileName(entry.shortName)));
         std::string& warning = pictures.back().warning;
         if (!isDeviceName(entry.shortName))
             warning = "not an 8.3 name: the device cannot open \"" + pictureFileName(entry.shortName) + "\"";
@@ -138,25 +149,80 @@ bool catalogueSection(const std::string& path, const std::string& text, bool asc
             warning += (warning.empty() ? "" : "; ") +
                        std::string("title not shown whole: the device's font has the characters ' ' to '~' only");
     }
-    std::string heading = nameWithFolder(path) + " (" + std::to_string(entries.size()) + " entries)";
-    if (ascii)
-        section.text = asciiSheet(heading, pictures);
-    else
-        section.image = renderSheet(heading, pictures);
-    return true;
+    return pictures;
 }
 
-bool fontSection(const std::string& path, const std::string& text, bool ascii, Section& section)
+int pictureCount(const Section& section)
 {
-    DisplayFont font;
-    std::string error;
-    if (!parseFontHeader(text, font, error)) return fail(path, error);
-    std::string heading = nameWithFolder(path) + " (" + std::to_string(font.glyphs) + " characters)";
-    if (ascii)
-        section.text = asciiSpecimen(heading, font);
-    else
-        section.image = renderSpecimen(heading, font);
-    return true;
+    switch (section.kind) {
+    case Section::catalogueKind: return static_cast<int>(section.entries.size());
+    case Section::picturesKind: return static_cast<int>(section.pictures.size());
+    case Section::fontKind: break;
+    }
+    return -1;
+}
+
+// "card/list.txt (1500 entries)", or for a part of it "card/list.txt
+// (entries 65 to 128 of 1500)".
+std::string heading(const Section& section, const PagePart& part)
+{
+    if (section.kind == Section::fontKind)
+        return section.name + " (" + std::to_string(section.font.glyphs) + " characters)";
+    int total = pictureCount(section);
+    const char* what = section.kind == Section::catalogueKind ? "entries" : "pictures";
+    if (part.count == total) {
+        if (section.kind == Section::catalogueKind) return section.name + " (" + std::to_string(total) + " entries)";
+        return std::to_string(total) + " picture" + (total > 1 ? "s" : "");
+    }
+    std::string range = std::string(what) + " " + std::to_string(part.first + 1) + " to " +
+                        std::to_string(part.first + part.count) + " of " + std::to_string(total);
+    return section.kind == Section::catalogueKind ? section.name + " (" + range + ")" : range;
+}
+
+std::vector<SheetPicture> partPictures(const Section& section, const PagePart& part)
+{
+    if (section.kind == Section::catalogueKind) return cataloguePictures(section, part.first, part.count);
+    auto first = section.pictures.begin() + part.first;
+    return std::vector<SheetPicture>(first, first + part.count);
+}
+
+Image renderPart(const Section& section, const PagePart& part)
+{
+    if (section.kind == Section::fontKind) return renderSpecimen(heading(section, part), section.font);
+    return renderSheet(heading(section, part), partPictures(section, part));
+}
+
+std::string asciiSection(const Section& section)
+{
+    PagePart whole{0, 0, pictureCount(section)};
+    if (section.kind == Section::fontKind) return asciiSpecimen(heading(section, whole), section.font);
+    return asciiSheet(heading(section, whole), partPictures(section, whole));
+}
+
+// Pages of an earlier preview under the same name that this one did not
+// write: removed when they carry preview's mark, else named as not part of
+// this preview.
+void clearStalePages(const std::string& output, const std::vector<std::string>& written)
+{
+    std::string folder = directoryOf(output);
+    FoundEntry entry;
+    EntryScan* scan = findFirstEntry((folder + "*").c_str(), entry);
+    if (scan == nullptr) return;
+    std::vector<std::string> stale;
+    do {
+        std::string path = folder + entry.name;
+        if (!entry.isDirectory && isPageName(entry.name, output) &&
+            std::find(written.begin(), written.end(), path) == written.end())
+            stale.push_back(path);
+    } while (findNextEntry(scan, entry));
+    closeEntryScan(scan);
+    std::sort(stale.begin(), stale.end());
+    for (const std::string& path : stale) {
+        if (madeBy(path, previewSoftware) && removeFile(path.c_str()))
+            std::printf("Removed %s, a page of an earlier preview\n", path.c_str());
+        else
+            std::printf("NOTE: %s is not part of this preview\n", path.c_str());
+    }
 }
 
 const char* const usageText =
@@ -206,49 +272,57 @@ int main(int argc, char** argv)
     if (!expandFileOperands(operands, files)) return 1;
 
     std::vector<Section> sections;
-    std::vector<SheetPicture> loose;  // .sht files and pictures given one by one
+    Section loose{Section::picturesKind, "", "", {}, {}, {}};  // .sht files and pictures given one by one
     for (const std::string& path : files) {
         std::string bytes;
         if (!readWhole(path, bytes)) return failure(path, "cannot be read");
-        Section section;
         if (endsWith(path, ".sht")) {
             if (bytes.size() != 512)
                 return failure(path, "a picture file holds 512 bytes, this one " + std::to_string(bytes.size()));
-            loose.push_back({baseName(path), "", std::vector<unsigned char>(bytes.begin(), bytes.end()), ""});
+            loose.pictures.push_back({baseName(path), "", std::vector<unsigned char>(bytes.begin(), bytes.end()), ""});
             continue;
         }
-        bool ok;
+        Section section{Section::catalogueKind, path, nameWithFolder(path), {}, {}, {}};
+        std::string error;
         if (endsWith(path, ".txt")) {
-            ok = catalogueSection(path, bytes, ascii, section);
+            if (!parseCatalogue(bytes, section.entries, error)) return failure(path, error);
         } else if (endsWith(path, ".h")) {
-            ok = fontSection(path, bytes, ascii, section);
+            section.kind = Section::fontKind;
+            if (!parseFontHeader(bytes, section.font, error)) return failure(path, error);
         } else {
             SheetPicture picture;
             if (!convertedPicture(path, picture))
                 return failure(path, "not a catalogue (.txt), picture file (.sht), font header (.h) or picture");
-            loose.push_back(picture);
+            loose.pictures.push_back(picture);
             continue;
         }
-        if (!ok) return 1;
         sections.push_back(section);
     }
-    if (!loose.empty()) {
-        Section section;
-        std::string heading = std::to_string(loose.size()) + " picture" + (loose.size() > 1 ? "s" : "");
-        if (ascii)
-            section.text = asciiSheet(heading, loose);
-        else
-            section.image = renderSheet(heading, loose);
-        sections.push_back(section);
-    }
+    if (!loose.pictures.empty()) sections.push_back(loose);
 
     if (ascii) {
-        for (const Section& section : sections) std::fputs((section.text + "\n").c_str(), stdout);
+        for (const Section& section : sections) std::fputs((asciiSection(section) + "\n").c_str(), stdout);
         return 0;
     }
-    std::vector<Image> images;
-    for (const Section& section : sections) images.push_back(section.image);
-    if (!writePng(stack(images, 8, colors::grid), output)) return failure(output, "cannot be written");
-    std::printf("Preview written to %s\n", output.c_str());
+    // Page by page: each is drawn, written and let go before the next.
+    std::vector<int> sizes;
+    for (const Section& section : sections) sizes.push_back(pictureCount(section));
+    std::vector<Page> plan = planPages(sizes);
+    std::vector<std::string> names = pageNames(output, plan.size());
+    for (std::size_t p = 0; p < plan.size(); ++p) {
+        std::vector<Image> parts;
+        std::string headings;
+        for (const PagePart& part : plan[p]) {
+            parts.push_back(renderPart(sections[part.section], part));
+            headings += (headings.empty() ? "" : "; ") + heading(sections[part.section], part);
+        }
+        if (!writePng(stack(parts, pages::gap, colors::grid), names[p], previewSoftware))
+            return failure(names[p], "cannot be written");
+        if (plan.size() == 1)
+            std::printf("Preview written to %s\n", names[p].c_str());
+        else
+            std::printf("Preview written to %s: %s\n", names[p].c_str(), headings.c_str());
+    }
+    clearStalePages(output, names);
     return 0;
 }

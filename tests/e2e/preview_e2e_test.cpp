@@ -272,3 +272,83 @@ TEST_F(Preview, TitlesTheDeviceCannotShowAreMarked)
     EXPECT_TRUE(same(d.at(layout::pictureX(0) - 4, layout::pictureY(0) + 20), colors::warning));
     EXPECT_TRUE(same(d.at(layout::pictureX(1) - 4, layout::pictureY(1) + 20), colors::background));
 }
+
+namespace {
+
+// A catalogue of `count` games in `folder`: game k's picture lights the
+// display pixel (k % 64, k / 64), so a sheet tells which game it shows.
+void writeCard(const fs::path& folder, int count)
+{
+    fs::create_directories(folder);
+    std::string list;
+    for (int k = 0; k < count; ++k) {
+        char name[16], line[64];
+        std::snprintf(name, sizeof name, "G%05d", k);
+        std::snprintf(line, sizeof line, "%-8s %-32s\r\n", name, name);
+        list += line;
+        writeFile(folder / (std::string(name) + ".sht"),
+                  picture({{(k / 64 / 8) * 64 + k % 64, static_cast<unsigned char>(1u << ((k / 64) % 8))}}));
+    }
+    writeFile(folder / "list.txt", list);
+}
+
+// The games a page shows: for each picture on it, the one lit pixel's game.
+std::vector<int> gamesOn(const Decoded& d, int pictures)
+{
+    std::vector<int> games;
+    for (int i = 0; i < pictures; ++i) {
+        int game = -1;
+        for (int y = 0; y < 8 && game < 0; ++y)
+            for (int x = 0; x < 64 && game < 0; ++x)
+                if (same(displayPixel(d, i, x, y), colors::lit)) game = y * 64 + x;
+        games.push_back(game);
+    }
+    return games;
+}
+
+}  // namespace
+
+TEST_F(Preview, LargeCataloguesComeInPagesAndLeaveNoStalePage)
+{
+    writeCard(work / "card", 150);
+    RunResult run = preview("card/list.txt");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, "Preview written to preview-1.png: card/list.txt (entries 1 to 64 of 150)\n"
+                          "Preview written to preview-2.png: card/list.txt (entries 65 to 128 of 150)\n"
+                          "Preview written to preview-3.png: card/list.txt (entries 129 to 150 of 150)\n");
+    const int counts[] = {64, 64, 22};
+    for (int page = 0; page < 3; ++page) {
+        SCOPED_TRACE(page);
+        Decoded d = decode(work / ("preview-" + std::to_string(page + 1) + ".png"));
+        ASSERT_GT(d.width, 0);
+        EXPECT_LE(d.width, 8192);
+        EXPECT_LE(d.height, 8192);
+        EXPECT_LT(d.height, 2 * d.width) << "a grid, not a column";
+        std::vector<int> expected;
+        for (int k = 0; k < counts[page]; ++k) expected.push_back(page * 64 + k);
+        EXPECT_EQ(gamesOn(d, counts[page]), expected);
+    }
+    EXPECT_FALSE(fs::exists(work / "preview.png"));
+
+    // A smaller card in the same place: the third page goes; a file of the
+    // same pattern that preview did not make stays, and is named.
+    writeFile(work / "preview-9.png", "mine");
+    writeCard(work / "small", 70);
+    run = preview("small/list.txt");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, "Preview written to preview-1.png: small/list.txt (entries 1 to 64 of 70)\n"
+                          "Preview written to preview-2.png: small/list.txt (entries 65 to 70 of 70)\n"
+                          "Removed preview-3.png, a page of an earlier preview\n"
+                          "NOTE: preview-9.png is not part of this preview\n");
+    EXPECT_FALSE(fs::exists(work / "preview-3.png"));
+    EXPECT_EQ(readFile(work / "preview-9.png"), "mine");
+
+    // One page again: under the name asked for, the numbered pages gone.
+    fs::remove(work / "preview-9.png");
+    run = preview("card/G00001.sht -o preview.png");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, "Preview written to preview.png\n"
+                          "Removed preview-1.png, a page of an earlier preview\n"
+                          "Removed preview-2.png, a page of an earlier preview\n");
+    EXPECT_EQ(gamesOn(decode(work / "preview.png"), 1), std::vector<int>{1});
+}
