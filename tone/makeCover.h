@@ -17,6 +17,11 @@ struct CoverOptions {
     bool invert = false;  // swap lit and unlit (the picture's, not the bars)
 };
 
+// Reduces a fitted picture to two tones by one of the methods: error
+// diffusion (refined by search when `refine`), ordered dither, or a plain
+// threshold (0-255 in stored values; -1 for Otsu's of the picture).
+void reduceToTwoTones(const FittedPicture& picture, Dither dither, int threshold, bool refine, std::uint8_t* lit);
+
 // True when the picture is 64 x 64 and every pixel, laid over black, is
 // pure black or pure white; `lit` then holds its white pixels.
 bool readTwoTone(const unsigned char* rgba, int w, int h, DisplayPixels lit);

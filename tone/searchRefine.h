@@ -8,4 +8,4 @@
 
 #include "toneMethods.h"
 
-void refineBySearch(const FittedPicture& picture, DisplayPixels lit, int maxPasses = 8);
+void refineBySearch(const FittedPicture& picture, std::uint8_t* lit, int maxPasses = 8);

@@ -8,6 +8,16 @@
 
 #include "linearLight.h"
 
+FittedPicture pictureAsItIs(const unsigned char* rgba, int w, int h)
+{
+    FittedPicture picture;
+    picture.canvasWidth = picture.width = w;
+    picture.canvasHeight = picture.height = h;
+    picture.light.resize(static_cast<std::size_t>(w) * h);
+    luminancesOverBlack(rgba, picture.light.size(), picture.light.data());
+    return picture;
+}
+
 FittedPicture fitPicture(const unsigned char* rgba, int w, int h, FitMode mode)
 {
     // Every element is written at once, so none is zeroed first.

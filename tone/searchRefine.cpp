@@ -55,17 +55,17 @@ const Autocorrelation& autocorrelation()
 
 }  // namespace
 
-void refineBySearch(const FittedPicture& picture, DisplayPixels lit, int maxPasses)
+void refineBySearch(const FittedPicture& picture, std::uint8_t* lit, int maxPasses)
 {
     const Autocorrelation& c = autocorrelation();
-    constexpr int side = displaySide;
+    const int columns = picture.canvasWidth, rows = picture.canvasHeight;
     // crossError: the error (lit - light) correlated with the blur's
     // autocorrelation, on the display and a margin of `reach` (where
     // nothing is read, so that spreading a change needs no bounds checks).
     // Toggling p by a (+1 on, -1 off) changes the squared blurred error by
     // 2 a crossError[p] + c(0, 0).
-    constexpr int stride = side + 2 * reach;
-    std::vector<double> crossError(stride * stride, 0.0);
+    const int stride = columns + 2 * reach;
+    std::vector<double> crossError(static_cast<std::size_t>(stride) * (rows + 2 * reach), 0.0);
     auto at = [&](int x, int y) -> double& { return crossError[(y + reach) * stride + x + reach]; };
     {
         // The autocorrelation of a Gaussian is the Gaussian applied twice,
@@ -73,15 +73,17 @@ void refineBySearch(const FittedPicture& picture, DisplayPixels lit, int maxPass
         // laid in a grid with room for the two blurs to spread into (zeros
         // outside the display), so no loop needs a bounds check.
         const GaussianTaps g;
-        constexpr int margin = 2 * blurRadius, grid = side + 2 * margin, cells = grid * grid;
+        constexpr int margin = 2 * blurRadius;
+        const int grid = columns + 2 * margin, gridRows = rows + 2 * margin;
+        const std::size_t cells = static_cast<std::size_t>(grid) * gridRows;
         std::vector<double> work(4 * cells, 0.0);
         double* error = work.data();
         double* across = error + cells;
         double* once = across + cells;
         double* twice = once + cells;
-        for (int y = 0; y < side; ++y)
-            for (int x = 0; x < side; ++x)
-                error[(y + margin) * grid + x + margin] = lit[y * side + x] - picture.light[y * side + x];
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < columns; ++x)
+                error[(y + margin) * grid + x + margin] = lit[y * columns + x] - picture.light[y * columns + x];
         auto blur = [&](const double* from, double* to, int step, int y0, int y1, int x0, int x1) {
             for (int y = y0; y < y1; ++y)
                 for (int x = x0; x < x1; ++x) {
@@ -91,13 +93,16 @@ void refineBySearch(const FittedPicture& picture, DisplayPixels lit, int maxPass
                     to[y * grid + x] = sum;
                 }
         };
-        const int inner0 = margin, inner1 = margin + side, outer0 = blurRadius, outer1 = grid - blurRadius;
-        blur(error, across, 1, inner0, inner1, outer0, outer1);    // rows of the error: once along
-        blur(across, once, grid, outer0, outer1, outer0, outer1);  // then down: blurred once
-        blur(once, across, 1, outer0, outer1, inner0, inner1);     // along again
-        blur(across, twice, grid, inner0, inner1, inner0, inner1);  // and down: twice
-        for (int y = 0; y < side; ++y)
-            for (int x = 0; x < side; ++x) at(x, y) = twice[(y + margin) * grid + x + margin];
+        // Rows y0..y1 and columns x0..x1 of each step: the inner part is the
+        // canvas, the outer the canvas and what the first blur spread into.
+        const int innerX0 = margin, innerX1 = margin + columns, outerX0 = blurRadius, outerX1 = grid - blurRadius;
+        const int innerY0 = margin, innerY1 = margin + rows, outerY0 = blurRadius, outerY1 = gridRows - blurRadius;
+        blur(error, across, 1, innerY0, innerY1, outerX0, outerX1);    // rows of the error: once along
+        blur(across, once, grid, outerY0, outerY1, outerX0, outerX1);  // then down: blurred once
+        blur(once, across, 1, outerY0, outerY1, innerX0, innerX1);     // along again
+        blur(across, twice, grid, innerY0, innerY1, innerX0, innerX1);  // and down: twice
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < columns; ++x) at(x, y) = twice[(y + margin) * grid + x + margin];
     }
     auto spread = [&](int x, int y, double amount) {
         for (int dy = -reach; dy <= reach; ++dy) {
@@ -109,20 +114,20 @@ void refineBySearch(const FittedPicture& picture, DisplayPixels lit, int maxPass
 
     // A pixel is looked at again only when a change since its last look
     // came within reach of it: elsewhere nothing it depends on has moved.
-    std::vector<unsigned char> stale(side * side, 1);
+    std::vector<unsigned char> stale(static_cast<std::size_t>(columns) * rows, 1);
     auto touch = [&](int x, int y) {
-        for (int qy = std::max(0, y - reach - 1); qy <= std::min(side - 1, y + reach + 1); ++qy)
-            for (int qx = std::max(0, x - reach - 1); qx <= std::min(side - 1, x + reach + 1); ++qx)
-                stale[qy * side + qx] = 1;
+        for (int qy = std::max(0, y - reach - 1); qy <= std::min(rows - 1, y + reach + 1); ++qy)
+            for (int qx = std::max(0, x - reach - 1); qx <= std::min(columns - 1, x + reach + 1); ++qx)
+                stale[qy * columns + qx] = 1;
     };
 
     // The tones with a border: 2 outside the picture's rectangle, so that a
     // neighbour there never counts as one of the other tone.
-    constexpr int toneStride = side + 2;
-    std::vector<std::uint8_t> tone(toneStride * toneStride, 2);
+    const int toneStride = columns + 2;
+    std::vector<std::uint8_t> tone(static_cast<std::size_t>(toneStride) * (rows + 2), 2);
     auto toneAt = [&](int x, int y) -> std::uint8_t& { return tone[(y + 1) * toneStride + x + 1]; };
     for (int y = picture.top; y < picture.top + picture.height; ++y)
-        for (int x = picture.left; x < picture.left + picture.width; ++x) toneAt(x, y) = lit[y * side + x];
+        for (int x = picture.left; x < picture.left + picture.width; ++x) toneAt(x, y) = lit[y * columns + x];
 
     const double self = c(0, 0);
     // The eight neighbours, and what a swap with each costs beyond the two
@@ -134,7 +139,7 @@ void refineBySearch(const FittedPicture& picture, DisplayPixels lit, int maxPass
         int changes = 0;
         for (int y = picture.top; y < picture.top + picture.height; ++y)
             for (int x = picture.left; x < picture.left + picture.width; ++x) {
-                int p = y * side + x;
+                int p = y * columns + x;
                 if (!stale[p]) continue;
                 stale[p] = 0;
                 double a = lit[p] ? -1.0 : 1.0;
@@ -159,8 +164,8 @@ void refineBySearch(const FittedPicture& picture, DisplayPixels lit, int maxPass
                 spread(x, y, a);
                 touch(x, y);
                 if (bestX >= 0) {
-                    lit[bestY * side + bestX] = !lit[bestY * side + bestX];
-                    toneAt(bestX, bestY) = lit[bestY * side + bestX];
+                    lit[bestY * columns + bestX] = !lit[bestY * columns + bestX];
+                    toneAt(bestX, bestY) = lit[bestY * columns + bestX];
                     spread(bestX, bestY, -a);
                     touch(bestX, bestY);
                 }

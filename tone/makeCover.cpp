@@ -15,6 +15,25 @@ bool readTwoTone(const unsigned char* rgba, int w, int h, DisplayPixels lit)
     return true;
 }
 
+void reduceToTwoTones(const FittedPicture& picture, Dither dither, int threshold, bool refine, std::uint8_t* lit)
+{
+    switch (dither) {
+    case Dither::floyd:
+        diffuseFloydSteinberg(picture, lit);
+        break;
+    case Dither::atkinson:
+        diffuseAtkinson(picture, lit);
+        break;
+    case Dither::ordered:
+        orderedDither(picture, lit);
+        break;
+    case Dither::none:
+        plainThreshold(picture, threshold >= 0 ? threshold : otsuThreshold(picture), lit);
+        break;
+    }
+    if (refine && (dither == Dither::floyd || dither == Dither::atkinson)) refineBySearch(picture, lit);
+}
+
 void makeCover(const unsigned char* rgba, int w, int h, const CoverOptions& options, DisplayPixels lit)
 {
     FittedPicture picture;
@@ -22,22 +41,7 @@ void makeCover(const unsigned char* rgba, int w, int h, const CoverOptions& opti
         picture.light.clear();  // the whole display is the picture
     } else {
         picture = fitPicture(rgba, w, h, options.fit);
-        switch (options.dither) {
-        case Dither::floyd:
-            diffuseFloydSteinberg(picture, lit);
-            break;
-        case Dither::atkinson:
-            diffuseAtkinson(picture, lit);
-            break;
-        case Dither::ordered:
-            orderedDither(picture, lit);
-            break;
-        case Dither::none:
-            plainThreshold(picture, options.threshold >= 0 ? options.threshold : otsuThreshold(picture), lit);
-            break;
-        }
-        if (options.refine && (options.dither == Dither::floyd || options.dither == Dither::atkinson))
-            refineBySearch(picture, lit);
+        reduceToTwoTones(picture, options.dither, options.threshold, options.refine, lit);
     }
     if (options.invert)
         for (int y = picture.top; y < picture.top + picture.height; ++y)

@@ -9,13 +9,18 @@ constexpr int displaySide = 64;
 enum class FitMode { contain, cover, stretch };
 
 // The picture as the display will show it before it is reduced to two
-// tones: 64 x 64 linear luminances (0 to 1, row by row), and the rectangle
+// tones: linear luminances (0 to 1, row by row) on a canvas, 64 x 64 for a
+// cover, a sprite's own size for a sprite, and the rectangle of the canvas
 // that the picture fills (with contain, the rest is black bars).
 struct FittedPicture {
     std::vector<float> light;
+    int canvasWidth = displaySide, canvasHeight = displaySide;
     int left = 0, top = 0, width = displaySide, height = displaySide;
     bool inside(int x, int y) const { return x >= left && x < left + width && y >= top && y < top + height; }
 };
+
+// A picture taken at its own size, w x h, every pixel of it the picture.
+FittedPicture pictureAsItIs(const unsigned char* rgba, int w, int h);
 
 // rgba: w x h pixels of 4 bytes, rows top to bottom. contain: the whole
 // picture, centred, the rest black; cover: fills the display, the middle of

@@ -16,18 +16,27 @@ struct ErrorField {
     {
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
-                at(x, y) = picture.light[(picture.top + y) * displaySide + picture.left + x];
+                at(x, y) = picture.light[static_cast<std::size_t>(picture.top + y) * picture.canvasWidth + picture.left + x];
     }
     float& at(int x, int y) { return value[static_cast<std::size_t>(y) * (width + 4) + x + 2]; }
 };
 
-void clear(DisplayPixels lit) { std::memset(lit, 0, sizeof(DisplayPixels)); }
+void clear(const FittedPicture& picture, std::uint8_t* lit)
+{
+    std::memset(lit, 0, static_cast<std::size_t>(picture.canvasWidth) * picture.canvasHeight);
+}
+
+// The index of canvas pixel (x, y).
+std::size_t pixel(const FittedPicture& picture, int x, int y)
+{
+    return static_cast<std::size_t>(y) * picture.canvasWidth + x;
+}
 
 }  // namespace
 
-void diffuseFloydSteinberg(const FittedPicture& picture, DisplayPixels lit)
+void diffuseFloydSteinberg(const FittedPicture& picture, std::uint8_t* lit)
 {
-    clear(lit);
+    clear(picture, lit);
     ErrorField field(picture);
     for (int y = 0; y < field.height; ++y) {
         int step = y % 2 == 0 ? 1 : -1;
@@ -35,7 +44,7 @@ void diffuseFloydSteinberg(const FittedPicture& picture, DisplayPixels lit)
         for (int n = 0; n < field.width; ++n, x += step) {
             float old = field.at(x, y);
             bool on = old > 0.5f;
-            lit[(picture.top + y) * displaySide + picture.left + x] = on;
+            lit[pixel(picture, picture.left + x, picture.top + y)] = on;
             float error = old - (on ? 1.0f : 0.0f);
             // What falls outside the rectangle is lost.
             bool ahead = x + step >= 0 && x + step < field.width, behind = x - step >= 0 && x - step < field.width;
@@ -47,15 +56,15 @@ void diffuseFloydSteinberg(const FittedPicture& picture, DisplayPixels lit)
     }
 }
 
-void diffuseAtkinson(const FittedPicture& picture, DisplayPixels lit)
+void diffuseAtkinson(const FittedPicture& picture, std::uint8_t* lit)
 {
-    clear(lit);
+    clear(picture, lit);
     ErrorField field(picture);
     for (int y = 0; y < field.height; ++y)
         for (int x = 0; x < field.width; ++x) {
             float old = field.at(x, y);
             bool on = old > 0.5f;
-            lit[(picture.top + y) * displaySide + picture.left + x] = on;
+            lit[pixel(picture, picture.left + x, picture.top + y)] = on;
             float share = (old - (on ? 1.0f : 0.0f)) / 8;
             // The field has two spare columns on each side and two spare rows.
             field.at(x + 1, y) += share;
@@ -79,20 +88,20 @@ int bayerLevel(int x, int y)
     return level;
 }
 
-void orderedDither(const FittedPicture& picture, DisplayPixels lit)
+void orderedDither(const FittedPicture& picture, std::uint8_t* lit)
 {
-    clear(lit);
+    clear(picture, lit);
     for (int y = picture.top; y < picture.top + picture.height; ++y)
         for (int x = picture.left; x < picture.left + picture.width; ++x)
-            lit[y * displaySide + x] = picture.light[y * displaySide + x] * 64.0f > bayerLevel(x % 8, y % 8) + 0.5f;
+            lit[pixel(picture, x, y)] = picture.light[pixel(picture, x, y)] * 64.0f > bayerLevel(x % 8, y % 8) + 0.5f;
 }
 
-void plainThreshold(const FittedPicture& picture, int threshold, DisplayPixels lit)
+void plainThreshold(const FittedPicture& picture, int threshold, std::uint8_t* lit)
 {
-    clear(lit);
+    clear(picture, lit);
     for (int y = picture.top; y < picture.top + picture.height; ++y)
         for (int x = picture.left; x < picture.left + picture.width; ++x)
-            lit[y * displaySide + x] = codeFromLinear(picture.light[y * displaySide + x]) > threshold;
+            lit[pixel(picture, x, y)] = codeFromLinear(picture.light[pixel(picture, x, y)]) > threshold;
 }
 
 int otsuThreshold(const FittedPicture& picture)
@@ -100,7 +109,7 @@ int otsuThreshold(const FittedPicture& picture)
     double histogram[256] = {};
     for (int y = picture.top; y < picture.top + picture.height; ++y)
         for (int x = picture.left; x < picture.left + picture.width; ++x)
-            histogram[codeFromLinear(picture.light[y * displaySide + x])] += 1;
+            histogram[codeFromLinear(picture.light[pixel(picture, x, y)])] += 1;
     double total = 0, sum = 0;
     for (int level = 0; level < 256; ++level) {
         total += histogram[level];
