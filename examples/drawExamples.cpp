@@ -1,6 +1,7 @@
 // Draws the example inputs: font/font.png from the glyph pictures in
-// font/glyphs.txt, the 64 x 64 artwork of the example card folder, and the
-// artwork of other sizes, colours and formats in art/ that picfit fits.
+// font/glyphs.txt, the 64 x 64 artwork of the example card folder, the
+// artwork of other sizes, colours and formats in art/ that picfit fits, and
+// the sprites of sprites/ (a sheet, an animated GIF, a transparent sprite).
 //
 //   drawExamples EXAMPLES_DIR
 //
@@ -9,8 +10,10 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -204,6 +207,124 @@ bool drawLogo(const std::string& path)
     return logo.save(path);
 }
 
+// A sprite sheet: four frames of 16 x 16, a ship with a flickering
+// flame, drawn in two tones (white on black).
+bool drawShipSheet(const std::string& path)
+{
+    Canvas sheet(64, 16);
+    for (int frame = 0; frame < 4; ++frame)
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                int dx = std::abs(2 * x - 15);  // 1, 3, ... from the middle
+                bool hull = y >= 1 && y <= 11 && dx <= y + 1 && !(y > 7 && dx < 3);
+                bool window = y >= 5 && y <= 6 && dx <= 1;
+                int flame = 13 + (frame % 2) + (frame == 2 ? 1 : 0);
+                bool fire = y >= 12 && y <= flame && dx <= 3 - (y - 12);
+                unsigned char v = (hull && !window) || fire ? 255 : 0;
+                sheet.set(frame * 16 + x, y, v, v, v);
+            }
+    return sheet.save(path);
+}
+
+// An animated GIF, written here since stb_image_write has no GIF: a 4-colour
+// palette, each frame's pixels as literal codes of 3 bits with a clear code
+// after every two, so that the code size never grows. Index 0 is
+// transparent.
+bool writeGif(const std::string& path, int w, int h, const std::vector<std::vector<unsigned char>>& frames,
+              const unsigned char palette[12])
+{
+    std::vector<unsigned char> gif = {'G', 'I', 'F', '8', '9', 'a'};
+    auto put16 = [&gif](int v) {
+        gif.push_back(static_cast<unsigned char>(v & 0xFF));
+        gif.push_back(static_cast<unsigned char>(v >> 8));
+    };
+    put16(w);
+    put16(h);
+    gif.insert(gif.end(), {0x91, 0, 0});  // a global palette of 4 colours
+    gif.insert(gif.end(), palette, palette + 12);
+    const char* loop = "\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00";
+    gif.insert(gif.end(), loop, loop + 19);
+    for (const std::vector<unsigned char>& frame : frames) {
+        gif.insert(gif.end(), {0x21, 0xF9, 4, 0x09, 12, 0, 0, 0});  // restore to background, 0.12 s, index 0 clear
+        gif.push_back(0x2C);
+        put16(0);
+        put16(0);
+        put16(w);
+        put16(h);
+        gif.push_back(0);
+        gif.push_back(2);  // the LZW minimum code size
+        std::vector<unsigned char> data;
+        unsigned bits = 0, count = 0;
+        auto code = [&](unsigned c) {
+            bits |= c << count;
+            count += 3;
+            while (count >= 8) {
+                data.push_back(static_cast<unsigned char>(bits & 0xFF));
+                bits >>= 8;
+                count -= 8;
+            }
+        };
+        for (std::size_t i = 0; i < frame.size(); ++i) {
+            if (i % 2 == 0) code(4);  // clear
+            code(frame[i]);
+        }
+        code(5);  // end
+        if (count > 0) data.push_back(static_cast<unsigned char>(bits & 0xFF));
+        for (std::size_t at = 0; at < data.size(); at += 255) {
+            std::size_t n = std::min<std::size_t>(255, data.size() - at);
+            gif.push_back(static_cast<unsigned char>(n));
+            gif.insert(gif.end(), data.begin() + static_cast<long>(at), data.begin() + static_cast<long>(at + n));
+        }
+        gif.push_back(0);
+    }
+    gif.push_back(0x3B);
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr) return fail("cannot write " + path);
+    bool written = std::fwrite(gif.data(), 1, gif.size(), out) == gif.size();
+    return (std::fclose(out) == 0 && written) || fail("cannot write " + path);
+}
+
+// An animated GIF: a coin of 12 x 12 turning in six frames, gold with a
+// dark rim on a transparent background.
+bool drawCoin(const std::string& path)
+{
+    const unsigned char palette[12] = {0, 0, 0, 250, 210, 60, 90, 50, 10, 0, 0, 0};
+    std::vector<std::vector<unsigned char>> frames;
+    for (double halfWidth : {5.5, 4.0, 2.0, 0.8, 2.0, 4.0}) {
+        std::vector<unsigned char> frame(12 * 12, 0);
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 12; ++x) {
+                double dx = (x - 5.5) / halfWidth, dy = (y - 5.5) / 5.5;
+                double r = dx * dx + dy * dy;
+                if (r <= 1.0) frame[static_cast<std::size_t>(y) * 12 + x] = r > 0.55 || halfWidth < 1 ? 2 : 1;
+            }
+        frames.push_back(frame);
+    }
+    return writeGif(path, 12, 12, frames, palette);
+}
+
+// A sprite with transparency in many colours: an alien of 16 x 13, light
+// green shades with dark eyes, its edge half transparent in places.
+bool drawAlien(const std::string& path)
+{
+    Canvas alien(16, 13);
+    for (int y = 0; y < 13; ++y)
+        for (int x = 0; x < 16; ++x) {
+            double dx = x - 7.5, dy = y - 6.0;
+            bool head = dx * dx / 56.0 + dy * dy / 30.0 <= 1.0;
+            bool antenna = (y <= 2 && (x == 4 || x == 11)) || (y == 0 && (x == 3 || x == 12));
+            bool eye = y >= 5 && y <= 6 && (x == 5 || x == 6 || x == 9 || x == 10);
+            bool leg = y >= 11 && (x == 3 || x == 6 || x == 9 || x == 12);
+            unsigned char shade = static_cast<unsigned char>(160 + 7 * (12 - y));
+            if (eye)
+                alien.set(x, y, 10, 30, 10);
+            else
+                alien.set(x, y, static_cast<unsigned char>(shade * 3 / 4), 255, static_cast<unsigned char>(shade / 2));
+            alien.setAlpha(x, y, head || antenna || leg ? 255 : (dx * dx / 64.0 + dy * dy / 36.0 <= 1.0 ? 60 : 0));
+        }
+    return alien.save(path);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -225,6 +346,7 @@ int main(int argc, char** argv)
               drawArt(glyphs, dir + "/card/a.b.png", 2, "a.b") &&
               drawArt(glyphs, dir + "/card/Adventures.In.The.Land.Of.Nowhere.png", 3, "Nowhere") &&
               drawWideScene(dir + "/art/Space Race.jpg") && drawTallScene(dir + "/art/Moon Lander.bmp") &&
-              drawLogo(dir + "/art/Ghost Maze.png");
+              drawLogo(dir + "/art/Ghost Maze.png") && drawShipSheet(dir + "/sprites/Ship Sheet.png") &&
+              drawCoin(dir + "/sprites/Coin.gif") && drawAlien(dir + "/sprites/Space Alien.png");
     return ok ? 0 : 1;
 }

@@ -210,3 +210,40 @@ TEST(CrossBuild, FontstripMakesTheSameStripsEverywhere)
     if (compared == 0) GTEST_SKIP() << "none of the suite's fonts is installed (Debian: xfonts-base, fonts-dejavu-core)";
 }
 #endif
+
+// spritegen: the same header, byte for byte, for the example sprites and a
+// real game's sheets, in every mask form and tone method.
+TEST(CrossBuild, SpritegenWritesTheSameHeaderEverywhere)
+{
+    if (!otherBuild()) GTEST_SKIP() << "no other build to compare (KIV_RUNNER is not set)";
+    const fs::path sprites = sourceDir() / "examples/sprites", kobo = "/usr/share/kobo-deluxe/gfx";
+    struct Run {
+        const char* args;
+        bool needsKobo;
+    } runs[] = {{"Coin.gif 'Space Alien.png'", false},
+                {"--frames 16x16 --mask interleaved --invert 'Ship Sheet.png'", false},
+                {"--frames 32x32 --dither floyd player.png bulletexpl2.png", true},
+                {"--frames 40x40 --dither atkinson --mask none bombdeto.png", true},
+                {"--frames 16x16 --dither ordered bolt.png", true},
+                {"--frames 32x32 --threshold 100 --name ring_of_fire ring.png", true}};
+    for (const Run& r : runs) {
+        if (r.needsKobo && !fs::exists(kobo / "player.png")) continue;
+        SCOPED_TRACE(r.args);
+        std::string headers[2], outputs[2];
+        for (int side = 0; side < 2; ++side) {
+            TempDir work;
+            for (const auto& entry : fs::directory_iterator(sprites)) fs::copy_file(entry.path(), work / entry.path().filename());
+            if (r.needsKobo)
+                for (const char* file : {"player.png", "bulletexpl2.png", "bombdeto.png", "bolt.png", "ring.png"})
+                    fs::copy_file(kobo / file, work / file);
+            RunResult run = side == 0 ? runNative(KIV_BUILT_SPRITEGEN, work.path(), r.args)
+                                      : runProgram(programFromEnv("KIV_SPRITEGEN"), work.path(), "", r.args);
+            ASSERT_EQ(run.status, 0) << run.output;
+            outputs[side] = run.output;
+            headers[side] = readFile(work / "sprites.h");
+        }
+        EXPECT_FALSE(headers[0].empty());
+        EXPECT_TRUE(headers[0] == headers[1]);
+        EXPECT_EQ(outputs[0], outputs[1]);
+    }
+}

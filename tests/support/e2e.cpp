@@ -99,6 +99,7 @@ fs::path programFromEnv(const char* variable)
     const std::string name = variable;
     if (name == "KIV_PICFIT") return KIV_BUILT_PICFIT;
     if (name == "KIV_PREVIEW") return KIV_BUILT_PREVIEW;
+    if (name == "KIV_SPRITEGEN") return KIV_BUILT_SPRITEGEN;
 #ifdef KIV_BUILT_FONTSTRIP
     if (name == "KIV_FONTSTRIP") return KIV_BUILT_FONTSTRIP;
 #endif

@@ -1,0 +1,235 @@
+// spritegen: makes sprites, sprite sheets and animations into the
+// page-byte arrays a game for the display draws from, in one C header.
+//
+//   spritegen [-o FILE] [--frames WxH] [--mask none|separate|interleaved]
+//             [--dither floyd|atkinson|ordered|none] [--threshold N]
+//             [--invert] [--name ID] PICTURE...
+//
+// The steps: read every picture and cut it into frames (spriteArt.h); name
+// its array and refuse names that clash; make its frames two tones and its
+// mask (spriteBytes.h); write the header (spriteHeader.h) safely, complete
+// or not at all.
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "commandLine.h"
+#include "fileOperands.h"
+#include "outputFile.h"
+#include "spriteArt.h"
+#include "spriteBytes.h"
+#include "spriteHeader.h"
+#include "spriteNames.h"
+
+namespace {
+
+const char* const usageText =
+    "usage: spritegen [-o FILE] [--frames WxH] [--mask none|separate|interleaved]\n"
+    "                 [--dither floyd|atkinson|ordered|none] [--threshold N] [--invert]\n"
+    "                 [--name ID] PICTURE...\n"
+    "       spritegen -h | --help | --version\n"
+    "Makes each PICTURE (PNG, GIF with its frames, BMP...) a sprite for the display: an\n"
+    "array in program memory, named after the file (Player Ship.png: player_ship), that\n"
+    "holds the width, the height and each frame's page bytes, with #defines of its\n"
+    "width, height and frame count, all in one C header.\n"
+    "  -o FILE          the header to write (default: sprites.h)\n"
+    "  --frames WxH     cut each picture into frames of W x H pixels, left to right,\n"
+    "                   top to bottom (a sheet that does not divide evenly is refused)\n"
+    "  --mask FORM      none: no mask; separate: a second array NAME_mask of the same\n"
+    "                   layout; interleaved: each image byte followed by its mask\n"
+    "                   byte (default: none for opaque art, separate for art with\n"
+    "                   transparency; alpha above half is drawn)\n"
+    "  --dither M       for art that is not drawn in two tones: floyd, atkinson\n"
+    "                   (error diffusion in linear light, refined by search),\n"
+    "                   ordered (8x8 Bayer), none (default: lit above half the light)\n"
+    "  --threshold N    with --dither none: lit above stored brightness N (0-255)\n"
+    "  --invert         swap lit and unlit (transparent pixels stay unlit)\n"
+    "  --name ID        the array's name, for a single PICTURE\n"
+    "Art drawn in two tones (at most two colours) is taken as drawn, the lighter lit.\n"
+    "Sprites are at most 255 on a side. On Windows, PICTURE may hold the wildcards *\n"
+    "and ?, expanded as a Unix shell expands them.\n"
+    "Status: 0 when the header was written, 1 when a picture or name was refused (then\n"
+    "nothing is written), 2 for a bad command line.\n";
+
+struct Settings {
+    std::string output = "sprites.h";
+    int frameWidth = 0, frameHeight = 0;
+    bool maskGiven = false;
+    MaskForm mask = MaskForm::none;
+    ToneSettings tones;
+    std::string name;
+    std::vector<std::string> pictures;
+};
+
+bool parseSize(const std::string& text, int& w, int& h)
+{
+    char* end = nullptr;
+    long a = std::strtol(text.c_str(), &end, 10);
+    if (end == text.c_str() || (*end != 'x' && *end != 'X')) return false;
+    const char* second = end + 1;
+    long b = std::strtol(second, &end, 10);
+    if (end == second || *end != '\0' || a < 1 || b < 1 || a > maxSpriteSide || b > maxSpriteSide) return false;
+    w = static_cast<int>(a);
+    h = static_cast<int>(b);
+    return true;
+}
+
+bool parseArguments(const std::vector<std::string>& arguments, Settings& settings, int& status)
+{
+    bool optionsEnd = false, ditherGiven = false, thresholdGiven = false, nameGiven = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& arg = arguments[i];
+        if (optionsEnd || !isOption(arg)) {
+            settings.pictures.push_back(arg);
+            continue;
+        }
+        OptionArgument option(arguments, i);
+        const std::string& name = option.name();
+        std::string value;
+        auto bad = [&](const std::string& problem) {
+            status = badCommandLine(problem.c_str(), usageText);
+            return false;
+        };
+        if (arg == "--") {
+            optionsEnd = true;
+        } else if (arg == "--help" || arg == "-h") {
+            status = printHelp(usageText);
+            return false;
+        } else if (arg == "--version") {
+            status = printVersion("spritegen");
+            return false;
+        } else if (arg == "--invert") {
+            settings.tones.invert = true;
+        } else if (name == "-o") {
+            if (!option.value(value) || value.empty()) return bad("-o needs a file name");
+            settings.output = value;
+        } else if (name == "--frames") {
+            if (!option.value(value) || !parseSize(value, settings.frameWidth, settings.frameHeight))
+                return bad("--frames takes WxH, each from 1 to 255 (16x16)");
+        } else if (name == "--mask") {
+            if (!option.value(value)) return bad("--mask needs none, separate or interleaved");
+            if (value == "none") settings.mask = MaskForm::none;
+            else if (value == "separate") settings.mask = MaskForm::separate;
+            else if (value == "interleaved") settings.mask = MaskForm::interleaved;
+            else return bad("--mask takes none, separate or interleaved, not \"" + value + "\"");
+            settings.maskGiven = true;
+        } else if (name == "--dither") {
+            if (!option.value(value)) return bad("--dither needs floyd, atkinson, ordered or none");
+            if (value == "floyd") settings.tones.dither = Dither::floyd;
+            else if (value == "atkinson") settings.tones.dither = Dither::atkinson;
+            else if (value == "ordered") settings.tones.dither = Dither::ordered;
+            else if (value == "none") settings.tones.dither = Dither::none;
+            else return bad("--dither takes floyd, atkinson, ordered or none, not \"" + value + "\"");
+            ditherGiven = true;
+        } else if (name == "--threshold") {
+            char* end = nullptr;
+            long number = option.value(value) ? std::strtol(value.c_str(), &end, 10) : -1;
+            if (value.empty() || *end != '\0' || number < 0 || number > 255)
+                return bad("--threshold takes a number from 0 to 255");
+            settings.tones.threshold = static_cast<int>(number);
+            thresholdGiven = true;
+        } else if (name == "--name") {
+            if (!option.value(value)) return bad("--name needs a name");
+            settings.name = value;
+            nameGiven = true;
+        } else {
+            return bad("unknown option " + arg);
+        }
+    }
+    if (thresholdGiven && ditherGiven && settings.tones.dither != Dither::none)
+        return status = badCommandLine("--threshold goes with --dither none only", usageText), false;
+    if (settings.pictures.empty()) return status = badCommandLine("no pictures given", usageText), false;
+    if (nameGiven && settings.pictures.size() != 1)
+        return status = badCommandLine("--name names the array of a single picture", usageText), false;
+    return true;
+}
+
+std::string baseName(const std::string& path)
+{
+    std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool refuse(const std::string& file, const std::string& reason)
+{
+    std::printf("ERROR: %s: %s\n", file.c_str(), reason.c_str());
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Settings settings;
+    int status = 0;
+    if (!parseArguments(commandArguments(argc, argv), settings, status)) return status;
+    std::vector<std::string> pictures;
+    bool allTaken = expandFileOperands(settings.pictures, pictures);
+
+    // Every picture is read, named and checked before anything is written;
+    // one refusal and the header stays as it was.
+    std::vector<SpriteEntry> sprites;
+    std::map<std::string, std::string> taken;  // every identifier and macro of the header -> its picture
+    for (const std::string& path : pictures) {
+        SpriteArt art;
+        std::string error;
+        if (!readSpriteArt(path, settings.frameWidth, settings.frameHeight, art, error)) {
+            allTaken = refuse(path, error);
+            continue;
+        }
+        std::string name = settings.name.empty() ? identifierFromPath(path) : settings.name;
+        if (name.empty()) {
+            allTaken = refuse(path, "its name gives no C identifier; give one with --name");
+            continue;
+        }
+        if (std::string problem = nameProblem(name); !problem.empty()) {
+            allTaken = refuse(path, "cannot be named \"" + name + "\": " + problem);
+            continue;
+        }
+        MaskForm mask = settings.maskGiven ? settings.mask : hasTransparency(art) ? MaskForm::separate : MaskForm::none;
+        std::string macro = macroName(name);
+        std::vector<std::string> uses = {name, macro + "_WIDTH", macro + "_HEIGHT", macro + "_FRAMES"};
+        if (mask == MaskForm::separate) uses.push_back(name + "_mask");
+        bool clash = false;
+        for (const std::string& use : uses)
+            if (auto other = taken.find(use); other != taken.end() && !clash) {
+                clash = true;
+                allTaken = refuse(path, "its name \"" + use + "\" is also one of " + other->second +
+                                            (other->second == path ? " (given twice)" : "") + "; rename one, or use --name");
+            }
+        if (clash) continue;
+        for (const std::string& use : uses) taken[use] = path;
+
+        std::vector<SpriteFrame> frames = spriteTones(art, settings.tones);
+        SpriteEntry sprite{name, baseName(path), art.width, art.height, static_cast<int>(frames.size()), "no mask", {}, {}};
+        if (mask == MaskForm::interleaved) {
+            sprite.form = "mask interleaved";
+            sprite.image = spriteBytes(frames, art.width, art.height, false, true);
+        } else {
+            sprite.image = spriteBytes(frames, art.width, art.height, false);
+            if (mask == MaskForm::separate) {
+                sprite.form = "mask separate";
+                sprite.mask = spriteBytes(frames, art.width, art.height, true);
+            }
+        }
+        sprites.push_back(std::move(sprite));
+    }
+    if (!allTaken) {
+        std::printf("Nothing written: %s is as it was\n", settings.output.c_str());
+        return 1;
+    }
+
+    std::string text = spriteHeader(baseName(settings.output), sprites);
+    OutputFile header;
+    if (!beginOutput(header, settings.output.c_str())) return refuse(settings.output, "cannot be written"), 1;
+    std::fwrite(text.data(), 1, text.size(), header.stream);
+    if (!finishOutput(header)) return refuse(settings.output, "cannot be written"), 1;
+    for (const SpriteEntry& sprite : sprites)
+        std::printf("%s: %s, %dx%d, %d frame%s, %s\n", sprite.file.c_str(), sprite.name.c_str(), sprite.width,
+                    sprite.height, sprite.frames, sprite.frames == 1 ? "" : "s", sprite.form.c_str());
+    std::printf("Wrote %s: %zu sprite%s\n", settings.output.c_str(), sprites.size(), sprites.size() == 1 ? "" : "s");
+    return 0;
+}

@@ -1,0 +1,169 @@
+#include "spriteArt.h"
+
+#include <stb_image.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "imageFile.h"
+#include "platform.h"
+
+namespace {
+
+// The most pixels read from one file, all frames together (256 MB of RGBA).
+constexpr long long maxPixels = 64LL * 1024 * 1024;
+constexpr int maxFileSide = 16384;
+
+bool readBytes(const std::string& path, std::vector<unsigned char>& bytes)
+{
+    std::FILE* in = openFile(path.c_str(), "rb");
+    if (in == nullptr) return false;
+    unsigned char buffer[65536];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) bytes.insert(bytes.end(), buffer, buffer + n);
+    bool read = !std::ferror(in);
+    std::fclose(in);
+    return read;
+}
+
+// The number of frames a GIF holds, counted from its blocks without
+// decoding them (the decoder would make room for every frame at the full
+// size first); -1 when the blocks are broken.
+long long gifFrameCount(const std::vector<unsigned char>& gif)
+{
+    std::size_t at = 6 + 7;
+    if (gif.size() < at) return -1;
+    if (gif[10] & 0x80) at += 3u << ((gif[10] & 7) + 1);  // the global colour table
+    auto skipSubBlocks = [&]() {
+        while (at < gif.size() && gif[at] != 0) at += gif[at] + 1u;
+        ++at;
+        return at <= gif.size();
+    };
+    long long frames = 0;
+    while (at < gif.size()) {
+        unsigned char block = gif[at++];
+        if (block == 0x3B) break;  // the trailer
+        if (block == 0x21) {       // an extension: its label, then sub-blocks
+            ++at;
+            if (!skipSubBlocks()) return -1;
+        } else if (block == 0x2C) {  // an image: its descriptor, colours, code size, data
+            if (at + 9 > gif.size()) return -1;
+            unsigned char flags = gif[at + 8];
+            at += 9;
+            if (flags & 0x80) at += 3u << ((flags & 7) + 1);
+            ++at;  // the LZW code size
+            if (at > gif.size() || !skipSubBlocks()) return -1;
+            ++frames;
+        } else {
+            return -1;
+        }
+    }
+    return frames;
+}
+
+// Cuts `picture` (w x h RGBA) into cells, appending them to art.frames.
+void cut(const unsigned char* picture, int w, int h, int cellW, int cellH, SpriteArt& art)
+{
+    for (int top = 0; top + cellH <= h; top += cellH)
+        for (int left = 0; left + cellW <= w; left += cellW) {
+            std::vector<unsigned char> frame(static_cast<std::size_t>(cellW) * cellH * 4);
+            for (int y = 0; y < cellH; ++y)
+                std::memcpy(&frame[static_cast<std::size_t>(y) * cellW * 4],
+                            picture + (static_cast<std::size_t>(top + y) * w + left) * 4, static_cast<std::size_t>(cellW) * 4);
+            art.frames.push_back(std::move(frame));
+        }
+}
+
+}  // namespace
+
+bool readSpriteArt(const std::string& path, int cellWidth, int cellHeight, SpriteArt& art, std::string& error)
+{
+    art = SpriteArt();
+    // The header first: a file the decoder cannot take safely, or a huge
+    // one, is refused before any pixel is decoded.
+    ImageFile file;
+    if (!openImage(path.c_str(), file)) {
+        std::FILE* probe = openFile(path.c_str(), "rb");
+        error = probe == nullptr ? "cannot be read" : "not a picture the decoder reads";
+        if (probe != nullptr) std::fclose(probe);
+        return false;
+    }
+    int w = file.width, h = file.height;
+    if (w > maxFileSide || h > maxFileSide || static_cast<long long>(w) * h > maxPixels) {
+        closeImage(file);
+        error = "too large: " + std::to_string(w) + "x" + std::to_string(h);
+        return false;
+    }
+    int cellW = cellWidth > 0 ? cellWidth : w, cellH = cellHeight > 0 ? cellHeight : h;
+    if (cellW > w || cellH > h || w % cellW != 0 || h % cellH != 0) {
+        closeImage(file);
+        std::string size = std::to_string(w) + "x" + std::to_string(h);
+        std::string cells = std::to_string(cellW) + "x" + std::to_string(cellH);
+        if (cellW > w || cellH > h)
+            error = size + " is smaller than one " + cells + " frame";
+        else if (w % cellW != 0)
+            error = size + " does not divide into " + cells + " frames: " + std::to_string(w % cellW) +
+                    " columns left over on the right";
+        else
+            error = size + " does not divide into " + cells + " frames: " + std::to_string(h % cellH) +
+                    " rows left over at the bottom";
+        return false;
+    }
+    if (cellW > maxSpriteSide || cellH > maxSpriteSide) {
+        closeImage(file);
+        error = "frames of " + std::to_string(cellW) + "x" + std::to_string(cellH) +
+                " are larger than a sprite can be (255 on a side: its width and height are a byte each)";
+        return false;
+    }
+
+    // An animated GIF: all its frames, one under the other.
+    std::vector<unsigned char> bytes;
+    bool gif = false;
+    {
+        unsigned char magic[4] = {};
+        std::FILE* in = openFile(path.c_str(), "rb");
+        gif = in != nullptr && std::fread(magic, 1, 4, in) == 4 && std::memcmp(magic, "GIF8", 4) == 0;
+        if (in != nullptr) std::fclose(in);
+    }
+    if (gif) {
+        closeImage(file);
+        int gw = 0, gh = 0, count = 0, channels = 0;
+        int* delays = nullptr;
+        unsigned char* frames = nullptr;
+        if (!readBytes(path, bytes)) {
+            error = "cannot be read";
+            return false;
+        }
+        long long declared = gifFrameCount(bytes);
+        if (declared > 0 && static_cast<long long>(w) * h * declared > maxPixels) {
+            error = "too large: " + std::to_string(declared) + " frames of " + std::to_string(w) + "x" + std::to_string(h);
+            return false;
+        }
+        if (declared > 0 && bytes.size() < 0x7FFFFFFF)
+            frames = stbi_load_gif_from_memory(bytes.data(), static_cast<int>(bytes.size()), &delays, &gw, &gh, &count,
+                                               &channels, 4);
+        stbi_image_free(delays);
+        if (frames == nullptr || gw != w || gh != h || count < 1) {
+            stbi_image_free(frames);
+            error = "broken picture data";
+            return false;
+        }
+        if (static_cast<long long>(w) * h * count > maxPixels) {
+            stbi_image_free(frames);
+            error = "too large: " + std::to_string(count) + " frames of " + std::to_string(w) + "x" + std::to_string(h);
+            return false;
+        }
+        for (int f = 0; f < count; ++f) cut(frames + static_cast<std::size_t>(f) * w * h * 4, w, h, cellW, cellH, art);
+        stbi_image_free(frames);
+    } else {
+        unsigned char* rgba = decodeImage(file);
+        if (rgba == nullptr) {
+            error = "broken picture data";
+            return false;
+        }
+        cut(rgba, w, h, cellW, cellH, art);
+        stbi_image_free(rgba);
+    }
+    art.width = cellW;
+    art.height = cellH;
+    return true;
+}

@@ -1,0 +1,20 @@
+// A sprite's art: the picture read and cut into frames. A sheet is cut into
+// cells of --frames WxH, left to right, top to bottom; an animated GIF gives
+// its frames in order (each of those cut the same way).
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct SpriteArt {
+    int width = 0, height = 0;                     // of one frame
+    std::vector<std::vector<unsigned char>> frames;  // RGBA, width x height each, rows top to bottom
+};
+
+// The largest sprite: its width and height are each one byte of the array.
+constexpr int maxSpriteSide = 255;
+
+// cellWidth, cellHeight: 0 for the whole picture as one frame. False, with
+// the reason in `error`, when the file cannot be read or decoded, is too
+// large, or does not divide into cells of that size.
+bool readSpriteArt(const std::string& path, int cellWidth, int cellHeight, SpriteArt& art, std::string& error);

@@ -1,0 +1,111 @@
+#include "spriteBytes.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "fitPicture.h"
+#include "linearLight.h"
+
+namespace {
+
+bool opaque(const unsigned char* pixel) { return pixel[3] > 127; }
+
+// The linear light of a colour, as the tone methods weigh it.
+float lightOf(std::uint32_t rgb)
+{
+    unsigned char pixel[4] = {static_cast<unsigned char>(rgb >> 16), static_cast<unsigned char>(rgb >> 8),
+                              static_cast<unsigned char>(rgb), 255};
+    float light;
+    luminancesOverBlack(pixel, 1, &light);
+    return light;
+}
+
+std::uint32_t colourOf(const unsigned char* pixel) { return (pixel[0] << 16) | (pixel[1] << 8) | pixel[2]; }
+
+// The colours of the art's opaque pixels, if there are at most two.
+bool twoColours(const SpriteArt& art, std::vector<std::uint32_t>& colours)
+{
+    for (const std::vector<unsigned char>& frame : art.frames)
+        for (std::size_t i = 0; i < frame.size(); i += 4) {
+            if (!opaque(&frame[i])) continue;
+            std::uint32_t colour = colourOf(&frame[i]);
+            if (std::find(colours.begin(), colours.end(), colour) != colours.end()) continue;
+            if (colours.size() == 2) return false;
+            colours.push_back(colour);
+        }
+    return true;
+}
+
+}  // namespace
+
+bool hasTransparency(const SpriteArt& art)
+{
+    for (const std::vector<unsigned char>& frame : art.frames)
+        for (std::size_t i = 0; i < frame.size(); i += 4)
+            if (!opaque(&frame[i])) return true;
+    return false;
+}
+
+std::vector<SpriteFrame> spriteTones(const SpriteArt& art, const ToneSettings& tones)
+{
+    const std::size_t pixels = static_cast<std::size_t>(art.width) * art.height;
+    std::vector<std::uint32_t> colours;
+    bool drawn = twoColours(art, colours);
+    // Drawn in two tones: which colour is lit.
+    std::uint32_t litColour = 0xFFFFFFFF;
+    if (drawn && colours.size() == 2)
+        litColour = lightOf(colours[0]) > lightOf(colours[1]) ? colours[0] : colours[1];
+    else if (drawn && colours.size() == 1 && lightOf(colours[0]) > 0.5f)
+        litColour = colours[0];
+
+    std::vector<SpriteFrame> frames;
+    std::vector<unsigned char> solid;
+    for (const std::vector<unsigned char>& rgba : art.frames) {
+        SpriteFrame frame;
+        frame.lit.assign(pixels, 0);
+        frame.opaque.assign(pixels, 0);
+        for (std::size_t i = 0; i < pixels; ++i) frame.opaque[i] = opaque(&rgba[i * 4]);
+        if (drawn) {
+            for (std::size_t i = 0; i < pixels; ++i)
+                frame.lit[i] = frame.opaque[i] && colourOf(&rgba[i * 4]) == litColour;
+        } else {
+            // The opaque pixels' own colours (alpha aside); the transparent
+            // ones black.
+            solid.assign(rgba.begin(), rgba.end());
+            for (std::size_t i = 0; i < pixels; ++i) solid[i * 4 + 3] = frame.opaque[i] ? 255 : 0;
+            FittedPicture picture = pictureAsItIs(solid.data(), art.width, art.height);
+            reduceToTwoTones(picture, tones.dither, tones.threshold, true, frame.lit.data());
+            for (std::size_t i = 0; i < pixels; ++i) frame.lit[i] = frame.lit[i] && frame.opaque[i];
+        }
+        if (tones.invert)
+            for (std::size_t i = 0; i < pixels; ++i) frame.lit[i] = frame.opaque[i] && !frame.lit[i];
+        frames.push_back(std::move(frame));
+    }
+    return frames;
+}
+
+std::vector<std::uint8_t> spriteBytes(const std::vector<SpriteFrame>& frames, int width, int height, bool mask,
+                                      bool interleaved)
+{
+    std::vector<std::uint8_t> bytes = {static_cast<std::uint8_t>(width), static_cast<std::uint8_t>(height)};
+    const int pages = (height + 7) / 8;
+    for (const SpriteFrame& frame : frames)
+        for (int page = 0; page < pages; ++page)
+            for (int x = 0; x < width; ++x) {
+                std::uint8_t image = 0, drawn = 0;
+                for (int bit = 0; bit < 8; ++bit) {
+                    int y = page * 8 + bit;
+                    if (y >= height) break;
+                    std::size_t i = static_cast<std::size_t>(y) * width + x;
+                    if (frame.lit[i]) image |= static_cast<std::uint8_t>(1u << bit);
+                    if (frame.opaque[i]) drawn |= static_cast<std::uint8_t>(1u << bit);
+                }
+                if (interleaved) {
+                    bytes.push_back(image);
+                    bytes.push_back(drawn);
+                } else {
+                    bytes.push_back(mask ? drawn : image);
+                }
+            }
+    return bytes;
+}

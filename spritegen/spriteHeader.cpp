@@ -1,0 +1,80 @@
+#include "spriteHeader.h"
+
+#include <cstdio>
+
+#include "spriteNames.h"
+
+namespace {
+
+const char* const eol = "\r\n";
+
+// A file name as it can stand in a comment: control characters (a line
+// end would end the comment) become '?'.
+std::string commentSafe(const std::string& text)
+{
+    std::string safe = text;
+    for (char& c : safe)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return safe;
+}
+
+// The bytes of an array after its width and height, 16 to a line, each
+// frame under a comment of its number.
+void appendArray(std::string& out, const std::string& name, const std::vector<std::uint8_t>& bytes, int frames)
+{
+    out += "const unsigned char " + name + "[] PROGMEM = {" + eol;
+    out += "    " + std::to_string(bytes[0]) + ", " + std::to_string(bytes[1]) + "," + eol;
+    std::size_t frameBytes = frames > 0 ? (bytes.size() - 2) / static_cast<std::size_t>(frames) : 0;
+    char hex[8];
+    for (int f = 0; f < frames; ++f) {
+        if (frames > 1) out += "    // frame " + std::to_string(f) + eol;
+        for (std::size_t i = 0; i < frameBytes; ++i) {
+            if (i % 16 == 0) out += "    ";
+            std::snprintf(hex, sizeof hex, "0x%02x,", bytes[2 + static_cast<std::size_t>(f) * frameBytes + i]);
+            out += hex;
+            out += (i % 16 == 15 || i + 1 == frameBytes) ? eol : " ";
+        }
+    }
+    out += std::string("};") + eol;
+}
+
+}  // namespace
+
+std::string spriteHeader(const std::string& headerName, const std::vector<SpriteEntry>& sprites)
+{
+    std::string guard = "SPRITEGEN_" + macroName(identifierFromPath(headerName)) + "_H";
+    std::string out;
+    out += "// " + commentSafe(headerName) + ": sprites made by spritegen." + eol;
+    out += std::string("//") + eol;
+    out += std::string("// Each array holds a sprite's width and height, then its frames one after") + eol;
+    out += std::string("// another. A frame is its pages from the top (a page is 8 rows), each page") + eol;
+    out += std::string("// its columns from the left, one byte a column, bit 0 the top row; a set bit") + eol;
+    out += std::string("// is a lit pixel. A mask (NAME_mask, the same layout; or interleaved: each") + eol;
+    out += std::string("// image byte followed by its mask byte) has a bit set where the sprite is") + eol;
+    out += std::string("// drawn. Rows below the height, to the end of the last page, are unlit and") + eol;
+    out += std::string("// not drawn.") + eol;
+    out += "#ifndef " + guard + eol;
+    out += "#define " + guard + eol;
+    out += eol;
+    out += std::string("#ifdef __AVR__") + eol;
+    out += std::string("#include <avr/pgmspace.h>") + eol;
+    out += std::string("#endif") + eol;
+    out += std::string("#ifndef PROGMEM") + eol;
+    out += std::string("#define PROGMEM") + eol;
+    out += std::string("#endif") + eol;
+    for (const SpriteEntry& sprite : sprites) {
+        std::string macro = macroName(sprite.name);
+        out += eol;
+        out += "// " + sprite.name + ": " + commentSafe(sprite.file) + ", " + std::to_string(sprite.width) + "x" +
+               std::to_string(sprite.height) + ", " + std::to_string(sprite.frames) +
+               (sprite.frames == 1 ? " frame, " : " frames, ") + sprite.form + eol;
+        out += "#define " + macro + "_WIDTH " + std::to_string(sprite.width) + eol;
+        out += "#define " + macro + "_HEIGHT " + std::to_string(sprite.height) + eol;
+        out += "#define " + macro + "_FRAMES " + std::to_string(sprite.frames) + eol;
+        appendArray(out, sprite.name, sprite.image, sprite.frames);
+        if (!sprite.mask.empty()) appendArray(out, sprite.name + "_mask", sprite.mask, sprite.frames);
+    }
+    out += eol;
+    out += "#endif" + std::string(eol);
+    return out;
+}

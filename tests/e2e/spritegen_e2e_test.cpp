@@ -1,0 +1,306 @@
+// spritegen run for real on the example sprites (a sheet, an animated GIF,
+// a transparent sprite) and on the sprite sheets of a Debian game
+// (kobodeluxe-data): the header it writes is compiled, as C and C++, by this
+// machine's compiler and by the AVR toolchain of the device, and a program
+// that includes it draws every frame and mask back to pixels, which must be
+// the art's own two tones. Refusals write nothing.
+
+#include <gtest/gtest.h>
+
+#include <stb_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <regex>
+#include <sstream>
+
+#include "e2e.h"
+
+namespace {
+
+const fs::path kobo = "/usr/share/kobo-deluxe/gfx";
+
+// What spritegen said of one sprite: "file: name, WxH, N frames, form".
+struct Made {
+    std::string file, name;
+    int width = 0, height = 0, frames = 0;
+    std::string form;
+};
+
+std::vector<Made> madeSprites(const std::string& output)
+{
+    std::vector<Made> made;
+    static const std::regex line(R"((.+): (\w+), (\d+)x(\d+), (\d+) frames?, (no mask|mask separate|mask interleaved))");
+    std::istringstream in(output);
+    for (std::string text; std::getline(in, text);) {
+        std::smatch m;
+        if (std::regex_match(text, m, line))
+            made.push_back({m[1], m[2], std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5]), m[6]});
+    }
+    return made;
+}
+
+bool run(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+// A program that includes the header and prints every frame of every
+// sprite as it draws it: '#' lit, '.' unlit, ' ' not drawn.
+std::string drawBack(const fs::path& dir, const std::vector<Made>& sprites)
+{
+    std::string table;
+    for (const Made& s : sprites) {
+        std::string mask = s.form == "mask separate" ? s.name + "_mask" : "nullptr";
+        table += "    {\"" + s.name + "\", " + s.name + ", " + mask + ", " + std::to_string(s.form == "mask interleaved") +
+                 ", " + [&] { std::string m = s.name; for (char& c : m) c = static_cast<char>(std::toupper(c)); return m; }() +
+                 "_FRAMES},\n";
+    }
+    writeFile(dir / "drawBack.cpp",
+              "#include \"sprites.h\"\n#include <cstdio>\n"
+              "struct Sprite { const char* name; const unsigned char *image, *mask; int interleaved, frames; };\n"
+              "static const Sprite all[] = {\n" + table + "};\n"
+              "int main() {\n"
+              "  for (const Sprite& s : all) {\n"
+              "    int w = s.image[0], h = s.image[1], pages = (h + 7) / 8, step = s.interleaved ? 2 : 1;\n"
+              "    std::printf(\"%s %d %d %d\\n\", s.name, w, h, s.frames);\n"
+              "    for (int f = 0; f < s.frames; ++f)\n"
+              "      for (int y = 0; y < h; ++y) {\n"
+              "        for (int x = 0; x < w; ++x) {\n"
+              "          int at = 2 + ((f * pages + y / 8) * w + x) * step;\n"
+              "          int lit = s.image[at] >> (y % 8) & 1;\n"
+              "          int drawn = s.interleaved ? s.image[at + 1] >> (y % 8) & 1 : s.mask ? s.mask[at] >> (y % 8) & 1 : 1;\n"
+              "          std::putchar(!drawn ? (lit ? '!' : ' ') : lit ? '#' : '.');\n"
+              "        }\n"
+              "        std::putchar('\\n');\n"
+              "      }\n"
+              "  }\n"
+              "}\n");
+    std::string d = "'" + dir.string() + "'";
+    if (!run("c++ -std=c++17 -Wall -Wextra -Werror -o " + d + "/drawBack " + d + "/drawBack.cpp")) return "(no build)";
+    RunResult drawn = runProgram("./drawBack", dir);
+    return drawn.output;
+}
+
+// The art's own two tones, frame by frame, read here independently: opaque
+// where alpha is above half; lit by `lit` (of the RGB), unlit elsewhere.
+using LitFn = std::function<bool(const unsigned char*)>;
+
+std::string artTones(const fs::path& file, const std::string& name, int cellW, int cellH, const LitFn& lit)
+{
+    std::string bytes = readFile(file);
+    int w, h, frames = 1, channels;
+    int* delays = nullptr;
+    unsigned char* rgba;
+    if (bytes.compare(0, 4, "GIF8") == 0) {
+        rgba = stbi_load_gif_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()),
+                                         &delays, &w, &h, &frames, &channels, 4);
+        stbi_image_free(delays);
+    } else {
+        rgba = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()),
+                                     &w, &h, &channels, 4);
+    }
+    if (rgba == nullptr) return "(no art)";
+    if (cellW == 0) cellW = w, cellH = h;
+    std::string out = name + " " + std::to_string(cellW) + " " + std::to_string(cellH) + " " +
+                      std::to_string(frames * (w / cellW) * (h / cellH)) + "\n";
+    for (int f = 0; f < frames; ++f)
+        for (int top = 0; top < h; top += cellH)
+            for (int left = 0; left < w; left += cellW)
+                for (int y = 0; y < cellH; ++y) {
+                    for (int x = 0; x < cellW; ++x) {
+                        const unsigned char* p = rgba + ((static_cast<std::size_t>(f) * h + top + y) * w + left + x) * 4;
+                        out += p[3] <= 127 ? ' ' : lit(p) ? '#' : '.';
+                    }
+                    out += '\n';
+                }
+    stbi_image_free(rgba);
+    return out;
+}
+
+// Lit above half the light: the sRGB coding undone, Rec. 709 weights.
+bool aboveHalfTheLight(const unsigned char* p)
+{
+    auto linear = [](unsigned char v) {
+        double c = v / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(p[0]) + 0.7152 * linear(p[1]) + 0.0722 * linear(p[2]) > 0.5;
+}
+
+// Two drawings the same, or where they first differ (they are long).
+::testing::AssertionResult sameDrawing(const std::string& drawn, const std::string& art)
+{
+    if (drawn == art) return ::testing::AssertionSuccess();
+    std::size_t at = 0;
+    while (at < drawn.size() && at < art.size() && drawn[at] == art[at]) ++at;
+    std::size_t line = static_cast<std::size_t>(std::count(art.begin(), art.begin() + static_cast<long>(at), '\n')) + 1;
+    std::size_t from = at > 80 ? at - 80 : 0;
+    return ::testing::AssertionFailure() << "drawn back and art differ at line " << line << ":\ndrawn: "
+                                         << drawn.substr(from, 120) << "\nart:   " << art.substr(from, 120);
+}
+
+class Spritegen : public ::testing::Test {
+protected:
+    TempDir work;
+    fs::path program = programFromEnv("KIV_SPRITEGEN");
+    RunResult spritegen(const std::string& args) { return runProgram(program, work.path(), "", args); }
+};
+
+}  // namespace
+
+TEST_F(Spritegen, TheExampleSpritesComeBackFromTheHeader)
+{
+    const fs::path sprites = sourceDir() / "examples/sprites";
+    for (const char* name : {"Ship Sheet.png", "Coin.gif", "Space Alien.png"}) fs::copy_file(sprites / name, work / name);
+    RunResult made = spritegen("--frames 16x16 'Ship Sheet.png'  -o ship.h");
+    ASSERT_EQ(made.status, 0) << made.output;
+    made = spritegen("'Ship Sheet.png' --name ship_strip Coin.gif 'Space Alien.png'");
+    EXPECT_EQ(made.status, 2) << "--name names one picture only";
+    made = spritegen("Coin.gif 'Space Alien.png'");
+    ASSERT_EQ(made.status, 0) << made.output;
+    std::vector<Made> list = madeSprites(made.output);
+    ASSERT_EQ(list.size(), 2u) << made.output;
+    EXPECT_EQ(list[0].name, "coin");
+    EXPECT_EQ(list[0].frames, 6);
+    EXPECT_EQ(list[0].form, "mask separate");
+    EXPECT_EQ(list[1].name, "space_alien");
+    EXPECT_EQ(list[1].height, 13);
+
+    std::string expected = artTones(work / "Coin.gif", "coin", 0, 0, [](const unsigned char* p) { return p[0] == 250; }) +
+                           artTones(work / "Space Alien.png", "space_alien", 0, 0, aboveHalfTheLight);
+    EXPECT_TRUE(sameDrawing(drawBack(work.path(), list), expected));
+
+    // The sheet, cut into frames, under a header of its own name.
+    fs::rename(work / "ship.h", work / "sprites.h");
+    std::vector<Made> ship = {{"Ship Sheet.png", "ship_sheet", 16, 16, 4, "no mask"}};
+    EXPECT_TRUE(sameDrawing(drawBack(work.path(), ship), artTones(work / "Ship Sheet.png", "ship_sheet", 16, 16,
+                                                                  [](const unsigned char* p) { return p[0] == 255; })));
+}
+
+TEST_F(Spritegen, SheetsOfARealGameComeBackInEveryMaskForm)
+{
+    if (!fs::exists(kobo / "player.png")) GTEST_SKIP() << kobo << " is missing (Debian: kobodeluxe-data)";
+    struct Sheet {
+        const char* file;
+        int cell;
+    } sheets[] = {{"player.png", 32}, {"bulletexpl2.png", 32}, {"bombdeto.png", 40}, {"bolt.png", 16}};
+    for (const char* form : {"separate", "interleaved", "none"}) {
+        SCOPED_TRACE(form);
+        std::string expected;
+        std::vector<Made> all;
+        for (const Sheet& sheet : sheets) {
+            fs::copy_file(kobo / sheet.file, work / sheet.file, fs::copy_options::overwrite_existing);
+            std::string size = std::to_string(sheet.cell) + "x" + std::to_string(sheet.cell);
+            RunResult made = spritegen("--mask " + std::string(form) + " --frames " + size + " " + sheet.file + " -o " +
+                                       fs::path(sheet.file).stem().string() + ".h");
+            ASSERT_EQ(made.status, 0) << made.output;
+            std::vector<Made> one = madeSprites(made.output);
+            ASSERT_EQ(one.size(), 1u);
+            all.push_back(one[0]);
+            std::string tones = artTones(work / sheet.file, one[0].name, sheet.cell, sheet.cell, aboveHalfTheLight);
+            // Without a mask, what is not drawn is simply unlit.
+            if (std::string(form) == "none")
+                for (std::size_t i = tones.find('\n'); i < tones.size(); ++i)
+                    if (tones[i] == ' ') tones[i] = '.';
+            expected += tones;
+        }
+        // Each sheet's frames drawn back through its own header.
+        std::string drawn;
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            fs::copy_file(work / (fs::path(sheets[i].file).stem().string() + ".h"), work / "sprites.h",
+                          fs::copy_options::overwrite_existing);
+            drawn += drawBack(work.path(), {all[i]});
+        }
+        EXPECT_TRUE(sameDrawing(drawn, expected));
+    }
+}
+
+TEST_F(Spritegen, RefusalsNameTheProblemAndWriteNothing)
+{
+    auto square = [](int, int) { return Rgba{255, 255, 255, 255}; };
+    writePng(work / "Player Ship.png", 16, 16, square);
+    writePng(work / "player-ship.png", 8, 8, square);
+    writePng(work / "int.png", 8, 8, square);
+    writePng(work / "sheet.png", 50, 16, square);
+    writePng(work / "huge.png", 300, 8, square);
+    writePng(work / "ゼルダ.png", 8, 8, square);
+    writeFile(work / "sprites.h", "older header");
+    struct Row {
+        std::string args, error;
+        int status;
+    } rows[] = {
+        {"'Player Ship.png' player-ship.png",
+         "ERROR: player-ship.png: its name \"player_ship\" is also one of Player Ship.png; rename one, or use --name\n", 1},
+        {"int.png", "ERROR: int.png: cannot be named \"int\": it is a keyword of C or C++\n", 1},
+        {"--name 2fast int.png", "ERROR: int.png: cannot be named \"2fast\": it is no C identifier (letters, digits and _, not first a digit)\n", 1},
+        {"--name __x int.png", "ERROR: int.png: cannot be named \"__x\": names that begin with __ or _ and a capital are the compiler's\n", 1},
+        {"--frames 16x16 sheet.png", "ERROR: sheet.png: 50x16 does not divide into 16x16 frames: 2 columns left over on the right\n", 1},
+        {"--frames 10x5 sheet.png", "ERROR: sheet.png: 50x16 does not divide into 10x5 frames: 1 rows left over at the bottom\n", 1},
+        {"huge.png", "ERROR: huge.png: frames of 300x8 are larger than a sprite can be (255 on a side: its width and height are a byte each)\n", 1},
+        {"ゼルダ.png", "ERROR: ゼルダ.png: its name gives no C identifier; give one with --name\n", 1},
+        {"missing.png", "ERROR: missing.png: cannot be read\n", 1},
+        {"--frames 0x4 sheet.png", "ERROR: --frames takes WxH, each from 1 to 255 (16x16)\n", 2},
+        {"--mask some sheet.png", "ERROR: --mask takes none, separate or interleaved, not \"some\"\n", 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.args);
+        RunResult run = spritegen(row.args);
+        EXPECT_EQ(run.status, row.status);
+        EXPECT_EQ(run.output.substr(0, row.error.size()), row.error) << run.output;
+        EXPECT_EQ(readFile(work / "sprites.h"), "older header");
+    }
+    // The name given instead, and a name from a script the device has no
+    // letters for.
+    RunResult named = spritegen("--name zelda ゼルダ.png");
+    EXPECT_EQ(named.status, 0) << named.output;
+    EXPECT_NE(readFile(work / "sprites.h").find("const unsigned char zelda[] PROGMEM = {"), std::string::npos);
+}
+
+TEST_F(Spritegen, TheDevicesToolchainPutsTheArraysInFlashByteForByte)
+{
+    if (!run("command -v avr-gcc >/dev/null && command -v avr-objcopy >/dev/null && command -v avr-nm >/dev/null"))
+        GTEST_SKIP() << "the AVR toolchain is missing (Debian: gcc-avr, binutils-avr, avr-libc)";
+    const fs::path sprites = sourceDir() / "examples/sprites";
+    for (const char* name : {"Coin.gif", "Space Alien.png", "Ship Sheet.png"}) fs::copy_file(sprites / name, work / name);
+    ASSERT_EQ(spritegen("Coin.gif 'Space Alien.png'").status, 0);
+    ASSERT_EQ(spritegen("--frames 16x16 -o ship.h 'Ship Sheet.png'").status, 0);
+    ASSERT_EQ(spritegen("--mask interleaved -o interleaved.h Coin.gif").status, 0);
+    for (const char* header : {"sprites.h", "ship.h", "interleaved.h"}) {
+        SCOPED_TRACE(header);
+        std::string text = readFile(work / header);
+        // The arrays as the header's text says them.
+        std::map<std::string, std::vector<int>> arrays;
+        static const std::regex array(R"(const unsigned char (\w+)\[\] PROGMEM = \{([^}]*)\};)");
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), array); it != std::sregex_iterator(); ++it) {
+            std::string body = std::regex_replace((*it)[2].str(), std::regex("//[^\n]*"), "");
+            std::vector<int>& bytes = arrays[(*it)[1]];
+            static const std::regex number(R"((0x[0-9a-f]+|\d+))");
+            for (auto n = std::sregex_iterator(body.begin(), body.end(), number); n != std::sregex_iterator(); ++n)
+                bytes.push_back(std::stoi((*n)[1].str(), nullptr, 0));
+        }
+        ASSERT_GE(arrays.size(), 1u);
+        std::string h = "'" + (work / header).string() + "'", o = "'" + (work / "c.o").string() + "'";
+        std::string flags = " -mmcu=atmega32u4 -Os -Wall -Wextra -Werror -c ";
+        ASSERT_TRUE(run("avr-gcc -x c++ -std=c++17" + flags + h + " -o '" + (work / "cpp.o").string() + "'")) << "as C++";
+        ASSERT_TRUE(run("avr-gcc -x c -std=c11" + flags + h + " -o " + o)) << "as C";
+        ASSERT_TRUE(run("avr-objcopy -O binary -j .progmem.data " + o + " '" + (work / "flash.bin").string() + "'"));
+        ASSERT_TRUE(run("avr-nm -S --defined-only " + o + " > '" + (work / "symbols.txt").string() + "'"));
+        std::string flash = readFile(work / "flash.bin");
+        std::istringstream symbols(readFile(work / "symbols.txt"));
+        int found = 0;
+        for (std::string line; std::getline(symbols, line);) {
+            // "address size kind name"; symbols without a size have three fields.
+            std::istringstream fields(line);
+            std::string address, size, kind, name;
+            if (!(fields >> address >> size >> kind >> name) || !arrays.count(name)) continue;
+            ++found;
+            std::size_t at = std::stoul(address, nullptr, 16), length = std::stoul(size, nullptr, 16);
+            ASSERT_LE(at + length, flash.size()) << name;
+            std::vector<int> stored;
+            for (std::size_t i = at; i < at + length; ++i) stored.push_back(static_cast<unsigned char>(flash[i]));
+            EXPECT_EQ(stored, arrays[name]) << name;
+        }
+        EXPECT_EQ(found, static_cast<int>(arrays.size()));
+    }
+}
