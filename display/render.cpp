@@ -115,6 +115,46 @@ Image renderSpecimen(const std::string& heading, const DisplayFont& font)
     return image;
 }
 
+Image renderSprite(const std::string& heading, const SpriteImage& sprite, int first, int count)
+{
+    int perRow = spriteLayout::framesPerRow(sprite);
+    int width = std::max(2 * layout::margin + std::min(count, perRow) * spriteLayout::frameWidth(sprite) - spriteLayout::gap,
+                         2 * layout::margin + textWidth(labelFont(), heading, 2));
+    Image image(width, spriteLayout::height(sprite, count), colors::background);
+    drawText(image, labelFont(), layout::margin, layout::margin, heading, 2, colors::text);
+    const std::size_t frameSize = static_cast<std::size_t>(sprite.width) * sprite.height;
+    for (int i = 0; i < count; ++i) {
+        int x0 = layout::margin + (i % perRow) * spriteLayout::frameWidth(sprite);
+        int y0 = layout::margin + layout::headingHeight + (i / perRow) * spriteLayout::frameHeight(sprite);
+        const std::size_t frame = static_cast<std::size_t>(first + i) * frameSize;
+        image.fill(x0, y0, sprite.width * layout::pitch - 1, sprite.height * layout::pitch - 1, colors::grid);
+        for (int y = 0; y < sprite.height; ++y)
+            for (int x = 0; x < sprite.width; ++x) {
+                std::size_t p = frame + static_cast<std::size_t>(y) * sprite.width + x;
+                Color color = !sprite.drawn[p] ? colors::clear : sprite.lit[p] ? colors::lit : colors::unlit;
+                image.fill(x0 + x * layout::pitch, y0 + y * layout::pitch, 2, 2, color);
+            }
+    }
+    return image;
+}
+
+std::string asciiSprite(const std::string& heading, const SpriteImage& sprite)
+{
+    std::string out = "== " + heading + "\n";
+    const std::size_t frameSize = static_cast<std::size_t>(sprite.width) * sprite.height;
+    for (int f = 0; f < sprite.frames; ++f) {
+        if (sprite.frames > 1) out += "frame " + std::to_string(f) + "\n";
+        for (int y = 0; y < sprite.height; ++y) {
+            for (int x = 0; x < sprite.width; ++x) {
+                std::size_t p = f * frameSize + static_cast<std::size_t>(y) * sprite.width + x;
+                out += !sprite.drawn[p] ? ' ' : sprite.lit[p] ? '#' : '.';
+            }
+            out += "\n";
+        }
+    }
+    return out;
+}
+
 const char* halfBlock(bool upper, bool lower)
 {
     if (upper && lower) return "\xE2\x96\x88";  // full block

@@ -218,8 +218,8 @@ bool drawShipSheet(const std::string& path)
                 int dx = std::abs(2 * x - 15);  // 1, 3, ... from the middle
                 bool hull = y >= 1 && y <= 11 && dx <= y + 1 && !(y > 7 && dx < 3);
                 bool window = y >= 5 && y <= 6 && dx <= 1;
-                int flame = 13 + (frame % 2) + (frame == 2 ? 1 : 0);
-                bool fire = y >= 12 && y <= flame && dx <= 3 - (y - 12);
+                const int flame[4] = {1, 3, 2, 4};  // rows of fire below the hull
+                bool fire = y >= 12 && y < 12 + flame[frame] && dx <= 3;
                 unsigned char v = (hull && !window) || fire ? 255 : 0;
                 sheet.set(frame * 16 + x, y, v, v, v);
             }

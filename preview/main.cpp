@@ -7,7 +7,9 @@
 // beside it by their short names. .sht files: those pictures. Pictures
 // (PNG, or any the decoder reads): as hexlist would convert them, those
 // that are not 64 x 64 marked. A font header
-// (.h): every character with its code, and a sample line. The result is a
+// (.h): every character with its code, and a sample line. A sprites header
+// (.h from spritegen): every sprite with its frames in rows, what the mask
+// leaves undrawn in a third tone. The result is a
 // PNG (preview.png unless -o names another) or, with --ascii, text on
 // standard output.
 
@@ -25,6 +27,7 @@
 #include "image.h"
 #include "imageFile.h"
 #include "pages.h"
+#include "spriteTable.h"
 #include "pictureFile.h"
 #include "platform.h"
 #include "render.h"
@@ -35,11 +38,12 @@ namespace {
 // files given one by one. A catalogue's pictures are read only when its
 // page is drawn.
 struct Section {
-    enum Kind { catalogueKind, fontKind, picturesKind } kind;
+    enum Kind { catalogueKind, fontKind, picturesKind, spritesKind } kind;
     std::string path, name;                // the file, and its name with its folder
     std::vector<CatalogueEntry> entries;   // catalogue
     DisplayFont font;                      // font
     std::vector<SheetPicture> pictures;    // pictures
+    std::vector<SpriteImage> sprites;      // sprites
 };
 
 // What preview's pages say of themselves, so that a later preview knows them.
@@ -157,9 +161,28 @@ int pictureCount(const Section& section)
     switch (section.kind) {
     case Section::catalogueKind: return static_cast<int>(section.entries.size());
     case Section::picturesKind: return static_cast<int>(section.pictures.size());
-    case Section::fontKind: break;
+    case Section::fontKind:
+    case Section::spritesKind: break;
     }
     return -1;
+}
+
+// The parts a section is drawn in.
+std::vector<PagePart> sectionParts(std::size_t index, const Section& section)
+{
+    if (section.kind == Section::fontKind) return {{index, 0, -1, layout::specimenHeight}};
+    if (section.kind != Section::spritesKind) return pictureParts(index, pictureCount(section));
+    std::vector<PagePart> parts;
+    for (std::size_t i = 0; i < section.sprites.size(); ++i) {
+        const SpriteImage& sprite = section.sprites[i];
+        int rows = std::max(1, (pages::heightLimit - layout::margin - layout::headingHeight) / spriteLayout::frameHeight(sprite));
+        int perPart = rows * spriteLayout::framesPerRow(sprite);
+        for (int first = 0; first < sprite.frames; first += perPart) {
+            int count = std::min(perPart, sprite.frames - first);
+            parts.push_back({index, first, count, spriteLayout::height(sprite, count), static_cast<int>(i)});
+        }
+    }
+    return parts;
 }
 
 // "card/list.txt (1500 entries)", or for a part of it "card/list.txt
@@ -168,6 +191,15 @@ std::string heading(const Section& section, const PagePart& part)
 {
     if (section.kind == Section::fontKind)
         return section.name + " (" + std::to_string(section.font.glyphs) + " characters)";
+    if (section.kind == Section::spritesKind) {
+        const SpriteImage& sprite = section.sprites[static_cast<std::size_t>(part.item)];
+        std::string frames = part.count == sprite.frames
+                                 ? std::to_string(sprite.frames) + (sprite.frames == 1 ? " frame" : " frames")
+                                 : "frames " + std::to_string(part.first + 1) + " to " +
+                                       std::to_string(part.first + part.count) + " of " + std::to_string(sprite.frames);
+        return section.name + ": " + sprite.name + " (" + std::to_string(sprite.width) + "x" +
+               std::to_string(sprite.height) + ", " + frames + ", " + sprite.form + ")";
+    }
     int total = pictureCount(section);
     const char* what = section.kind == Section::catalogueKind ? "entries" : "pictures";
     if (part.count == total) {
@@ -189,13 +221,24 @@ std::vector<SheetPicture> partPictures(const Section& section, const PagePart& p
 Image renderPart(const Section& section, const PagePart& part)
 {
     if (section.kind == Section::fontKind) return renderSpecimen(heading(section, part), section.font);
+    if (section.kind == Section::spritesKind)
+        return renderSprite(heading(section, part), section.sprites[static_cast<std::size_t>(part.item)], part.first,
+                            part.count);
     return renderSheet(heading(section, part), partPictures(section, part));
 }
 
 std::string asciiSection(const Section& section)
 {
-    PagePart whole{0, 0, pictureCount(section)};
+    PagePart whole{0, 0, pictureCount(section), 0};
     if (section.kind == Section::fontKind) return asciiSpecimen(heading(section, whole), section.font);
+    if (section.kind == Section::spritesKind) {
+        std::string text;
+        for (std::size_t i = 0; i < section.sprites.size(); ++i) {
+            PagePart all{0, 0, section.sprites[i].frames, 0, static_cast<int>(i)};
+            text += (i > 0 ? "\n" : "") + asciiSprite(heading(section, all), section.sprites[i]);
+        }
+        return text;
+    }
     return asciiSheet(heading(section, whole), partPictures(section, whole));
 }
 
@@ -230,8 +273,8 @@ const char* const usageText =
     "       preview -h | --help | --version\n"
     "Shows what the device will show, from the files it reads.\n"
     "  FILE       a catalogue (list.txt, its pictures found beside it), picture\n"
-    "             files (.sht), a font header (.h), or pictures (.png, .jpg...)\n"
-    "             shown as hexlist converts them (red above 128 lit)\n"
+    "             files (.sht), a font or sprites header (.h), or pictures (.png,\n"
+    "             .jpg...) shown as hexlist converts them (red above 128 lit)\n"
     "  -o FILE    the PNG to write (default: preview.png)\n"
     "  --ascii    print the preview as text instead of writing a PNG\n"
     "On Windows, FILE may hold the wildcards * and ?, expanded as a Unix shell\n"
@@ -272,7 +315,7 @@ int main(int argc, char** argv)
     if (!expandFileOperands(operands, files)) return 1;
 
     std::vector<Section> sections;
-    Section loose{Section::picturesKind, "", "", {}, {}, {}};  // .sht files and pictures given one by one
+    Section loose{Section::picturesKind, "", "", {}, {}, {}, {}};  // .sht files and pictures given one by one
     for (const std::string& path : files) {
         std::string bytes;
         if (!readWhole(path, bytes)) return failure(path, "cannot be read");
@@ -282,10 +325,13 @@ int main(int argc, char** argv)
             loose.pictures.push_back({baseName(path), "", std::vector<unsigned char>(bytes.begin(), bytes.end()), ""});
             continue;
         }
-        Section section{Section::catalogueKind, path, nameWithFolder(path), {}, {}, {}};
+        Section section{Section::catalogueKind, path, nameWithFolder(path), {}, {}, {}, {}};
         std::string error;
         if (endsWith(path, ".txt")) {
             if (!parseCatalogue(bytes, section.entries, error)) return failure(path, error);
+        } else if (endsWith(path, ".h") && isSpriteHeader(bytes)) {
+            section.kind = Section::spritesKind;
+            if (!parseSpriteHeader(bytes, section.sprites, error)) return failure(path, error);
         } else if (endsWith(path, ".h")) {
             section.kind = Section::fontKind;
             if (!parseFontHeader(bytes, section.font, error)) return failure(path, error);
@@ -305,9 +351,12 @@ int main(int argc, char** argv)
         return 0;
     }
     // Page by page: each is drawn, written and let go before the next.
-    std::vector<int> sizes;
-    for (const Section& section : sections) sizes.push_back(pictureCount(section));
-    std::vector<Page> plan = planPages(sizes);
+    std::vector<PagePart> parts;
+    for (std::size_t s = 0; s < sections.size(); ++s) {
+        std::vector<PagePart> more = sectionParts(s, sections[s]);
+        parts.insert(parts.end(), more.begin(), more.end());
+    }
+    std::vector<Page> plan = planPages(parts);
     std::vector<std::string> names = pageNames(output, plan.size());
     for (std::size_t p = 0; p < plan.size(); ++p) {
         std::vector<Image> parts;

@@ -4,35 +4,30 @@
 
 #include "render.h"
 
-std::vector<Page> planPages(const std::vector<int>& sectionPictures)
+std::vector<PagePart> pictureParts(std::size_t section, int pictures)
+{
+    std::vector<PagePart> parts;
+    for (int first = 0; first < pictures || first == 0; first += pages::picturesPerPart) {
+        int count = std::min(pages::picturesPerPart, pictures - first);
+        parts.push_back({section, first, count, layout::sheetHeight(count)});
+    }
+    return parts;
+}
+
+std::vector<Page> planPages(const std::vector<PagePart>& parts)
 {
     std::vector<Page> plan;
     int height = 0;  // of the last page so far
-    auto place = [&](const PagePart& part) {
-        int h = partHeight(part);
-        if (plan.empty() || height + pages::gap + h > pages::heightLimit) {
+    for (const PagePart& part : parts) {
+        if (plan.empty() || height + pages::gap + part.height > pages::heightLimit) {
             plan.emplace_back();
-            height = h;
+            height = part.height;
         } else {
-            height += pages::gap + h;
+            height += pages::gap + part.height;
         }
         plan.back().push_back(part);
-    };
-    for (std::size_t s = 0; s < sectionPictures.size(); ++s) {
-        int total = sectionPictures[s];
-        if (total <= 0) {
-            place({s, 0, total});  // a font specimen, or a sheet with no pictures
-            continue;
-        }
-        for (int first = 0; first < total; first += pages::picturesPerPart)
-            place({s, first, std::min(pages::picturesPerPart, total - first)});
     }
     return plan;
-}
-
-int partHeight(const PagePart& part)
-{
-    return part.count < 0 ? layout::specimenHeight : layout::sheetHeight(part.count);
 }
 
 namespace {

@@ -1,8 +1,9 @@
 // The pages of a PNG preview. A sheet that holds a whole card of thousands
 // of games is too tall for image viewers and for memory, so the sections of
-// a preview (each catalogue, each font, the pictures given one by one) are
-// laid out on pages: a section's pictures in parts of at most 64 (8 rows of
-// 8), sections stacked on a page while it stays at most 2048 pixels tall.
+// a preview (each catalogue, each font, each sprite, the pictures given one
+// by one) are laid out on pages: a section's pictures in parts of at most
+// 64 (8 rows of 8), a sprite's frames in parts of as many rows as a page
+// holds, parts stacked on a page while it stays at most 2048 pixels tall.
 // One page is written under the name asked for; several under that name
 // numbered: preview.png gives preview-01.png, preview-02.png...
 #pragma once
@@ -17,20 +18,22 @@ constexpr int heightLimit = 2048;
 constexpr int gap = 8;  // between the sections of a page
 }  // namespace pages
 
-// A section's pictures from `first` on, `count` of them; for a font
-// specimen, count is -1.
+// Part of a section, as drawn: its pictures (or an item's frames) from
+// `first` on, `count` of them (-1 for a font specimen), and its height.
 struct PagePart {
     std::size_t section;
     int first, count;
+    int height;
+    int item = 0;  // the sprite, for a part of a sprites header
 };
 using Page = std::vector<PagePart>;
 
-// The pages of sections of these sizes: the number of pictures of each, or
-// -1 for a font specimen. In order, every picture on exactly one page.
-std::vector<Page> planPages(const std::vector<int>& sectionPictures);
+// The parts of a section of `pictures` pictures (at least one part, also
+// for none).
+std::vector<PagePart> pictureParts(std::size_t section, int pictures);
 
-// The height of a part as drawn.
-int partHeight(const PagePart& part);
+// The parts, in order, stacked on pages.
+std::vector<Page> planPages(const std::vector<PagePart>& parts);
 
 // The file names of `count` pages written for `output`: `output` itself for
 // one page, else its stem numbered (with as many digits as the last

@@ -352,3 +352,42 @@ TEST_F(Preview, LargeCataloguesComeInPagesAndLeaveNoStalePage)
                           "Removed preview-2.png, a page of an earlier preview\n");
     EXPECT_EQ(gamesOn(decode(work / "preview.png"), 1), std::vector<int>{1});
 }
+
+TEST_F(Preview, SpritesShowTheirFramesAndWhatTheMaskLeavesOut)
+{
+    // Two sprites of 2 x 3: "dot" with 2 frames and a mask; "bar" with
+    // its mask interleaved.
+    writeFile(work / "sprites.h",
+              "#define DOT_WIDTH 2\r\n#define DOT_HEIGHT 3\r\n#define DOT_FRAMES 2\r\n"
+              "const unsigned char dot[] PROGMEM = {\r\n    2, 3,\r\n    // frame 0\r\n    0x01, 0x04,\r\n"
+              "    // frame 1\r\n    0x02, 0x00,\r\n};\r\n"
+              "const unsigned char dot_mask[] PROGMEM = {\r\n    2, 3,\r\n    0x07, 0x05,\r\n    0x03, 0x07,\r\n};\r\n"
+              "#define BAR_WIDTH 2\r\n#define BAR_HEIGHT 3\r\n#define BAR_FRAMES 1\r\n"
+              "const unsigned char bar[] PROGMEM = {\r\n    2, 3,\r\n    0x07, 0x07, 0x00, 0x01,\r\n};\r\n");
+    RunResult run = preview("--ascii sprites.h");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, "== sprites.h: dot (2x3, 2 frames, mask separate)\n"
+                          "frame 0\n#.\n. \n.#\n"
+                          "frame 1\n..\n#.\n .\n"
+                          "\n== sprites.h: bar (2x3, 1 frame, mask interleaved)\n"
+                          "#.\n# \n# \n\n");
+    run = preview("sprites.h");
+    ASSERT_EQ(run.status, 0) << run.output;
+    Decoded d = decode(work / "preview.png");
+    ASSERT_GT(d.width, 0);
+    // The first frame of dot: (0,0) lit, (1,0) unlit, (1,1) not drawn.
+    auto pixel = [&](int frame, int x, int y) {
+        return d.at(layout::margin + frame * (2 * layout::pitch + 8) + x * layout::pitch,
+                    layout::margin + layout::headingHeight + y * layout::pitch);
+    };
+    EXPECT_TRUE(same(pixel(0, 0, 0), colors::lit));
+    EXPECT_TRUE(same(pixel(0, 1, 0), colors::unlit));
+    EXPECT_TRUE(same(pixel(0, 1, 1), colors::clear));
+    EXPECT_TRUE(same(pixel(1, 0, 1), colors::lit));
+
+    // An array that does not hold what its #defines say is refused.
+    writeFile(work / "broken.h", "#define X_WIDTH 2\n#define X_FRAMES 3\nconst unsigned char x[] PROGMEM = {2, 3, 0x01};\n");
+    run = preview("broken.h");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, "ERROR: broken.h: array x holds 1 bytes of frames, not 6 (3 frames of 2x3)\n");
+}

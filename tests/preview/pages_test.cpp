@@ -20,6 +20,18 @@ std::string describe(const std::vector<Page>& plan)
     return text;
 }
 
+// The parts of sections of these sizes: pictures, or -1 for a font.
+std::vector<PagePart> partsOf(const std::vector<int>& sections)
+{
+    std::vector<PagePart> parts;
+    for (std::size_t s = 0; s < sections.size(); ++s) {
+        std::vector<PagePart> more = sections[s] < 0 ? std::vector<PagePart>{{s, 0, -1, layout::specimenHeight}}
+                                                     : pictureParts(s, sections[s]);
+        parts.insert(parts.end(), more.begin(), more.end());
+    }
+    return parts;
+}
+
 }  // namespace
 
 TEST(Pages, SectionsFallOnPagesInOrderAndAtMost64PicturesAPart)
@@ -38,16 +50,16 @@ TEST(Pages, SectionsFallOnPagesInOrderAndAtMost64PicturesAPart)
         {{3, 64, 2}, "[ 0:0+3 ][ 1:0+64 ][ 2:0+2 ]"},
     };
     for (const Row& row : rows) {
-        std::vector<Page> plan = planPages(row.sections);
+        std::vector<Page> plan = planPages(partsOf(row.sections));
         EXPECT_EQ(describe(plan), row.pages);
         for (const Page& page : plan) {
             int height = -pages::gap;
-            for (const PagePart& part : page) height += pages::gap + partHeight(part);
+            for (const PagePart& part : page) height += pages::gap + part.height;
             EXPECT_LE(height, pages::heightLimit);
         }
     }
     // A card of 6,000 games: 94 pages.
-    EXPECT_EQ(planPages({6000}).size(), 94u);
+    EXPECT_EQ(planPages(pictureParts(0, 6000)).size(), 94u);
 }
 
 TEST(Pages, NamesAreNumberedAfterTheOutput)

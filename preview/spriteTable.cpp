@@ -1,0 +1,137 @@
+#include "spriteTable.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <map>
+
+namespace {
+
+struct Array {
+    std::string name;
+    std::vector<int> bytes;
+};
+
+// The arrays "const unsigned char NAME[] PROGMEM = { ... };" in order, their
+// numbers read (decimal or 0x), comments skipped.
+bool readArrays(const std::string& text, std::vector<Array>& arrays, std::string& error)
+{
+    const std::string start = "const unsigned char ";
+    for (std::size_t at = text.find(start); at != std::string::npos; at = text.find(start, at)) {
+        at += start.size();
+        std::size_t bracket = text.find("[]", at), open = text.find('{', at), close = text.find("};", at);
+        if (bracket == std::string::npos || open == std::string::npos || close == std::string::npos || open > close) {
+            error = "an array that does not end";
+            return false;
+        }
+        Array array{text.substr(at, bracket - at), {}};
+        for (std::size_t i = open + 1; i < close;) {
+            if (text.compare(i, 2, "//") == 0) {
+                i = text.find('\n', i);
+                if (i == std::string::npos || i > close) break;
+            } else if (std::isdigit(static_cast<unsigned char>(text[i]))) {
+                char* end = nullptr;
+                long value = std::strtol(text.c_str() + i, &end, 0);
+                if (value < 0 || value > 255) {
+                    error = "array " + array.name + " holds " + std::to_string(value) + ", not a byte";
+                    return false;
+                }
+                array.bytes.push_back(static_cast<int>(value));
+                i = static_cast<std::size_t>(end - text.c_str());
+            } else {
+                ++i;
+            }
+        }
+        arrays.push_back(array);
+        at = close;
+    }
+    return true;
+}
+
+// "#define NAME value" lines.
+std::map<std::string, long> readDefines(const std::string& text)
+{
+    std::map<std::string, long> defines;
+    const std::string start = "#define ";
+    for (std::size_t at = text.find(start); at != std::string::npos; at = text.find(start, at + 1)) {
+        std::size_t nameEnd = text.find(' ', at + start.size()), lineEnd = text.find_first_of("\r\n", at);
+        if (nameEnd == std::string::npos || nameEnd > lineEnd) continue;
+        defines[text.substr(at + start.size(), nameEnd - at - start.size())] = std::atol(text.c_str() + nameEnd + 1);
+    }
+    return defines;
+}
+
+std::string upper(std::string name)
+{
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+}
+
+}  // namespace
+
+bool isSpriteHeader(const std::string& text) { return text.find("_FRAMES ") != std::string::npos; }
+
+bool parseSpriteHeader(const std::string& text, std::vector<SpriteImage>& sprites, std::string& error)
+{
+    std::vector<Array> arrays;
+    if (!readArrays(text, arrays, error)) return false;
+    std::map<std::string, long> defines = readDefines(text);
+    std::map<std::string, const Array*> byName;
+    for (const Array& array : arrays) byName[array.name] = &array;
+    for (const Array& array : arrays) {
+        auto frames = defines.find(upper(array.name) + "_FRAMES");
+        if (frames == defines.end()) {
+            if (array.name.size() > 5 && array.name.compare(array.name.size() - 5, 5, "_mask") == 0 &&
+                byName.count(array.name.substr(0, array.name.size() - 5)))
+                continue;  // a mask, read with its sprite
+            error = "array " + array.name + " has no " + upper(array.name) + "_FRAMES";
+            return false;
+        }
+        SpriteImage sprite;
+        sprite.name = array.name;
+        if (array.bytes.size() < 2 || frames->second < 1 || frames->second > 65536) {
+            error = "array " + array.name + " has no sprite in it";
+            return false;
+        }
+        sprite.width = array.bytes[0];
+        sprite.height = array.bytes[1];
+        sprite.frames = static_cast<int>(frames->second);
+        const std::size_t pages = (static_cast<std::size_t>(sprite.height) + 7) / 8;
+        const std::size_t frameBytes = pages * sprite.width, data = array.bytes.size() - 2;
+        const Array* mask = byName.count(array.name + "_mask") ? byName[array.name + "_mask"] : nullptr;
+        bool interleaved = data == 2 * frameBytes * sprite.frames && frameBytes > 0;
+        if (!interleaved && data != frameBytes * sprite.frames) {
+            error = "array " + array.name + " holds " + std::to_string(data) + " bytes of frames, not " +
+                    std::to_string(frameBytes * sprite.frames) + " (" + std::to_string(sprite.frames) + " frames of " +
+                    std::to_string(sprite.width) + "x" + std::to_string(sprite.height) + ")";
+            return false;
+        }
+        if (mask != nullptr && mask->bytes.size() != array.bytes.size()) {
+            error = "array " + mask->name + " is not the size of " + array.name;
+            return false;
+        }
+        sprite.form = interleaved ? "mask interleaved" : mask != nullptr ? "mask separate" : "no mask";
+        const std::size_t frameSize = static_cast<std::size_t>(sprite.width) * sprite.height;
+        sprite.lit.assign(frameSize * sprite.frames, 0);
+        sprite.drawn.assign(frameSize * sprite.frames, 1);
+        for (int f = 0; f < sprite.frames; ++f)
+            for (int y = 0; y < sprite.height; ++y)
+                for (int x = 0; x < sprite.width; ++x) {
+                    std::size_t index = (static_cast<std::size_t>(f) * pages + y / 8) * sprite.width + x;
+                    std::size_t p = f * frameSize + static_cast<std::size_t>(y) * sprite.width + x;
+                    int bit = 1 << (y % 8);
+                    if (interleaved) {
+                        sprite.lit[p] = (array.bytes[2 + 2 * index] & bit) != 0;
+                        sprite.drawn[p] = (array.bytes[3 + 2 * index] & bit) != 0;
+                    } else {
+                        sprite.lit[p] = (array.bytes[2 + index] & bit) != 0;
+                        if (mask != nullptr) sprite.drawn[p] = (mask->bytes[2 + index] & bit) != 0;
+                    }
+                }
+        sprites.push_back(std::move(sprite));
+    }
+    if (sprites.empty()) {
+        error = "no sprite in it";
+        return false;
+    }
+    return true;
+}
