@@ -2,19 +2,20 @@
 # Builds the tools and runs them on the bundled example: the card folder
 # examples/card, the artwork of other sizes and formats in examples/art
 # (made into covers by picfit first), the font strip examples/font/font.png
-# and a real font (the 5x8 fixed font of xfonts-base, made into a strip by
-# fontstrip first). Everything they write lands in out/example/.
+# a real font (the 5x8 fixed font of xfonts-base, made into a strip by
+# fontstrip first), and the sprites of examples/sprites (made into a header
+# by spritegen). Everything they write lands in out/example/.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 source "$ROOT/scripts/deps.sh"
 
 need_build_packages
 need_packages xfonts-base
-configure_and_build "$ROOT/build" --target hexlist glyphgen preview picfit fontstrip
+configure_and_build "$ROOT/build" --target hexlist glyphgen preview picfit fontstrip spritegen
 
 OUT="$ROOT/out/example"
 rm -rf "$OUT"
-mkdir -p "$OUT/card" "$OUT/art" "$OUT/font" "$OUT/fixed5x8"
+mkdir -p "$OUT/card" "$OUT/art" "$OUT/font" "$OUT/fixed5x8" "$OUT/sprites"
 
 # hexlist lists the .hex files beside its own executable and reads the
 # artwork from, and writes its results to, the working directory.
@@ -53,11 +54,19 @@ echo "== glyphgen on that strip"
 (cd "$OUT/fixed5x8" && "$ROOT/build/glyphgen/glyphgen")
 
 echo
+echo "== spritegen: an animated GIF, a transparent sprite and a sprite sheet, in $OUT/sprites"
+(cd "$ROOT/examples/sprites" && "$ROOT/build/spritegen/spritegen" -o "$OUT/sprites/sprites.h" \
+    Coin.gif "Space Alien.png" --frames 16x16 "Ship Sheet.png")
+echo "== sprites.h (its coin, without the frames after the first)"
+tr -d '\r' < "$OUT/sprites/sprites.h" | sed -n '/^\/\/ coin:/,/frame 1$/p'
+echo "   ..."
+
+echo
 echo "== preview of all, as the display will show them"
 "$ROOT/build/preview/preview" -o "$OUT/preview.png" "$OUT/card/list.txt" "$OUT/art/list.txt" "$OUT/font/kivfont.h" \
-    "$OUT/fixed5x8/kivfont.h"
+    "$OUT/fixed5x8/kivfont.h" "$OUT/sprites/sprites.h"
 echo
 echo "Results: $OUT/card and $OUT/art (list.txt and the .sht files; the covers picfit made in art),"
-echo "$OUT/font/kivfont.h and $OUT/fixed5x8 (the strip fontstrip made and its kivfont.h)"
+echo "$OUT/font/kivfont.h and $OUT/fixed5x8 (the strip fontstrip made and its kivfont.h), $OUT/sprites/sprites.h"
 echo "Look at $OUT/preview.png to see them as the device will show them"
 echo "(or, in a terminal: build/preview/preview --ascii out/example/card/list.txt)."

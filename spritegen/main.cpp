@@ -36,8 +36,9 @@ const char* const usageText =
     "holds the width, the height and each frame's page bytes, with #defines of its\n"
     "width, height and frame count, all in one C header.\n"
     "  -o FILE          the header to write (default: sprites.h)\n"
-    "  --frames WxH     cut each picture into frames of W x H pixels, left to right,\n"
-    "                   top to bottom (a sheet that does not divide evenly is refused)\n"
+    "  --frames WxH     cut the pictures that follow into frames of W x H pixels, left\n"
+    "                   to right, top to bottom (a sheet that does not divide evenly\n"
+    "                   is refused); --frames none: take those pictures whole\n"
     "  --mask FORM      none: no mask; separate: a second array NAME_mask of the same\n"
     "                   layout; interleaved: each image byte followed by its mask\n"
     "                   byte (default: none for opaque art, separate for art with\n"
@@ -54,14 +55,20 @@ const char* const usageText =
     "Status: 0 when the header was written, 1 when a picture or name was refused (then\n"
     "nothing is written), 2 for a bad command line.\n";
 
+// A picture and the frame size it is cut into (0 x 0: whole).
+struct Picture {
+    std::string path;
+    int frameWidth, frameHeight;
+};
+
 struct Settings {
     std::string output = "sprites.h";
-    int frameWidth = 0, frameHeight = 0;
+    int frameWidth = 0, frameHeight = 0;  // of the pictures that follow
     bool maskGiven = false;
     MaskForm mask = MaskForm::none;
     ToneSettings tones;
     std::string name;
-    std::vector<std::string> pictures;
+    std::vector<Picture> pictures;
 };
 
 bool parseSize(const std::string& text, int& w, int& h)
@@ -79,11 +86,12 @@ bool parseSize(const std::string& text, int& w, int& h)
 
 bool parseArguments(const std::vector<std::string>& arguments, Settings& settings, int& status)
 {
-    bool optionsEnd = false, ditherGiven = false, thresholdGiven = false, nameGiven = false;
+    bool optionsEnd = false, ditherGiven = false, thresholdGiven = false, nameGiven = false, framesPending = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& arg = arguments[i];
         if (optionsEnd || !isOption(arg)) {
-            settings.pictures.push_back(arg);
+            settings.pictures.push_back({arg, settings.frameWidth, settings.frameHeight});
+            framesPending = false;
             continue;
         }
         OptionArgument option(arguments, i);
@@ -107,8 +115,11 @@ bool parseArguments(const std::vector<std::string>& arguments, Settings& setting
             if (!option.value(value) || value.empty()) return bad("-o needs a file name");
             settings.output = value;
         } else if (name == "--frames") {
-            if (!option.value(value) || !parseSize(value, settings.frameWidth, settings.frameHeight))
-                return bad("--frames takes WxH, each from 1 to 255 (16x16)");
+            if (option.value(value) && value == "none")
+                settings.frameWidth = settings.frameHeight = 0;
+            else if (value.empty() || !parseSize(value, settings.frameWidth, settings.frameHeight))
+                return bad("--frames takes WxH, each from 1 to 255 (16x16), or none");
+            framesPending = true;
         } else if (name == "--mask") {
             if (!option.value(value)) return bad("--mask needs none, separate or interleaved");
             if (value == "none") settings.mask = MaskForm::none;
@@ -142,6 +153,8 @@ bool parseArguments(const std::vector<std::string>& arguments, Settings& setting
     if (thresholdGiven && ditherGiven && settings.tones.dither != Dither::none)
         return status = badCommandLine("--threshold goes with --dither none only", usageText), false;
     if (settings.pictures.empty()) return status = badCommandLine("no pictures given", usageText), false;
+    if (framesPending)
+        return status = badCommandLine("--frames cuts the pictures after it, and none follows", usageText), false;
     if (nameGiven && settings.pictures.size() != 1)
         return status = badCommandLine("--name names the array of a single picture", usageText), false;
     return true;
@@ -166,17 +179,23 @@ int main(int argc, char** argv)
     Settings settings;
     int status = 0;
     if (!parseArguments(commandArguments(argc, argv), settings, status)) return status;
-    std::vector<std::string> pictures;
-    bool allTaken = expandFileOperands(settings.pictures, pictures);
+    std::vector<Picture> pictures;
+    bool allTaken = true;
+    for (const Picture& given : settings.pictures) {
+        std::vector<std::string> paths;
+        allTaken &= expandFileOperands({given.path}, paths);
+        for (const std::string& path : paths) pictures.push_back({path, given.frameWidth, given.frameHeight});
+    }
 
     // Every picture is read, named and checked before anything is written;
     // one refusal and the header stays as it was.
     std::vector<SpriteEntry> sprites;
     std::map<std::string, std::string> taken;  // every identifier and macro of the header -> its picture
-    for (const std::string& path : pictures) {
+    for (const Picture& picture : pictures) {
+        const std::string& path = picture.path;
         SpriteArt art;
         std::string error;
-        if (!readSpriteArt(path, settings.frameWidth, settings.frameHeight, art, error)) {
+        if (!readSpriteArt(path, picture.frameWidth, picture.frameHeight, art, error)) {
             allTaken = refuse(path, error);
             continue;
         }

@@ -56,7 +56,8 @@ TEST(ManPages, SayWhatHelpSays)
         const char* program;
         const char* variable;
         const char* operand;
-    } rows[] = {{"picfit", "KIV_PICFIT", "IMAGE"}, {"preview", "KIV_PREVIEW", "FILE"}, {"fontstrip", "KIV_FONTSTRIP", "FONT"}};
+    } rows[] = {{"picfit", "KIV_PICFIT", "IMAGE"}, {"preview", "KIV_PREVIEW", "FILE"}, {"fontstrip", "KIV_FONTSTRIP", "FONT"},
+                {"spritegen", "KIV_SPRITEGEN", "PICTURE"}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.program);
 #ifndef KIV_BUILT_FONTSTRIP

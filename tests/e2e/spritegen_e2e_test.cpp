@@ -153,29 +153,26 @@ TEST_F(Spritegen, TheExampleSpritesComeBackFromTheHeader)
 {
     const fs::path sprites = sourceDir() / "examples/sprites";
     for (const char* name : {"Ship Sheet.png", "Coin.gif", "Space Alien.png"}) fs::copy_file(sprites / name, work / name);
-    RunResult made = spritegen("--frames 16x16 'Ship Sheet.png'  -o ship.h");
-    ASSERT_EQ(made.status, 0) << made.output;
-    made = spritegen("'Ship Sheet.png' --name ship_strip Coin.gif 'Space Alien.png'");
+    RunResult made = spritegen("'Ship Sheet.png' --name ship_strip Coin.gif 'Space Alien.png'");
     EXPECT_EQ(made.status, 2) << "--name names one picture only";
-    made = spritegen("Coin.gif 'Space Alien.png'");
+    // The sheet cut into frames, the others whole: one header of all three.
+    made = spritegen("Coin.gif 'Space Alien.png' --frames 16x16 'Ship Sheet.png'");
     ASSERT_EQ(made.status, 0) << made.output;
     std::vector<Made> list = madeSprites(made.output);
-    ASSERT_EQ(list.size(), 2u) << made.output;
+    ASSERT_EQ(list.size(), 3u) << made.output;
     EXPECT_EQ(list[0].name, "coin");
     EXPECT_EQ(list[0].frames, 6);
     EXPECT_EQ(list[0].form, "mask separate");
     EXPECT_EQ(list[1].name, "space_alien");
     EXPECT_EQ(list[1].height, 13);
+    EXPECT_EQ(list[2].name, "ship_sheet");
+    EXPECT_EQ(list[2].frames, 4);
+    EXPECT_EQ(list[2].form, "no mask");
 
     std::string expected = artTones(work / "Coin.gif", "coin", 0, 0, [](const unsigned char* p) { return p[0] == 250; }) +
-                           artTones(work / "Space Alien.png", "space_alien", 0, 0, aboveHalfTheLight);
+                           artTones(work / "Space Alien.png", "space_alien", 0, 0, aboveHalfTheLight) +
+                           artTones(work / "Ship Sheet.png", "ship_sheet", 16, 16, [](const unsigned char* p) { return p[0] == 255; });
     EXPECT_TRUE(sameDrawing(drawBack(work.path(), list), expected));
-
-    // The sheet, cut into frames, under a header of its own name.
-    fs::rename(work / "ship.h", work / "sprites.h");
-    std::vector<Made> ship = {{"Ship Sheet.png", "ship_sheet", 16, 16, 4, "no mask"}};
-    EXPECT_TRUE(sameDrawing(drawBack(work.path(), ship), artTones(work / "Ship Sheet.png", "ship_sheet", 16, 16,
-                                                                  [](const unsigned char* p) { return p[0] == 255; })));
 }
 
 TEST_F(Spritegen, SheetsOfARealGameComeBackInEveryMaskForm)
@@ -240,7 +237,8 @@ TEST_F(Spritegen, RefusalsNameTheProblemAndWriteNothing)
         {"huge.png", "ERROR: huge.png: frames of 300x8 are larger than a sprite can be (255 on a side: its width and height are a byte each)\n", 1},
         {"ゼルダ.png", "ERROR: ゼルダ.png: its name gives no C identifier; give one with --name\n", 1},
         {"missing.png", "ERROR: missing.png: cannot be read\n", 1},
-        {"--frames 0x4 sheet.png", "ERROR: --frames takes WxH, each from 1 to 255 (16x16)\n", 2},
+        {"--frames 0x4 sheet.png", "ERROR: --frames takes WxH, each from 1 to 255 (16x16), or none\n", 2},
+        {"sheet.png --frames 10x4", "ERROR: --frames cuts the pictures after it, and none follows\n", 2},
         {"--mask some sheet.png", "ERROR: --mask takes none, separate or interleaved, not \"some\"\n", 2},
     };
     for (const Row& row : rows) {
@@ -263,10 +261,9 @@ TEST_F(Spritegen, TheDevicesToolchainPutsTheArraysInFlashByteForByte)
         GTEST_SKIP() << "the AVR toolchain is missing (Debian: gcc-avr, binutils-avr, avr-libc)";
     const fs::path sprites = sourceDir() / "examples/sprites";
     for (const char* name : {"Coin.gif", "Space Alien.png", "Ship Sheet.png"}) fs::copy_file(sprites / name, work / name);
-    ASSERT_EQ(spritegen("Coin.gif 'Space Alien.png'").status, 0);
-    ASSERT_EQ(spritegen("--frames 16x16 -o ship.h 'Ship Sheet.png'").status, 0);
+    ASSERT_EQ(spritegen("Coin.gif 'Space Alien.png' --frames 16x16 'Ship Sheet.png'").status, 0);
     ASSERT_EQ(spritegen("--mask interleaved -o interleaved.h Coin.gif").status, 0);
-    for (const char* header : {"sprites.h", "ship.h", "interleaved.h"}) {
+    for (const char* header : {"sprites.h", "interleaved.h"}) {
         SCOPED_TRACE(header);
         std::string text = readFile(work / header);
         // The arrays as the header's text says them.

@@ -51,7 +51,7 @@ mkdir -p "$WIN" && (cd "$WIN" && unzip -q "$(one '*-win64.zip')")
 TOP=$(echo "$WIN"/kivtools-*)
 check "the zip holds every program and the README" \
     test -f "$TOP/hexlist.exe" -a -f "$TOP/glyphgen.exe" -a -f "$TOP/preview.exe" -a -f "$TOP/picfit.exe" \
-    -a -f "$TOP/fontstrip.exe" -a -f "$TOP/README.md"
+    -a -f "$TOP/fontstrip.exe" -a -f "$TOP/spritegen.exe" -a -f "$TOP/README.md"
 check "the zip holds the licence and the notices of stb, FreeType and the mingw-w64 runtime" sh -c \
     "grep -q '^MIT License' '$TOP/LICENSE.txt' && grep -q 'Sean Barrett' '$TOP/THIRD-PARTY-NOTICES.txt' &&
      grep -q 'Portions of this software are copyright (c) 2022 The FreeType Project' '$TOP/THIRD-PARTY-NOTICES.txt' &&
@@ -69,6 +69,9 @@ check "glyphgen.exe makes the example font's header" cmp -s "$TOP/examples/font/
 check "picfit.exe makes covers of the example art" covers "$TOP/examples/art/covers"
 (cd "$TOP" && "$WINE" preview.exe -o sheet.png examples/card/list.txt examples/font/kivfont.h > /dev/null 2>&1)
 check "preview.exe draws the card and the font" test -s "$TOP/sheet.png"
+(cd "$TOP/examples/sprites" && "$WINE" ../../spritegen.exe Coin.gif "Space Alien.png" --frames 16x16 "Ship Sheet.png" \
+    > /dev/null 2>&1)
+check "spritegen.exe makes the example's sprites header" grep -q 'SHIP_SHEET_FRAMES 4' "$TOP/examples/sprites/sprites.h"
 FIXED=/usr/share/fonts/X11/misc/5x8.pcf.gz
 if [ -f "$FIXED" ]; then
     mkdir -p "$TOP/fixed"
@@ -82,7 +85,7 @@ dpkg -x "$(one 'kivtools_*.deb')" "$DEB"
 check "the .deb names what it needs" sh -c "dpkg-deb -f '$(one 'kivtools_*.deb')' Depends | grep -q libc6"
 check "the .deb's description names every program" sh -c "dpkg-deb -f '$(one 'kivtools_*.deb')' Description |
     grep -q hexlist && dpkg-deb -f '$(one 'kivtools_*.deb')' Description | tr '\n' ' ' |
-    grep 'glyphgen' | grep 'picfit' | grep 'fontstrip' | grep -q 'preview'"
+    grep 'glyphgen' | grep 'picfit' | grep 'fontstrip' | grep 'spritegen' | grep -q 'preview'"
 # lintian, as a user would run it (not as root, where that can be helped);
 # it fails on any error or warning, and its own failure fails the check.
 cp "$(one 'kivtools_*.deb')" "$SCRATCH/"
@@ -109,6 +112,9 @@ if [ -f "$FIXED" ]; then
     (cd "$WORK/fixed" && "$DEB/usr/bin/fontstrip" "$FIXED" > /dev/null && "$DEB/usr/bin/glyphgen" > /dev/null)
     check "fontstrip from the .deb makes a strip glyphgen takes" test "$(grep -c '// ' "$WORK/fixed/kivfont.h")" -ge 95
 fi
+cp -r "$DEB/usr/share/doc/kivtools/examples/sprites" "$WORK/"
+(cd "$WORK/sprites" && "$DEB/usr/bin/spritegen" Coin.gif "Space Alien.png" --frames 16x16 "Ship Sheet.png" > /dev/null)
+check "spritegen from the .deb makes the example's sprites header" grep -q 'SHIP_SHEET_FRAMES 4' "$WORK/sprites/sprites.h"
 (cd "$WORK" && "$DEB/usr/bin/preview" -o sheet.png card/list.txt font/kivfont.h > /dev/null)
 check "preview from the .deb draws the card and the font" test -s "$WORK/sheet.png"
 
@@ -116,10 +122,11 @@ echo "== $(basename "$(one 'kivtools-*-linux-*.tar.gz')")"
 tar -tzf "$(one 'kivtools-*-linux-*.tar.gz')" > "$SCRATCH/tar.list"
 check "the .tar.gz holds the programs, the README and the example" sh -c \
     "grep -q '/bin/hexlist\$' '$SCRATCH/tar.list' && grep -q '/bin/glyphgen\$' '$SCRATCH/tar.list' &&
-     grep -q '/bin/preview\$' '$SCRATCH/tar.list' && grep -q '/bin/picfit\$' '$SCRATCH/tar.list' && grep -q '/bin/fontstrip\$' '$SCRATCH/tar.list' && grep -q 'README.md\$' '$SCRATCH/tar.list' &&
+     grep -q '/bin/preview\$' '$SCRATCH/tar.list' && grep -q '/bin/picfit\$' '$SCRATCH/tar.list' && grep -q '/bin/fontstrip\$' '$SCRATCH/tar.list' &&
+     grep -q '/bin/spritegen\$' '$SCRATCH/tar.list' && grep -q 'README.md\$' '$SCRATCH/tar.list' &&
      grep -q 'examples/card/game.png\$' '$SCRATCH/tar.list'"
 check "the .deb and the .tar.gz hold a manual page of every program, the licence and the notices" sh -c \
-    "for p in hexlist glyphgen picfit preview fontstrip; do
+    "for p in hexlist glyphgen picfit preview fontstrip spritegen; do
          test -s '$DEB/usr/share/man/man1/'\$p.1.gz && grep -q \"/man/man1/\$p.1.gz\\\$\" '$SCRATCH/tar.list' || exit 1
      done
      grep -q '^MIT License' '$DEB/usr/share/doc/kivtools/LICENSE' && grep -q 'Sean Barrett' '$DEB/usr/share/doc/kivtools/THIRD-PARTY-NOTICES.txt' &&
