@@ -12,7 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <map>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -190,7 +190,7 @@ int main(int argc, char** argv)
     // Every picture is read, named and checked before anything is written;
     // one refusal and the header stays as it was.
     std::vector<SpriteEntry> sprites;
-    std::map<std::string, std::string> taken;  // every identifier and macro of the header -> its picture
+    std::unordered_map<std::string, std::string> taken;  // every identifier and macro of the header -> its picture
     for (const Picture& picture : pictures) {
         const std::string& path = picture.path;
         SpriteArt art;
@@ -224,16 +224,10 @@ int main(int argc, char** argv)
 
         std::vector<SpriteFrame> frames = spriteTones(art, settings.tones);
         SpriteEntry sprite{name, baseName(path), art.width, art.height, static_cast<int>(frames.size()), "no mask", {}, {}};
-        if (mask == MaskForm::interleaved) {
-            sprite.form = "mask interleaved";
-            sprite.image = spriteBytes(frames, art.width, art.height, false, true);
-        } else {
-            sprite.image = spriteBytes(frames, art.width, art.height, false);
-            if (mask == MaskForm::separate) {
-                sprite.form = "mask separate";
-                sprite.mask = spriteBytes(frames, art.width, art.height, true);
-            }
-        }
+        if (mask == MaskForm::interleaved) sprite.form = "mask interleaved";
+        if (mask == MaskForm::separate) sprite.form = "mask separate";
+        spriteBytes(frames, art.width, art.height, mask == MaskForm::interleaved, sprite.image,
+                    mask == MaskForm::separate ? &sprite.mask : nullptr);
         sprites.push_back(std::move(sprite));
     }
     if (!allTaken) {

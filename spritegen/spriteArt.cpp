@@ -120,9 +120,9 @@ bool readSpriteArt(const std::string& path, int cellWidth, int cellHeight, Sprit
     bool gif = false;
     {
         unsigned char magic[4] = {};
-        std::FILE* in = openFile(path.c_str(), "rb");
-        gif = in != nullptr && std::fread(magic, 1, 4, in) == 4 && std::memcmp(magic, "GIF8", 4) == 0;
-        if (in != nullptr) std::fclose(in);
+        long at = std::ftell(file.file);
+        gif = std::fread(magic, 1, 4, file.file) == 4 && std::memcmp(magic, "GIF8", 4) == 0;
+        std::fseek(file.file, at, SEEK_SET);
     }
     if (gif) {
         closeImage(file);

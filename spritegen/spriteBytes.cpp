@@ -59,7 +59,8 @@ std::vector<SpriteFrame> spriteTones(const SpriteArt& art, const ToneSettings& t
         litColour = colours[0];
 
     std::vector<SpriteFrame> frames;
-    std::vector<unsigned char> solid;
+    frames.reserve(art.frames.size());
+    FittedPicture picture;
     for (const std::vector<unsigned char>& rgba : art.frames) {
         SpriteFrame frame;
         frame.lit.assign(pixels, 0);
@@ -71,9 +72,7 @@ std::vector<SpriteFrame> spriteTones(const SpriteArt& art, const ToneSettings& t
         } else {
             // The opaque pixels' own colours (alpha aside); the transparent
             // ones black.
-            solid.assign(rgba.begin(), rgba.end());
-            for (std::size_t i = 0; i < pixels; ++i) solid[i * 4 + 3] = frame.opaque[i] ? 255 : 0;
-            FittedPicture picture = pictureAsItIs(solid.data(), art.width, art.height);
+            pictureAsItIs(rgba.data(), art.width, art.height, picture, frame.opaque.data());
             reduceToTwoTones(picture, tones.dither, tones.threshold, true, frame.lit.data());
             for (std::size_t i = 0; i < pixels; ++i) frame.lit[i] = frame.lit[i] && frame.opaque[i];
         }
@@ -84,28 +83,31 @@ std::vector<SpriteFrame> spriteTones(const SpriteArt& art, const ToneSettings& t
     return frames;
 }
 
-std::vector<std::uint8_t> spriteBytes(const std::vector<SpriteFrame>& frames, int width, int height, bool mask,
-                                      bool interleaved)
+void spriteBytes(const std::vector<SpriteFrame>& frames, int width, int height, bool interleaved,
+                 std::vector<std::uint8_t>& image, std::vector<std::uint8_t>* mask)
 {
-    std::vector<std::uint8_t> bytes = {static_cast<std::uint8_t>(width), static_cast<std::uint8_t>(height)};
-    const int pages = (height + 7) / 8;
-    for (const SpriteFrame& frame : frames)
-        for (int page = 0; page < pages; ++page)
-            for (int x = 0; x < width; ++x) {
-                std::uint8_t image = 0, drawn = 0;
-                for (int bit = 0; bit < 8; ++bit) {
-                    int y = page * 8 + bit;
-                    if (y >= height) break;
-                    std::size_t i = static_cast<std::size_t>(y) * width + x;
-                    if (frame.lit[i]) image |= static_cast<std::uint8_t>(1u << bit);
-                    if (frame.opaque[i]) drawn |= static_cast<std::uint8_t>(1u << bit);
-                }
-                if (interleaved) {
-                    bytes.push_back(image);
-                    bytes.push_back(drawn);
-                } else {
-                    bytes.push_back(mask ? drawn : image);
-                }
-            }
-    return bytes;
+    const std::size_t pages = (static_cast<std::size_t>(height) + 7) / 8, perFrame = pages * width;
+    const std::size_t step = interleaved ? 2 : 1;
+    image.assign(2 + frames.size() * perFrame * step, 0);
+    image[0] = static_cast<std::uint8_t>(width);
+    image[1] = static_cast<std::uint8_t>(height);
+    if (mask != nullptr) mask->assign(image.begin(), image.end());
+    std::uint8_t* imageOut = image.data() + 2;
+    std::uint8_t* maskOut = interleaved ? imageOut + 1 : mask != nullptr ? mask->data() + 2 : nullptr;
+    // Row by row, each pixel's bit into the byte of its column and page.
+    for (const SpriteFrame& frame : frames) {
+        for (int y = 0; y < height; ++y) {
+            const std::uint8_t bit = static_cast<std::uint8_t>(1u << (y % 8));
+            const std::size_t page = static_cast<std::size_t>(y / 8) * width * step;
+            const std::uint8_t* lit = &frame.lit[static_cast<std::size_t>(y) * width];
+            const std::uint8_t* opaque = &frame.opaque[static_cast<std::size_t>(y) * width];
+            for (int x = 0; x < width; ++x)
+                if (lit[x]) imageOut[page + x * step] |= bit;
+            if (maskOut != nullptr)
+                for (int x = 0; x < width; ++x)
+                    if (opaque[x]) maskOut[page + x * step] |= bit;
+        }
+        imageOut += perFrame * step;
+        if (maskOut != nullptr) maskOut += perFrame * step;
+    }
 }

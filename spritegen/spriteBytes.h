@@ -33,10 +33,11 @@ bool hasTransparency(const SpriteArt& art);
 // `tones`. Transparent pixels are unlit; --invert swaps the opaque ones.
 std::vector<SpriteFrame> spriteTones(const SpriteArt& art, const ToneSettings& tones);
 
-// The array of a sprite in the display's layout: width, height, then each
+// The arrays of a sprite in the display's layout: width, height, then each
 // frame's page bytes (a page is 8 rows, top page first; each page its
 // columns from the left; bit 0 the top row), rows past the height unlit.
-// `mask`: the bytes of the drawn pixels instead of the lit ones; with
-// `interleaved` each image byte is followed by its mask byte.
-std::vector<std::uint8_t> spriteBytes(const std::vector<SpriteFrame>& frames, int width, int height, bool mask,
-                                      bool interleaved = false);
+// `image` from the lit pixels and, where `mask` is given, `mask` from the
+// drawn ones; with `interleaved`, `image` alone, each image byte followed by
+// its mask byte.
+void spriteBytes(const std::vector<SpriteFrame>& frames, int width, int height, bool interleaved,
+                 std::vector<std::uint8_t>& image, std::vector<std::uint8_t>* mask);

@@ -25,14 +25,25 @@ void appendArray(std::string& out, const std::string& name, const std::vector<st
     out += "const unsigned char " + name + "[] PROGMEM = {" + eol;
     out += "    " + std::to_string(bytes[0]) + ", " + std::to_string(bytes[1]) + "," + eol;
     std::size_t frameBytes = frames > 0 ? (bytes.size() - 2) / static_cast<std::size_t>(frames) : 0;
-    char hex[8];
+    static const char digits[] = "0123456789abcdef";
+    char line[4 + 16 * 6 + 2];  // "    0xhh, 0xhh, ... 0xhh,\r\n"
     for (int f = 0; f < frames; ++f) {
         if (frames > 1) out += "    // frame " + std::to_string(f) + eol;
-        for (std::size_t i = 0; i < frameBytes; ++i) {
-            if (i % 16 == 0) out += "    ";
-            std::snprintf(hex, sizeof hex, "0x%02x,", bytes[2 + static_cast<std::size_t>(f) * frameBytes + i]);
-            out += hex;
-            out += (i % 16 == 15 || i + 1 == frameBytes) ? eol : " ";
+        const std::uint8_t* frame = bytes.data() + 2 + static_cast<std::size_t>(f) * frameBytes;
+        for (std::size_t first = 0; first < frameBytes; first += 16) {
+            char* at = line;
+            for (int i = 0; i < 4; ++i) *at++ = ' ';
+            for (std::size_t i = first; i < frameBytes && i < first + 16; ++i) {
+                if (i > first) *at++ = ' ';
+                *at++ = '0';
+                *at++ = 'x';
+                *at++ = digits[frame[i] >> 4];
+                *at++ = digits[frame[i] & 15];
+                *at++ = ',';
+            }
+            *at++ = '\r';
+            *at++ = '\n';
+            out.append(line, static_cast<std::size_t>(at - line));
         }
     }
     out += std::string("};") + eol;
@@ -44,6 +55,9 @@ std::string spriteHeader(const std::string& headerName, const std::vector<Sprite
 {
     std::string guard = "SPRITEGEN_" + macroName(identifierFromPath(headerName)) + "_H";
     std::string out;
+    std::size_t size = 2048;
+    for (const SpriteEntry& sprite : sprites) size += 512 + 6 * (sprite.image.size() + sprite.mask.size());
+    out.reserve(size);
     out += "// " + commentSafe(headerName) + ": sprites made by spritegen." + eol;
     out += std::string("//") + eol;
     out += std::string("// Each array holds a sprite's width and height, then its frames one after") + eol;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
+#include <vector>
 
 namespace {
 
@@ -50,8 +52,12 @@ std::string nameProblem(const std::string& name)
     if (name.empty()) return "it is empty";
     if (std::isdigit(static_cast<unsigned char>(name[0])) || !std::all_of(name.begin(), name.end(), isIdentifierChar))
         return "it is no C identifier (letters, digits and _, not first a digit)";
-    for (const char* keyword : keywords)
-        if (name == keyword) return "it is a keyword of C or C++";
+    static const std::vector<std::string> sorted = [] {
+        std::vector<std::string> words(std::begin(keywords), std::end(keywords));
+        std::sort(words.begin(), words.end());
+        return words;
+    }();
+    if (std::binary_search(sorted.begin(), sorted.end(), name)) return "it is a keyword of C or C++";
     if (name.size() > 1 && name[0] == '_' && (name[1] == '_' || std::isupper(static_cast<unsigned char>(name[1]))))
         return "names that begin with __ or _ and a capital are the compiler's";
     return "";

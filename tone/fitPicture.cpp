@@ -8,14 +8,16 @@
 
 #include "linearLight.h"
 
-FittedPicture pictureAsItIs(const unsigned char* rgba, int w, int h)
+void pictureAsItIs(const unsigned char* rgba, int w, int h, FittedPicture& picture, const std::uint8_t* opaque)
 {
-    FittedPicture picture;
     picture.canvasWidth = picture.width = w;
     picture.canvasHeight = picture.height = h;
+    picture.left = picture.top = 0;
     picture.light.resize(static_cast<std::size_t>(w) * h);
-    luminancesOverBlack(rgba, picture.light.size(), picture.light.data());
-    return picture;
+    if (opaque != nullptr)
+        luminancesOfOpaque(rgba, opaque, picture.light.size(), picture.light.data());
+    else
+        luminancesOverBlack(rgba, picture.light.size(), picture.light.data());
 }
 
 FittedPicture fitPicture(const unsigned char* rgba, int w, int h, FitMode mode)

@@ -2,6 +2,7 @@
 // linear light, by stb_image_resize.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 constexpr int displaySide = 64;
@@ -19,8 +20,11 @@ struct FittedPicture {
     bool inside(int x, int y) const { return x >= left && x < left + width && y >= top && y < top + height; }
 };
 
-// A picture taken at its own size, w x h, every pixel of it the picture.
-FittedPicture pictureAsItIs(const unsigned char* rgba, int w, int h);
+// A picture taken at its own size, w x h, every pixel of it the picture:
+// its pixels laid over black, or where `opaque` is given, those it sets at
+// full strength and the others black. Into `picture`, whose memory is
+// reused.
+void pictureAsItIs(const unsigned char* rgba, int w, int h, FittedPicture& picture, const std::uint8_t* opaque = nullptr);
 
 // rgba: w x h pixels of 4 bytes, rows top to bottom. contain: the whole
 // picture, centred, the rest black; cover: fills the display, the middle of

@@ -1,6 +1,8 @@
 #include "linearLight.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -35,6 +37,51 @@ unsigned char codeFromLinear(float linear)
         (values[middle] <= linear ? low : high) = middle;
     }
     return static_cast<unsigned char>(linear - values[low] <= values[high] - linear ? low : high);
+}
+
+bool codeAbove(float linear, int code)
+{
+    if (code >= 255) return false;
+    if (code < 0) return true;
+    const float* values = table().linear;
+    if (!(linear > 0.0f)) return false;  // code 0
+    if (linear >= 1.0f) return true;     // code 255
+    // Between the two codes the nearer one counts, as in codeFromLinear.
+    if (linear > values[code + 1]) return true;
+    if (linear < values[code]) return false;
+    return !(linear - values[code] <= values[code + 1] - linear);
+}
+
+float lightAboveCode(int code)
+{
+    if (code < 0) return -1.0f;
+    if (code >= 255) return 2.0f;
+    // The last one asked for is kept: a run asks for the same one again.
+    thread_local int lastCode = -1;
+    thread_local float lastLight = 0.0f;
+    if (code == lastCode) return lastLight;
+    // codeAbove is monotonic in its value: the last non-negative float for
+    // which it is false, by bisection over the floats' bit patterns (which
+    // order non-negative floats as their values).
+    std::uint32_t low = 0, high = 0x3F800000u;  // 0.0f and 1.0f
+    auto value = [](std::uint32_t bits) {
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        return f;
+    };
+    while (high - low > 1) {
+        std::uint32_t middle = low + (high - low) / 2;
+        (codeAbove(value(middle), code) ? high : low) = middle;
+    }
+    lastCode = code;
+    return lastLight = value(low);
+}
+
+void luminancesOfOpaque(const unsigned char* rgba, const std::uint8_t* opaque, std::size_t count, float* out)
+{
+    const float* values = table().linear;
+    for (std::size_t i = 0; i < count; ++i, rgba += 4)
+        out[i] = opaque[i] ? 0.2126f * values[rgba[0]] + 0.7152f * values[rgba[1]] + 0.0722f * values[rgba[2]] : 0.0f;
 }
 
 void luminancesOverBlack(const unsigned char* rgba, std::size_t count, float* out)

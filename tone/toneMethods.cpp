@@ -99,9 +99,12 @@ void orderedDither(const FittedPicture& picture, std::uint8_t* lit)
 void plainThreshold(const FittedPicture& picture, int threshold, std::uint8_t* lit)
 {
     clear(picture, lit);
-    for (int y = picture.top; y < picture.top + picture.height; ++y)
-        for (int x = picture.left; x < picture.left + picture.width; ++x)
-            lit[pixel(picture, x, y)] = codeFromLinear(picture.light[pixel(picture, x, y)]) > threshold;
+    const float above = lightAboveCode(threshold);
+    for (int y = picture.top; y < picture.top + picture.height; ++y) {
+        const float* light = &picture.light[pixel(picture, picture.left, y)];
+        std::uint8_t* row = lit + pixel(picture, picture.left, y);
+        for (int x = 0; x < picture.width; ++x) row[x] = light[x] > above;
+    }
 }
 
 int otsuThreshold(const FittedPicture& picture)

@@ -228,3 +228,28 @@ TEST(Search, RefiningNeverWorsensTheBlurredError)
     for (int y = 0; y < fitted.top; ++y)
         for (int x = 0; x < displaySide; ++x) ASSERT_FALSE(refined.at(x, y)) << x << "," << y;
 }
+
+TEST(LinearLight, ThresholdsAgreeWithTheNearestCode)
+{
+    // Around every code's linear value, and on a fine even grid.
+    std::vector<float> values;
+    for (int code = 0; code < 256; ++code) {
+        unsigned char rgba[4] = {static_cast<unsigned char>(code), static_cast<unsigned char>(code),
+                                 static_cast<unsigned char>(code), 255};
+        float light;
+        luminancesOverBlack(rgba, 1, &light);
+        float below = light, above = light;
+        for (int i = 0; i < 4; ++i) {
+            values.push_back(below = std::nextafter(below, -1.0f));
+            values.push_back(above = std::nextafter(above, 2.0f));
+        }
+        values.push_back(light);
+    }
+    for (int i = -10; i <= 100010; ++i) values.push_back(i / 100000.0f);
+    for (float light : values)
+        for (int code : {-1, 0, 1, 17, 127, 187, 188, 254, 255})
+            ASSERT_EQ(codeAbove(light, code), codeFromLinear(light) > code) << light << " " << code;
+    for (float light : values)
+        for (int code = -1; code <= 255; ++code)
+            ASSERT_EQ(light > lightAboveCode(code), codeFromLinear(light) > code) << light << " " << code;
+}

@@ -38,11 +38,11 @@ TEST(SpriteBytes, FramesArePagesOfColumnsWithTheirMasks)
     first.opaque[8 * 3 + 1] = 0;
     SpriteFrame second{std::vector<std::uint8_t>(30, 1), std::vector<std::uint8_t>(30, 1)};
     std::vector<SpriteFrame> frames = {first, second};
-    EXPECT_EQ(spriteBytes(frames, 3, 10, false),
-              (std::vector<std::uint8_t>{3, 10, 0x01, 0x00, 0x00, 0x00, 0x00, 0x02, 0xFF, 0xFF, 0xFF, 0x03, 0x03, 0x03}));
-    EXPECT_EQ(spriteBytes(frames, 3, 10, true),
-              (std::vector<std::uint8_t>{3, 10, 0xFF, 0xFF, 0xFF, 0x03, 0x02, 0x03, 0xFF, 0xFF, 0xFF, 0x03, 0x03, 0x03}));
-    std::vector<std::uint8_t> interleaved = spriteBytes(frames, 3, 10, false, true);
+    std::vector<std::uint8_t> image, mask, interleaved;
+    spriteBytes(frames, 3, 10, false, image, &mask);
+    EXPECT_EQ(image, (std::vector<std::uint8_t>{3, 10, 0x01, 0x00, 0x00, 0x00, 0x00, 0x02, 0xFF, 0xFF, 0xFF, 0x03, 0x03, 0x03}));
+    EXPECT_EQ(mask, (std::vector<std::uint8_t>{3, 10, 0xFF, 0xFF, 0xFF, 0x03, 0x02, 0x03, 0xFF, 0xFF, 0xFF, 0x03, 0x03, 0x03}));
+    spriteBytes(frames, 3, 10, true, interleaved, nullptr);
     ASSERT_EQ(interleaved.size(), 2u + 2 * 12);
     EXPECT_EQ(interleaved[2], 0x01);  // image, then mask, of page 0 column 0
     EXPECT_EQ(interleaved[3], 0xFF);
