@@ -4,9 +4,8 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
-#include <cstdio>
 
-#include "platform.h"
+#include "wholeFile.h"
 
 namespace {
 
@@ -14,7 +13,7 @@ namespace {
 struct FreeTypeSession {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
-    std::vector<unsigned char> file;  // the font's bytes, which the face reads from
+    std::string file;  // the font's bytes, which the face reads from
     ~FreeTypeSession()
     {
         if (face) FT_Done_Face(face);
@@ -53,17 +52,6 @@ std::vector<SourceGlyph> loadAll(FT_Face face)
     return glyphs;
 }
 
-bool readFile(const char* path, std::vector<unsigned char>& bytes)
-{
-    std::FILE* in = openFile(path, "rb");
-    if (in == nullptr) return false;
-    unsigned char buffer[65536];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) bytes.insert(bytes.end(), buffer, buffer + n);
-    bool read = !std::ferror(in);
-    std::fclose(in);
-    return read;
-}
-
 // Whether every glyph lies within the cell when set on `baseline`.
 bool fitsCell(const std::vector<SourceGlyph>& glyphs, int baseline)
 {
@@ -86,12 +74,12 @@ bool readFontGlyphs(const char* path, int size, int baseline, FontGlyphs& font, 
     }
     // The file is read here, by its UTF-8 name, not by FreeType, which
     // would open it by the system's narrow name.
-    if (!readFile(path, ft.file)) {
+    if (!readWholeFile(path, ft.file)) {
         error = "cannot be read";
         return false;
     }
-    if (ft.file.empty() || FT_New_Memory_Face(ft.library, ft.file.data(), static_cast<FT_Long>(ft.file.size()), 0,
-                                              &ft.face) != 0) {
+    if (ft.file.empty() || FT_New_Memory_Face(ft.library, reinterpret_cast<const FT_Byte*>(ft.file.data()),
+                                              static_cast<FT_Long>(ft.file.size()), 0, &ft.face) != 0) {
         error = "not a font FreeType reads";
         return false;
     }

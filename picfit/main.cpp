@@ -121,11 +121,8 @@ bool parseArguments(const std::vector<std::string>& arguments, Settings& setting
             else return bad("--fit takes contain, cover or stretch, not \"" + value + "\"");
         } else if (name == "--dither") {
             if (!option.value(value)) return bad("--dither needs floyd, atkinson, ordered or none");
-            if (value == "floyd") settings.cover.dither = Dither::floyd;
-            else if (value == "atkinson") settings.cover.dither = Dither::atkinson;
-            else if (value == "ordered") settings.cover.dither = Dither::ordered;
-            else if (value == "none") settings.cover.dither = Dither::none;
-            else return bad("--dither takes floyd, atkinson, ordered or none, not \"" + value + "\"");
+            if (!ditherFromName(value, settings.cover.dither))
+                return bad("--dither takes floyd, atkinson, ordered or none, not \"" + value + "\"");
             ditherGiven = true;
         } else if (name == "--threshold") {
             if (!option.value(value)) return bad("--threshold needs a number from 0 to 255, or auto");

@@ -28,6 +28,7 @@
 #include "imageFile.h"
 #include "pages.h"
 #include "spriteTable.h"
+#include "wholeFile.h"
 #include "pictureFile.h"
 #include "platform.h"
 #include "render.h"
@@ -63,17 +64,7 @@ int failure(const std::string& file, const std::string& problem)
     return 1;
 }
 
-bool readWhole(const std::string& path, std::string& bytes)
-{
-    std::FILE* in = openFile(path.c_str(), "rb");
-    if (in == nullptr) return false;
-    bytes.clear();
-    char buffer[65536];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) bytes.append(buffer, n);
-    bool read = !std::ferror(in);
-    std::fclose(in);
-    return read;
-}
+bool readWhole(const std::string& path, std::string& bytes) { return readWholeFile(path.c_str(), bytes); }
 
 bool endsWith(const std::string& text, const std::string& end)
 {

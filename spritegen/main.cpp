@@ -129,11 +129,8 @@ bool parseArguments(const std::vector<std::string>& arguments, Settings& setting
             settings.maskGiven = true;
         } else if (name == "--dither") {
             if (!option.value(value)) return bad("--dither needs floyd, atkinson, ordered or none");
-            if (value == "floyd") settings.tones.dither = Dither::floyd;
-            else if (value == "atkinson") settings.tones.dither = Dither::atkinson;
-            else if (value == "ordered") settings.tones.dither = Dither::ordered;
-            else if (value == "none") settings.tones.dither = Dither::none;
-            else return bad("--dither takes floyd, atkinson, ordered or none, not \"" + value + "\"");
+            if (!ditherFromName(value, settings.tones.dither))
+                return bad("--dither takes floyd, atkinson, ordered or none, not \"" + value + "\"");
             ditherGiven = true;
         } else if (name == "--threshold") {
             char* end = nullptr;

@@ -7,6 +7,7 @@
 
 #include "imageFile.h"
 #include "platform.h"
+#include "wholeFile.h"
 
 namespace {
 
@@ -14,44 +15,35 @@ namespace {
 constexpr long long maxPixels = 64LL * 1024 * 1024;
 constexpr int maxFileSide = 16384;
 
-bool readBytes(const std::string& path, std::vector<unsigned char>& bytes)
-{
-    std::FILE* in = openFile(path.c_str(), "rb");
-    if (in == nullptr) return false;
-    unsigned char buffer[65536];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) bytes.insert(bytes.end(), buffer, buffer + n);
-    bool read = !std::ferror(in);
-    std::fclose(in);
-    return read;
-}
-
 // The number of frames a GIF holds, counted from its blocks without
 // decoding them (the decoder would make room for every frame at the full
 // size first); -1 when the blocks are broken.
-long long gifFrameCount(const std::vector<unsigned char>& gif)
+long long gifFrameCount(const std::string& text)
 {
+    const unsigned char* gif = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
     std::size_t at = 6 + 7;
-    if (gif.size() < at) return -1;
+    if (size < at) return -1;
     if (gif[10] & 0x80) at += 3u << ((gif[10] & 7) + 1);  // the global colour table
     auto skipSubBlocks = [&]() {
-        while (at < gif.size() && gif[at] != 0) at += gif[at] + 1u;
+        while (at < size && gif[at] != 0) at += gif[at] + 1u;
         ++at;
-        return at <= gif.size();
+        return at <= size;
     };
     long long frames = 0;
-    while (at < gif.size()) {
+    while (at < size) {
         unsigned char block = gif[at++];
         if (block == 0x3B) break;  // the trailer
         if (block == 0x21) {       // an extension: its label, then sub-blocks
             ++at;
             if (!skipSubBlocks()) return -1;
         } else if (block == 0x2C) {  // an image: its descriptor, colours, code size, data
-            if (at + 9 > gif.size()) return -1;
+            if (at + 9 > size) return -1;
             unsigned char flags = gif[at + 8];
             at += 9;
             if (flags & 0x80) at += 3u << ((flags & 7) + 1);
             ++at;  // the LZW code size
-            if (at > gif.size() || !skipSubBlocks()) return -1;
+            if (at > size || !skipSubBlocks()) return -1;
             ++frames;
         } else {
             return -1;
@@ -116,7 +108,7 @@ bool readSpriteArt(const std::string& path, int cellWidth, int cellHeight, Sprit
     }
 
     // An animated GIF: all its frames, one under the other.
-    std::vector<unsigned char> bytes;
+    std::string bytes;
     bool gif = false;
     {
         unsigned char magic[4] = {};
@@ -129,7 +121,7 @@ bool readSpriteArt(const std::string& path, int cellWidth, int cellHeight, Sprit
         int gw = 0, gh = 0, count = 0, channels = 0;
         int* delays = nullptr;
         unsigned char* frames = nullptr;
-        if (!readBytes(path, bytes)) {
+        if (!readWholeFile(path.c_str(), bytes)) {
             error = "cannot be read";
             return false;
         }
@@ -139,7 +131,8 @@ bool readSpriteArt(const std::string& path, int cellWidth, int cellHeight, Sprit
             return false;
         }
         if (declared > 0 && bytes.size() < 0x7FFFFFFF)
-            frames = stbi_load_gif_from_memory(bytes.data(), static_cast<int>(bytes.size()), &delays, &gw, &gh, &count,
+            frames = stbi_load_gif_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()),
+                                               &delays, &gw, &gh, &count,
                                                &channels, 4);
         stbi_image_free(delays);
         if (frames == nullptr || gw != w || gh != h || count < 1) {

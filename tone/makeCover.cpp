@@ -2,6 +2,20 @@
 
 #include "searchRefine.h"
 
+bool ditherFromName(const std::string& name, Dither& dither)
+{
+    static const struct {
+        const char* name;
+        Dither dither;
+    } names[] = {{"floyd", Dither::floyd}, {"atkinson", Dither::atkinson}, {"ordered", Dither::ordered}, {"none", Dither::none}};
+    for (const auto& n : names)
+        if (name == n.name) {
+            dither = n.dither;
+            return true;
+        }
+    return false;
+}
+
 bool readTwoTone(const unsigned char* rgba, int w, int h, DisplayPixels lit)
 {
     if (w != displaySide || h != displaySide) return false;

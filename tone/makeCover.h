@@ -4,10 +4,16 @@
 // is taken as it is.
 #pragma once
 
+#include <string>
+
 #include "fitPicture.h"
 #include "toneMethods.h"
 
 enum class Dither { floyd, atkinson, ordered, none };
+
+// The method a command line names: "floyd", "atkinson", "ordered" or
+// "none". False for any other name.
+bool ditherFromName(const std::string& name, Dither& dither);
 
 struct CoverOptions {
     FitMode fit = FitMode::contain;
