@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # picfit's quality and speed on real pictures nobody on this project drew:
 # icons (tango-icon-theme), game art and textures (pingus-data), wallpapers,
-# logos and photos (desktop-base), unpacked from Debian's packages into the
-# build folder (nothing is installed from them).
+# logos and photos (desktop-base), title screens, logos with text and sprite
+# sheets (kobodeluxe-data), unpacked from Debian's packages into the build
+# folder (nothing is installed from them).
 #
-# Quality: 40 of them through every method of picfit, textbook serpentine
+# Quality: 58 of them through every method of picfit, textbook serpentine
 # Floyd-Steinberg in linear light, and ImageMagick's
 # "-resize 64x64 -dither FloydSteinberg -monochrome" (over black and centred
-# on 64x64, the same fit as picfit's default); errors by picfitQuality.
-# Speed: picfit over 240 of them in one process against decodeFloor (only
-# decodes them with stb_image), and mogrify doing ImageMagick's conversion,
-# timed in the same run with hyperfine.
+# on 64x64, the same fit as picfit's default); tone and structure scores by
+# picfitQuality, and a sheet of every picture: picture | ImageMagick |
+# picfit's default | its light-true dithering.
+# Speed: picfit (its default, and light-true) over 240 of them in one
+# process against decodeFloor (only decodes them with stb_image), and
+# mogrify doing ImageMagick's conversion, timed in the same run with
+# hyperfine.
 #
 # Writes bench/picfit-results.md and bench/picfit-sheet.png.
 #   bash bench/picfit.sh
@@ -26,7 +30,7 @@ WORK="$BIN/picfit-bench"
 PACKAGES="$WORK/packages"
 if [ ! -d "$PACKAGES/root" ]; then
     mkdir -p "$PACKAGES"
-    (cd "$PACKAGES" && apt-get download tango-icon-theme pingus-data desktop-base >/dev/null 2>&1)
+    (cd "$PACKAGES" && apt-get download tango-icon-theme pingus-data desktop-base kobodeluxe-data >/dev/null 2>&1)
     for deb in "$PACKAGES"/*.deb; do dpkg-deb -x "$deb" "$PACKAGES/root"; done
 fi
 rm -rf "$WORK/speed" "$WORK/im" "$WORK/out" "$WORK/mogrify"
@@ -48,7 +52,9 @@ echo "== speed: $(ls "$WORK/speed" | wc -l) pictures in one process"
 # Rounds alternate between the two; mogrify, far slower, runs twice.
 hyperfine -N --warmup 1 --runs 10 --export-json "$WORK/speed.json" \
     -n decodeFloor "sh -c \"'$BIN/bench/decodeFloor' '$WORK/speed'/* >/dev/null\"" \
-    -n picfit "sh -c \"'$BIN/picfit/picfit' -o '$WORK/out' '$WORK/speed'/* >/dev/null\"" >/dev/null
+    -n picfit "sh -c \"'$BIN/picfit/picfit' -o '$WORK/out' '$WORK/speed'/* >/dev/null\"" \
+    -n picfit_light_true "sh -c \"'$BIN/picfit/picfit' --dither light-true -o '$WORK/out' '$WORK/speed'/* >/dev/null\"" \
+    >/dev/null
 hyperfine -N --runs 2 --export-json "$WORK/mogrify.json" \
     -n mogrify "sh -c \"/usr/bin/mogrify -path '$WORK/mogrify' -format png ${IM_OPTIONS[*]} '$WORK/speed'/*\"" >/dev/null
 

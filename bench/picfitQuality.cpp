@@ -1,19 +1,26 @@
-// How close each way of making a cover comes to the picture, as the eye
-// sees the display from a little distance.
+// How close each way of making a cover comes to the picture, by two
+// scores:
+// - tone: how the eye sees the display from a little distance. The mean
+//   absolute difference, after a Gaussian blur of sigma 1 pixel on both,
+//   between the two-tone result and the 64x64 linear-light downscale of the
+//   picture (luminance over black, the same contain fit), in linear light
+//   (0 to 1). Lower is better.
+// - structure: how a person sees the display, pixel by pixel. The mean
+//   SSIM (Gaussian windows of sigma 1.5, cut at the edges; constants of
+//   0.01 and 0.03) between the displayed pixels (0 or 1, no blur) and that
+//   downscale in its stored sRGB coding (0 to 1). Higher is better.
 //
 //   picfitQuality LIST IM_DIR SHEET.png > results.tsv
 //
 // LIST names one picture a line; IM_DIR holds ImageMagick's result for
-// each, under the picture's line number ("7.png"). The error of a result is
-// the mean absolute difference, after a Gaussian blur of sigma 1 pixel on
-// both, between the two-tone result and the 64x64 linear-light downscale of
-// the picture (luminance over black, the same contain fit), in linear light
-// (0 to 1). Prints one line a picture with the error of each method, then
-// SHEET.png: picture, ImageMagick, textbook Floyd-Steinberg and picfit's
-// default side by side.
+// each, under the picture's line number ("7.png"). Prints one line a
+// picture with both scores of each method (columns "method tone" and
+// "method structure"), then SHEET.png: picture, ImageMagick, picfit's
+// default and its light-true dithering side by side.
 
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -47,6 +54,33 @@ std::vector<double> blurred(const std::vector<double>& values)
             out[y * side + x] = sum / weights;
         }
     return out;
+}
+
+// The mean SSIM of the displayed pixels against the coded picture.
+double structureOf(const DisplayPixels lit, const std::vector<double>& coded)
+{
+    constexpr int r = 4;
+    const double c1 = 0.0001, c2 = 0.0009;
+    double total = 0;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            double w = 0, mx = 0, my = 0, xx = 0, yy = 0, xy = 0;
+            for (int qy = std::max(0, y - r); qy <= std::min(side - 1, y + r); ++qy)
+                for (int qx = std::max(0, x - r); qx <= std::min(side - 1, x + r); ++qx) {
+                    double g = std::exp(-((qx - x) * (qx - x) + (qy - y) * (qy - y)) / 4.5);
+                    double a = lit[qy * side + qx], b = coded[qy * side + qx];
+                    w += g;
+                    mx += g * a;
+                    my += g * b;
+                    xx += g * a * a;
+                    yy += g * b * b;
+                    xy += g * a * b;
+                }
+            mx /= w, my /= w;
+            double vx = xx / w - mx * mx, vy = yy / w - my * my, cov = xy / w - mx * my;
+            total += (2 * mx * my + c1) * (2 * cov + c2) / ((mx * mx + my * my + c1) * (vx + vy + c2));
+        }
+    return total / (side * side);
 }
 
 double errorOf(const DisplayPixels lit, const std::vector<double>& blurredTarget)
@@ -91,6 +125,8 @@ int main(int argc, char** argv)
     const Method methods[] = {
         {"textbook_floyd", with(Dither::floyd, false), true},
         {"picfit_default", CoverOptions{}, false},
+        {"light_true", with(Dither::floyd, true), false},
+        {"crisp_unrefined", with(Dither::crisp, false), false},
         {"floyd_norefine", with(Dither::floyd, false), false},
         {"atkinson", with(Dither::atkinson, false), false},
         {"atkinson_refined", with(Dither::atkinson, true), false},
@@ -103,8 +139,8 @@ int main(int argc, char** argv)
     for (std::string line; std::getline(list, line);)
         if (!line.empty()) pictures.push_back(line);
 
-    std::printf("picture\timagemagick");
-    for (const Method& m : methods) std::printf("\t%s", m.name);
+    std::printf("picture\timagemagick tone\timagemagick structure");
+    for (const Method& m : methods) std::printf("\t%s tone\t%s structure", m.name, m.name);
     std::printf("\n");
 
     const int cell = 2 * side + 8;
@@ -123,11 +159,12 @@ int main(int argc, char** argv)
         }
         FittedPicture target = fitPicture(rgba, w, h, FitMode::contain);
         std::vector<double> light(target.light.begin(), target.light.end());
-        std::vector<double> seenTarget = blurred(light);
+        std::vector<double> seenTarget = blurred(light), coded(side * side);
+        for (int i = 0; i < side * side; ++i) coded[i] = codeFromLinear(target.light[i]) / 255.0;
 
         DisplayPixels imLit;
         for (int i = 0; i < side * side; ++i) imLit[i] = im[i * 4] > 128;
-        std::printf("%s\t%.5f", pictures[n].c_str(), errorOf(imLit, seenTarget));
+        std::printf("%s\t%.5f\t%.5f", pictures[n].c_str(), errorOf(imLit, seenTarget), structureOf(imLit, coded));
 
         int y = 8 + static_cast<int>(n) * cell;
         for (int i = 0; i < side * side; ++i) {
@@ -141,9 +178,9 @@ int main(int argc, char** argv)
                 diffuseFloydSteinberg(target, lit);
             else
                 makeCover(rgba, w, h, m.options, lit);
-            std::printf("\t%.5f", errorOf(lit, seenTarget));
-            if (m.textbook) draw(sheet, 8 + 2 * cell, y, lit);
-            if (std::string(m.name) == "picfit_default") draw(sheet, 8 + 3 * cell, y, lit);
+            std::printf("\t%.5f\t%.5f", errorOf(lit, seenTarget), structureOf(lit, coded));
+            if (std::string(m.name) == "picfit_default") draw(sheet, 8 + 2 * cell, y, lit);
+            if (std::string(m.name) == "light_true") draw(sheet, 8 + 3 * cell, y, lit);
         }
         std::printf("\n");
         stbi_image_free(rgba);

@@ -1,6 +1,6 @@
-"""Summarises picfit's benchmark: the errors of each method over the
-pictures (quality.tsv from picfitQuality) and the times of hyperfine's
-runs (speed.json).
+"""Summarises picfit's benchmark: both scores of each method over the
+pictures (quality.tsv from picfitQuality: "METHOD tone" and "METHOD
+structure" columns) and the times of hyperfine's runs (speed.json).
 
     python3 picfitReport.py quality.tsv speed.json mogrify.json results.md"""
 import json
@@ -13,25 +13,31 @@ def main():
     with open(quality_path) as f:
         header = f.readline().rstrip("\n").split("\t")
         rows = [line.rstrip("\n").split("\t") for line in f if line.strip()]
-    methods = header[1:]
-    errors = {m: [float(r[i + 1]) for r in rows] for i, m in enumerate(methods)}
-    baseline = statistics.mean(errors["textbook_floyd"])
-    default = errors["picfit_default"]
-    beats_im = sum(1 for d, im in zip(default, errors["imagemagick"]) if d < im)
-    ties_im = sum(1 for d, im in zip(default, errors["imagemagick"]) if d == im)
+    column = {name: i for i, name in enumerate(header)}
+    methods = [name[:-len(" tone")] for name in header if name.endswith(" tone")]
+    tone = {m: [float(r[column[m + " tone"]]) for r in rows] for m in methods}
+    structure = {m: [float(r[column[m + " structure"]]) for r in rows] for m in methods}
+    baseline = statistics.mean(tone["textbook_floyd"])
+    im = structure["imagemagick"]
     out = ["## Quality (%d pictures)" % len(rows), "",
-           "Mean error (blurred, linear light, 0 to 1) of each method, and its ratio to textbook serpentine",
-           "Floyd-Steinberg in linear light; the share of pictures on which it beats ImageMagick.", "",
-           "| method | mean error | / textbook | beats ImageMagick on |", "|---|---|---|---|"]
+           "For each method, the two scores on the cover fitted to 64x64 (picfitQuality.cpp tells how they are",
+           "taken): tone, the mean blurred linear-light error, also as a multiple of textbook serpentine",
+           "Floyd-Steinberg in linear light (lower is better); structure, the mean SSIM of the displayed pixels",
+           "against the picture in its sRGB coding (higher is better), and on how many pictures it is higher than",
+           "ImageMagick's.", "",
+           "| method | tone | tone / textbook | structure | structure above ImageMagick's on |",
+           "|---|---|---|---|---|"]
     for m in methods:
-        mean = statistics.mean(errors[m])
-        wins = sum(1 for e, im in zip(errors[m], errors["imagemagick"]) if e < im)
-        out.append("| %s | %.4f | %.3f | %s |" % (m, mean, mean / baseline,
-                                                "-" if m == "imagemagick" else "%d of %d (%.0f%%)" %
-                                                (wins, len(rows), 100.0 * wins / len(rows))))
-    out += ["", "picfit's default beats ImageMagick on %d of %d pictures (%.0f%%; %d equal), its mean error is"
-            " %.3f x the textbook's." % (beats_im, len(rows), 100.0 * beats_im / len(rows), ties_im,
-                                         statistics.mean(default) / baseline)]
+        t, s = statistics.mean(tone[m]), statistics.mean(structure[m])
+        wins = sum(1 for a, b in zip(structure[m], im) if a > b)
+        out.append("| %s | %.4f | %.2f | %.3f | %s |" % (
+            m, t, t / baseline, s, "-" if m == "imagemagick" else "%d of %d (%.0f%%)" % (wins, len(rows), 100.0 * wins / len(rows))))
+    d = "picfit_default"
+    wins = sum(1 for a, b in zip(structure[d], im) if a > b)
+    out += ["", "picfit's default: structure %.3f (ImageMagick %.3f), above ImageMagick's on %d of %d pictures (%.0f%%);"
+            " tone %.2f x the textbook's (ImageMagick %.2f x)." % (
+                statistics.mean(structure[d]), statistics.mean(im), wins, len(rows), 100.0 * wins / len(rows),
+                statistics.mean(tone[d]) / baseline, statistics.mean(tone["imagemagick"]) / baseline)]
     with open(speed_path) as f:
         results = {r["command"]: r for r in json.load(f)["results"]}
     with open(mogrify_path) as f:
@@ -39,7 +45,7 @@ def main():
     floor = statistics.median(results["decodeFloor"]["times"])
     out += ["", "## Speed", "",
             "| program | median s | min s | max s | / decodeFloor |", "|---|---|---|---|---|"]
-    for name in ("decodeFloor", "picfit", "mogrify"):
+    for name in ("decodeFloor", "picfit", "picfit_light_true", "mogrify"):
         times = results[name]["times"]
         out.append("| %s | %.3f | %.3f | %.3f | %.2f |" % (name, statistics.median(times), min(times), max(times),
                                                            statistics.median(times) / floor))

@@ -1,11 +1,12 @@
 """Picks the benchmark pictures of picfit from unpacked Debian packages:
 icons (Tango), game art (Pingus), textures and photos (JPEG), wallpapers
-and logos (desktop-base). Evenly spaced over each sorted kind, so the same
+and logos (desktop-base), title screens, logos with text and sprite sheets
+of a game (Kobo Deluxe). Evenly spaced over each sorted kind, so the same
 packages give the same pictures.
 
     python3 pickPictures.py ROOT QUALITY_LIST SPEED_DIR
 
-QUALITY_LIST gets 40 paths; SPEED_DIR gets about 240 copies, numbered."""
+QUALITY_LIST gets 60 paths; SPEED_DIR gets about 240 copies, numbered."""
 import os
 import shutil
 import struct
@@ -28,7 +29,7 @@ def spaced(items, count):
 
 def main():
     root, quality_list, speed_dir = sys.argv[1:4]
-    kinds = {"icons": [], "game": [], "photos": [], "wallpapers": []}
+    kinds = {"icons": [], "game": [], "photos": [], "wallpapers": [], "titles": [], "sprites": []}
     for folder, _, files in os.walk(root):
         for name in sorted(files):
             path = os.path.join(folder, name)
@@ -46,10 +47,14 @@ def main():
                 kinds["game"].append(path)
             elif "/desktop-base/" in path and "/grub/" in path or "/desktop-base/" in path and "logo" in name:
                 kinds["wallpapers"].append(path)
+            elif "/kobo-deluxe/" in path and any(k in name for k in ("screen", "logo", "loading", "deluxe", "font")):
+                kinds["titles"].append(path)
+            elif "/kobo-deluxe/gfx/" in path:
+                kinds["sprites"].append(path)
     for pictures in kinds.values():
         pictures.sort()
-    quality = (spaced(kinds["icons"], 10) + spaced(kinds["game"], 12) + spaced(kinds["photos"], 10) +
-               spaced(kinds["wallpapers"], 8))
+    quality = (spaced(kinds["icons"], 12) + spaced(kinds["game"], 12) + spaced(kinds["photos"], 10) +
+               spaced(kinds["wallpapers"], 8) + spaced(kinds["titles"], 8) + spaced(kinds["sprites"], 10))
     with open(quality_list, "w") as f:
         f.write("".join(p + "\n" for p in quality))
     speed = (spaced(kinds["icons"], 90) + spaced(kinds["game"], 100) + spaced(kinds["photos"], 40) +

@@ -1,7 +1,7 @@
 // picfit: makes any picture a 64 x 64 two-tone cover that hexlist takes as
 // it is: every pixel pure black or pure white, opaque, in DIR/<stem>.png.
 //
-//   picfit [-o DIR] [--fit contain|cover|stretch] [--dither floyd|atkinson|ordered|none]
+//   picfit [-o DIR] [--fit contain|cover|stretch] [--dither crisp|light-true|floyd|atkinson|ordered|none]
 //          [--threshold N|auto] [--no-refine] [--invert] [--ascii] IMAGE...
 //
 // For each IMAGE, in order: refuse an output that would replace an input
@@ -38,7 +38,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const usageText =
-    "usage: picfit [-o DIR] [--fit contain|cover|stretch] [--dither floyd|atkinson|ordered|none]\n"
+    "usage: picfit [-o DIR] [--fit contain|cover|stretch]\n"
+    "              [--dither crisp|light-true|floyd|atkinson|ordered|none]\n"
     "              [--threshold N|auto] [--no-refine] [--invert] [--ascii] IMAGE...\n"
     "       picfit -h | --help | --version\n"
     "Makes each IMAGE (PNG, JPEG, BMP, GIF, TGA, PSD, PNM...) a 64x64 two-tone picture,\n"
@@ -47,13 +48,18 @@ const char* const usageText =
     "  --fit MODE    contain (default): the whole picture, centred, the rest black;\n"
     "                cover: fills the display, the middle cropped; stretch: the whole\n"
     "                picture to 64x64\n"
-    "  --dither M    floyd (default): Floyd-Steinberg error diffusion in linear light,\n"
-    "                then refined by search against the picture as the eye blurs it;\n"
-    "                atkinson: Atkinson's diffusion, refined the same way;\n"
+    "  --dither M    crisp (default): for the display's pixels seen one by one: text\n"
+    "                and lines stay solid strokes, shapes whole, pages and grounds\n"
+    "                clean, the light kept near the picture's; best for icons, title\n"
+    "                screens, game art, anything with shapes and text;\n"
+    "                light-true (or floyd): the light exactly as the eye adds it up\n"
+    "                from a distance (error diffusion in linear light, refined);\n"
+    "                best for photos and smooth gradients, where shapes matter less;\n"
+    "                atkinson: Atkinson's diffusion, refined like light-true;\n"
     "                ordered: 8x8 Bayer matrix; none: a plain threshold\n"
     "  --threshold T with --dither none: lit above brightness T (0-255), or auto\n"
     "                (default: Otsu's threshold of the picture); implies --dither none\n"
-    "  --no-refine   error diffusion alone, without the search\n"
+    "  --no-refine   the method's start alone, without its search\n"
     "  --invert      swap lit and unlit (the black bars of contain stay black)\n"
     "  --ascii       also print each result as the display shows it\n"
     "A picture that already is 64x64 black and white is kept as it is. On Windows, IMAGE\n"

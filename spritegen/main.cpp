@@ -2,7 +2,7 @@
 // page-byte arrays a game for the display draws from, in one C header.
 //
 //   spritegen [-o FILE] [--frames WxH] [--mask none|separate|interleaved]
-//             [--dither floyd|atkinson|ordered|none] [--threshold N]
+//             [--dither crisp|light-true|atkinson|ordered|none] [--threshold N]
 //             [--invert] [--name ID] PICTURE...
 //
 // The steps: read every picture and cut it into frames (spriteArt.h); name
@@ -28,7 +28,8 @@ namespace {
 
 const char* const usageText =
     "usage: spritegen [-o FILE] [--frames WxH] [--mask none|separate|interleaved]\n"
-    "                 [--dither floyd|atkinson|ordered|none] [--threshold N] [--invert]\n"
+    "                 [--dither crisp|light-true|atkinson|ordered|none] [--threshold N]\n"
+    "                 [--invert]\n"
     "                 [--name ID] PICTURE...\n"
     "       spritegen -h | --help | --version\n"
     "Makes each PICTURE (PNG, GIF with its frames, BMP...) a sprite for the display: an\n"
@@ -43,7 +44,8 @@ const char* const usageText =
     "                   layout; interleaved: each image byte followed by its mask\n"
     "                   byte (default: none for opaque art, separate for art with\n"
     "                   transparency; alpha above half is drawn)\n"
-    "  --dither M       for art that is not drawn in two tones: floyd, atkinson\n"
+    "  --dither M       for art that is not drawn in two tones: crisp (shapes and\n"
+    "                   strokes kept, as picfit's default), light-true or atkinson\n"
     "                   (error diffusion in linear light, refined by search),\n"
     "                   ordered (8x8 Bayer), none (default: lit above half the light)\n"
     "  --threshold N    with --dither none: lit above stored brightness N (0-255)\n"

@@ -1,13 +1,15 @@
 #include "makeCover.h"
 
 #include "searchRefine.h"
+#include "structureSearch.h"
 
 bool ditherFromName(const std::string& name, Dither& dither)
 {
     static const struct {
         const char* name;
         Dither dither;
-    } names[] = {{"floyd", Dither::floyd}, {"atkinson", Dither::atkinson}, {"ordered", Dither::ordered}, {"none", Dither::none}};
+    } names[] = {{"crisp", Dither::crisp},     {"light-true", Dither::floyd}, {"floyd", Dither::floyd},
+                 {"atkinson", Dither::atkinson}, {"ordered", Dither::ordered},  {"none", Dither::none}};
     for (const auto& n : names)
         if (name == n.name) {
             dither = n.dither;
@@ -32,6 +34,11 @@ bool readTwoTone(const unsigned char* rgba, int w, int h, DisplayPixels lit)
 void reduceToTwoTones(const FittedPicture& picture, Dither dither, int threshold, bool refine, std::uint8_t* lit)
 {
     switch (dither) {
+    case Dither::crisp: {
+        std::vector<std::uint8_t> flat = startForStructure(picture, lit);
+        if (refine) refineForStructure(picture, lit, crispToneWeight, 2, &flat);
+        return;
+    }
     case Dither::floyd:
         diffuseFloydSteinberg(picture, lit);
         break;

@@ -9,15 +9,24 @@
 #include "fitPicture.h"
 #include "toneMethods.h"
 
-enum class Dither { floyd, atkinson, ordered, none };
+// crisp: error diffusion in the stored coding, refined by search for the
+// structure a person sees pixel by pixel (structureSearch.h) with the light
+// kept near; floyd (also named light-true) and atkinson: error diffusion in
+// linear light, refined by search for the light the eye adds up from a
+// little distance (searchRefine.h); ordered: the 8 x 8 Bayer matrix; none:
+// a plain threshold.
+enum class Dither { crisp, floyd, atkinson, ordered, none };
 
-// The method a command line names: "floyd", "atkinson", "ordered" or
-// "none". False for any other name.
+// How much the light counts against the structure in crisp's search.
+constexpr double crispToneWeight = 2.0;
+
+// The method a command line names: "crisp", "light-true", "floyd",
+// "atkinson", "ordered" or "none". False for any other name.
 bool ditherFromName(const std::string& name, Dither& dither);
 
 struct CoverOptions {
     FitMode fit = FitMode::contain;
-    Dither dither = Dither::floyd;
+    Dither dither = Dither::crisp;
     bool refine = true;   // direct binary search after error diffusion
     int threshold = -1;   // Dither::none: 0-255, or -1 for Otsu's
     bool invert = false;  // swap lit and unlit (the picture's, not the bars)

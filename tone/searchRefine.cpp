@@ -8,7 +8,7 @@
 namespace {
 
 constexpr int blurRadius = 3;                         // the Gaussian, cut at 3 sigma
-constexpr int reach = 2 * blurRadius;                 // of its autocorrelation
+constexpr int reach = BlurredLightError::reach;       // of its autocorrelation
 constexpr int reachSide = 2 * reach + 1;
 
 // The taps of the Gaussian of sigma 1, cut at 3 sigma, summing to 1; the
@@ -55,62 +55,67 @@ const Autocorrelation& autocorrelation()
 
 }  // namespace
 
+BlurredLightError::BlurredLightError(const FittedPicture& picture, const std::uint8_t* lit)
+    : stride_(picture.canvasWidth + 2 * reach),
+      cross_(static_cast<std::size_t>(stride_) * (picture.canvasHeight + 2 * reach), 0.0)
+{
+    const int columns = picture.canvasWidth, rows = picture.canvasHeight;
+    // The autocorrelation of a Gaussian is the Gaussian applied twice, and
+    // each application splits into rows and columns. The error is laid in a
+    // grid with room for the two blurs to spread into (zeros outside the
+    // display), so no loop needs a bounds check.
+    const GaussianTaps g;
+    constexpr int margin = 2 * blurRadius;
+    const int grid = columns + 2 * margin, gridRows = rows + 2 * margin;
+    const std::size_t cells = static_cast<std::size_t>(grid) * gridRows;
+    std::vector<double> work(4 * cells, 0.0);
+    double* error = work.data();
+    double* across = error + cells;
+    double* once = across + cells;
+    double* twice = once + cells;
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < columns; ++x)
+            error[(y + margin) * grid + x + margin] = lit[y * columns + x] - picture.light[y * columns + x];
+    auto blur = [&](const double* from, double* to, int step, int y0, int y1, int x0, int x1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const double* centre = from + y * grid + x;
+                double sum = 0;
+                for (int k = -blurRadius; k <= blurRadius; ++k) sum += g(k) * centre[k * step];
+                to[y * grid + x] = sum;
+            }
+    };
+    // Rows y0..y1 and columns x0..x1 of each step: the inner part is the
+    // canvas, the outer the canvas and what the first blur spread into.
+    const int innerX0 = margin, innerX1 = margin + columns, outerX0 = blurRadius, outerX1 = grid - blurRadius;
+    const int innerY0 = margin, innerY1 = margin + rows, outerY0 = blurRadius, outerY1 = gridRows - blurRadius;
+    blur(error, across, 1, innerY0, innerY1, outerX0, outerX1);    // rows of the error: once along
+    blur(across, once, grid, outerY0, outerY1, outerX0, outerX1);  // then down: blurred once
+    blur(once, across, 1, outerY0, outerY1, innerX0, innerX1);     // along again
+    blur(across, twice, grid, innerY0, innerY1, innerX0, innerX1);  // and down: twice
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < columns; ++x) at(x, y) = twice[(y + margin) * grid + x + margin];
+}
+
+double BlurredLightError::shared(int dx, int dy) { return autocorrelation()(dx, dy); }
+
+void BlurredLightError::toggle(int x, int y, double amount)
+{
+    const Autocorrelation& c = autocorrelation();
+    for (int dy = -reach; dy <= reach; ++dy) {
+        double* row = &at(x - reach, y + dy);
+        const double* weights = c.at[dy + reach];
+        for (int dx = 0; dx < reachSide; ++dx) row[dx] += amount * weights[dx];
+    }
+}
+
 void refineBySearch(const FittedPicture& picture, std::uint8_t* lit, int maxPasses)
 {
     const Autocorrelation& c = autocorrelation();
     const int columns = picture.canvasWidth, rows = picture.canvasHeight;
-    // crossError: the error (lit - light) correlated with the blur's
-    // autocorrelation, on the display and a margin of `reach` (where
-    // nothing is read, so that spreading a change needs no bounds checks).
-    // Toggling p by a (+1 on, -1 off) changes the squared blurred error by
-    // 2 a crossError[p] + c(0, 0).
-    const int stride = columns + 2 * reach;
-    std::vector<double> crossError(static_cast<std::size_t>(stride) * (rows + 2 * reach), 0.0);
-    auto at = [&](int x, int y) -> double& { return crossError[(y + reach) * stride + x + reach]; };
-    {
-        // The autocorrelation of a Gaussian is the Gaussian applied twice,
-        // and each application splits into rows and columns. The error is
-        // laid in a grid with room for the two blurs to spread into (zeros
-        // outside the display), so no loop needs a bounds check.
-        const GaussianTaps g;
-        constexpr int margin = 2 * blurRadius;
-        const int grid = columns + 2 * margin, gridRows = rows + 2 * margin;
-        const std::size_t cells = static_cast<std::size_t>(grid) * gridRows;
-        std::vector<double> work(4 * cells, 0.0);
-        double* error = work.data();
-        double* across = error + cells;
-        double* once = across + cells;
-        double* twice = once + cells;
-        for (int y = 0; y < rows; ++y)
-            for (int x = 0; x < columns; ++x)
-                error[(y + margin) * grid + x + margin] = lit[y * columns + x] - picture.light[y * columns + x];
-        auto blur = [&](const double* from, double* to, int step, int y0, int y1, int x0, int x1) {
-            for (int y = y0; y < y1; ++y)
-                for (int x = x0; x < x1; ++x) {
-                    const double* centre = from + y * grid + x;
-                    double sum = 0;
-                    for (int k = -blurRadius; k <= blurRadius; ++k) sum += g(k) * centre[k * step];
-                    to[y * grid + x] = sum;
-                }
-        };
-        // Rows y0..y1 and columns x0..x1 of each step: the inner part is the
-        // canvas, the outer the canvas and what the first blur spread into.
-        const int innerX0 = margin, innerX1 = margin + columns, outerX0 = blurRadius, outerX1 = grid - blurRadius;
-        const int innerY0 = margin, innerY1 = margin + rows, outerY0 = blurRadius, outerY1 = gridRows - blurRadius;
-        blur(error, across, 1, innerY0, innerY1, outerX0, outerX1);    // rows of the error: once along
-        blur(across, once, grid, outerY0, outerY1, outerX0, outerX1);  // then down: blurred once
-        blur(once, across, 1, outerY0, outerY1, innerX0, innerX1);     // along again
-        blur(across, twice, grid, innerY0, innerY1, innerX0, innerX1);  // and down: twice
-        for (int y = 0; y < rows; ++y)
-            for (int x = 0; x < columns; ++x) at(x, y) = twice[(y + margin) * grid + x + margin];
-    }
-    auto spread = [&](int x, int y, double amount) {
-        for (int dy = -reach; dy <= reach; ++dy) {
-            double* row = &at(x - reach, y + dy);
-            const double* weights = c.at[dy + reach];
-            for (int dx = 0; dx < reachSide; ++dx) row[dx] += amount * weights[dx];
-        }
-    };
+    BlurredLightError error(picture, lit);
+    auto at = [&](int x, int y) { return error.cross(x, y); };
+    auto spread = [&](int x, int y, double amount) { error.toggle(x, y, amount); };
 
     // A pixel is looked at again only when a change since its last look
     // came within reach of it: elsewhere nothing it depends on has moved.

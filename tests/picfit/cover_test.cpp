@@ -253,3 +253,126 @@ TEST(LinearLight, ThresholdsAgreeWithTheNearestCode)
         for (int code = -1; code <= 255; ++code)
             ASSERT_EQ(light > lightAboveCode(code), codeFromLinear(light) > code) << light << " " << code;
 }
+
+// What a person relies on to recognise a cover, pixel by pixel, under the
+// default method.
+namespace {
+
+// Five-by-seven letters, '#' drawn.
+const char* const letters[][7] = {
+    {"#...#", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"},  // H
+    {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "#####"},  // I
+    {".###.", "#...#", "#....", ".###.", "....#", "#...#", ".###."},  // S
+    {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."},  // T
+};
+
+// Two lines of text ("HIST" twice), drawn at `scale` from (4, 10), moved
+// by `shift` pixels of the drawing, in `ink` on `ground`; `drawn` gets the
+// 64x64 pixels the letters cover.
+Picture text(int scale, unsigned char ink, unsigned char ground, std::vector<bool>* drawn = nullptr, int shift = 0)
+{
+    auto covered = [](int x, int y) {
+        for (int line = 0; line < 2; ++line)
+            for (int i = 0; i < 4; ++i) {
+                int left = 4 + i * 8, top = 10 + line * 14;
+                if (x >= left && x < left + 5 && y >= top && y < top + 7 && letters[i][y - top][x - left] == '#') return true;
+            }
+        return false;
+    };
+    if (drawn)
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) drawn->push_back(covered(x, y));
+    return Picture(64 * scale, 64 * scale, [&](int x, int y) {
+        return grey(x >= shift && y >= shift && covered((x - shift) / scale, (y - shift) / scale) ? ink : ground);
+    });
+}
+
+}  // namespace
+
+TEST(Eye, AOnePixelLineStaysUnbroken)
+{
+    // Lines of light grey on black: across, down and diagonal.
+    Picture lines(64, 64, [](int x, int y) { return grey(y == 20 || x == 40 || x == y ? 220 : 0); });
+    Cover c = cover(lines, CoverOptions{});
+    for (int i = 0; i < 64; ++i) {
+        EXPECT_TRUE(c.at(i, 20)) << i;
+        EXPECT_TRUE(c.at(40, i)) << i;
+        EXPECT_TRUE(c.at(i, i)) << i;
+    }
+    EXPECT_EQ(c.count(), 64 * 3 - 3);
+}
+
+TEST(Eye, TextStaysItsStrokes)
+{
+    // At the display's own size, in off-white on near black: the same pixels.
+    std::vector<bool> drawn;
+    Cover atSize = cover(text(1, 235, 18, &drawn), CoverOptions{});
+    for (int i = 0; i < 64 * 64; ++i) ASSERT_EQ(atSize.lit[i] != 0, drawn[i]) << i % 64 << "," << i / 64;
+    // Drawn twice as large and fitted down: every stroke pixel kept, nothing
+    // lit that is not a stroke.
+    Cover fitted = cover(text(2, 255, 0), CoverOptions{});
+    for (int i = 0; i < 64 * 64; ++i) ASSERT_EQ(fitted.lit[i] != 0, drawn[i]) << i % 64 << "," << i / 64;
+    // And off the display's grid by half a pixel, every stroke blurred over
+    // two: each stroke pixel still lit or lit beside it, nothing far from a
+    // stroke, and no more than the strokes' own weight again.
+    Cover blurred = cover(text(2, 255, 0, nullptr, 1), CoverOptions{});
+    int strokes = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            auto near = [&](int r, const std::function<bool(int, int)>& is) {
+                for (int qy = std::max(0, y - r); qy <= std::min(63, y + r); ++qy)
+                    for (int qx = std::max(0, x - r); qx <= std::min(63, x + r); ++qx)
+                        if (is(qx, qy)) return true;
+                return false;
+            };
+            strokes += drawn[y * 64 + x];
+            if (drawn[y * 64 + x]) {
+                EXPECT_TRUE(near(1, [&](int qx, int qy) { return blurred.at(qx, qy); })) << x << "," << y;
+            }
+            if (blurred.at(x, y)) {
+                EXPECT_TRUE(near(1, [&](int qx, int qy) { return drawn[qy * 64 + qx]; })) << x << "," << y;
+            }
+        }
+    EXPECT_LE(blurred.count(), 2 * strokes);
+    EXPECT_GE(blurred.count(), strokes * 3 / 4);
+}
+
+TEST(Eye, ADimSilhouetteOnBlackKeepsItsWholeOutline)
+{
+    for (unsigned char shade : {35, 60, 100}) {
+        SCOPED_TRACE(static_cast<int>(shade));
+        auto inside = [](int x, int y) { return (x - 32) * (x - 32) + (y - 32) * (y - 32) < 20 * 20; };
+        Picture silhouette(64, 64, [&](int x, int y) { return grey(inside(x, y) ? shade : 0); });
+        Cover c = cover(silhouette, CoverOptions{});
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                bool edge = inside(x, y) && (!inside(x + 1, y) || !inside(x - 1, y) || !inside(x, y + 1) || !inside(x, y - 1));
+                if (edge) {
+                    EXPECT_TRUE(c.at(x, y)) << x << "," << y;
+                }
+                if (!inside(x, y)) {
+                    EXPECT_FALSE(c.at(x, y)) << x << "," << y;
+                }
+            }
+    }
+}
+
+TEST(Eye, AFlatToneGivesAnEvenPattern)
+{
+    for (unsigned char shade : {64, 128, 188}) {
+        SCOPED_TRACE(static_cast<int>(shade));
+        Cover c = cover(Picture(64, 64, [&](int, int) { return grey(shade); }), CoverOptions{});
+        // Every 16x16 block holds about as many lit pixels as the others.
+        int least = 256, most = 0;
+        for (int by = 0; by < 4; ++by)
+            for (int bx = 0; bx < 4; ++bx) {
+                int n = 0;
+                for (int y = 0; y < 16; ++y)
+                    for (int x = 0; x < 16; ++x) n += c.at(bx * 16 + x, by * 16 + y);
+                least = std::min(least, n);
+                most = std::max(most, n);
+            }
+        EXPECT_GT(least, 0);
+        EXPECT_LE(most - least, 24) << least << " to " << most;
+    }
+}

@@ -1,0 +1,37 @@
+// Refining a two-tone picture for a display whose pixels are seen one by
+// one: pixels are toggled wherever that raises the picture's structural
+// similarity (SSIM, Gaussian windows of sigma 1.5) to the picture in its
+// stored sRGB coding, with the light the eye adds up from a little
+// distance (the blurred linear-light error of searchRefine.h) weighed
+// against it. Strokes stay solid, silhouettes whole, flat areas clean; the
+// light stays near the picture's. Only pixels inside the picture's
+// rectangle change.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "fitPicture.h"
+
+// Floyd-Steinberg error diffusion in the stored coding, passing on half of
+// each error: shapes already whole.
+void diffuseCodedHalf(const FittedPicture& picture, std::uint8_t* lit);
+
+// The start of the search: diffuseCodedHalf where the picture has
+// structure; where it is flat, the even pattern of error diffusion in
+// linear light, or clean black or white where it is all but black or white
+// (a page, a dark ground). Returns where it is flat: those pixels the search
+// leaves as they are.
+std::vector<std::uint8_t> startForStructure(const FittedPicture& picture, std::uint8_t* lit);
+
+// The outlines of dim shapes on black: pixels of an even shape darker than
+// half, at a step to all but black. A person sees
+// such a shape by its outline; dots inside would scatter it. One byte a
+// pixel of the canvas, 1 on an outline.
+std::vector<std::uint8_t> dimOutlines(const FittedPicture& picture);
+
+// toneWeight: how much the squared blurred light error (per pixel) counts
+// against the structure deficit (1 - mean SSIM). The outlines of dim shapes
+// are lit first and kept.
+void refineForStructure(const FittedPicture& picture, std::uint8_t* lit, double toneWeight, int maxPasses = 2,
+                        const std::vector<std::uint8_t>* fixed = nullptr);
