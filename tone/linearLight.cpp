@@ -1,18 +1,29 @@
 #include "linearLight.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
 namespace {
 
+constexpr int buckets = 4096;  // of the linear range, for a quick start of the search
+
 struct CodeTable {
     float linear[256];
+    // The last code whose linear value is at most k / buckets.
+    unsigned char lastAtOrBelow[buckets + 1];
     CodeTable()
     {
         for (int code = 0; code < 256; ++code) {
             double c = code / 255.0;
             linear[code] = static_cast<float>(c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+        }
+        int code = 0;
+        for (int k = 0; k <= buckets; ++k) {
+            float value = static_cast<float>(k) / buckets;
+            while (code < 255 && linear[code + 1] <= value) ++code;
+            lastAtOrBelow[k] = static_cast<unsigned char>(code);
         }
     }
 };
@@ -27,11 +38,15 @@ const CodeTable& table()
 
 unsigned char codeFromLinear(float linear)
 {
-    // The nearest of the 256 codes, by bisection over their linear values.
-    const float* values = table().linear;
+    // The nearest of the 256 codes, by bisection over their linear values
+    // between the codes of the bucket the value falls in: low is the last
+    // code at or below the value, high the first above it.
+    const CodeTable& codes = table();
+    const float* values = codes.linear;
     if (!(linear > 0.0f)) return 0;
     if (linear >= 1.0f) return 255;
-    int low = 0, high = 255;
+    int k = static_cast<int>(linear * buckets);
+    int low = codes.lastAtOrBelow[k], high = std::min(255, codes.lastAtOrBelow[k + 1] + 1);
     while (high - low > 1) {
         int middle = (low + high) / 2;
         (values[middle] <= linear ? low : high) = middle;

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int radius = 3;  // of the SSIM window: sigma 1.5, cut at 2 sigma
+constexpr int radius = 2;  // of the SSIM window: sigma 1.5, cut at its 5x5 middle
 constexpr int windowSide = 2 * radius + 1;
 constexpr double c1 = 0.01 * 0.01, c2 = 0.03 * 0.03;  // SSIM's constants for values of 0 to 1
 constexpr float c1f = static_cast<float>(c1), c2f = static_cast<float>(c2);
