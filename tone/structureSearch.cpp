@@ -15,9 +15,17 @@ constexpr int windowSide = 2 * radius + 1;
 constexpr double c1 = 0.01 * 0.01, c2 = 0.03 * 0.03;  // SSIM's constants for values of 0 to 1
 constexpr float c1f = static_cast<float>(c1), c2f = static_cast<float>(c2);
 constexpr double flatVariance = 0.0004;  // a window's variance (0.02 squared) below which the picture is flat
-constexpr double ownWeight = 0.6;
-constexpr float black = 0.06f;  // stored values below this are black to the eye
-constexpr double cleanDark = 0.1;  // flat areas this near black (or white) are drawn clean  // of a pixel's distance from its own stored value
+constexpr double ownWeight = 0.6;  // of a pixel's distance from its own stored value
+constexpr float black = 0.06f;     // stored values below this are black to the eye
+constexpr double cleanDark = 0.1;  // flat areas this near black (or white) are drawn clean
+
+// The picture's stored values, 0 to 1, a pixel of the canvas each.
+std::vector<float> codedPicture(const FittedPicture& picture)
+{
+    std::vector<float> coded(picture.light.size());
+    for (std::size_t i = 0; i < coded.size(); ++i) coded[i] = codeFromLinear(picture.light[i]) / 255.0f;
+    return coded;
+}
 
 struct Window {
     float at[windowSide][windowSide];
@@ -45,10 +53,9 @@ class Similarity {
 public:
     Similarity(const FittedPicture& picture, const std::uint8_t* lit)
         : columns_(picture.canvasWidth), rows_(picture.canvasHeight), count_(static_cast<std::size_t>(columns_) * rows_),
-          y_(count_), inverseWeight_(count_), meanY_(count_), twiceMeanY_(count_), meanYSquaredC1_(count_),
+          y_(codedPicture(picture)), inverseWeight_(count_), meanY_(count_), twiceMeanY_(count_), meanYSquaredC1_(count_),
           varianceYC2_(count_), sumX_(count_), sumXY_(count_), ssim_(count_)
     {
-        for (std::size_t i = 0; i < count_; ++i) y_[i] = codeFromLinear(picture.light[i]) / 255.0f;
         const Window& w = window();
         for (int qy = 0; qy < rows_; ++qy)
             for (int qx = 0; qx < columns_; ++qx) {
@@ -135,9 +142,8 @@ private:
 
 std::vector<std::uint8_t> dimOutlines(const FittedPicture& picture)
 {
-    const int columns = picture.canvasWidth, rows = picture.canvasHeight;
-    std::vector<float> coded(static_cast<std::size_t>(columns) * rows);
-    for (std::size_t i = 0; i < coded.size(); ++i) coded[i] = codeFromLinear(picture.light[i]) / 255.0f;
+    const int columns = picture.canvasWidth;
+    const std::vector<float> coded = codedPicture(picture);
     // Past the picture's edge (the canvas's, or the bars of a picture shown
     // whole) it goes on as it is at the edge: its edge is no step.
     auto at = [&](int x, int y) {
@@ -170,9 +176,9 @@ void diffuseCodedHalf(const FittedPicture& picture, std::uint8_t* lit)
     const int w = picture.width, h = picture.height, stride = w + 2;
     std::vector<float> field(static_cast<std::size_t>(stride) * (h + 1), 0.0f);
     auto at = [&](int x, int y) -> float& { return field[static_cast<std::size_t>(y) * stride + x + 1]; };
+    const std::vector<float> coded = codedPicture(picture);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            at(x, y) = codeFromLinear(picture.light[static_cast<std::size_t>(picture.top + y) * columns + picture.left + x]) / 255.0f;
+        for (int x = 0; x < w; ++x) at(x, y) = coded[static_cast<std::size_t>(picture.top + y) * columns + picture.left + x];
     for (int y = 0; y < h; ++y) {
         int step = y % 2 == 0 ? 1 : -1;
         int x = step > 0 ? 0 : w - 1;
@@ -198,8 +204,7 @@ std::vector<std::uint8_t> startForStructure(const FittedPicture& picture, std::u
     // clump the pixels of an even tone.
     std::vector<std::uint8_t> even(static_cast<std::size_t>(columns) * rows), flat(even.size(), 0);
     diffuseFloydSteinberg(picture, even.data());
-    std::vector<float> coded(even.size());
-    for (std::size_t i = 0; i < coded.size(); ++i) coded[i] = codeFromLinear(picture.light[i]) / 255.0f;
+    const std::vector<float> coded = codedPicture(picture);
     const Window& w = window();
     for (int y = picture.top; y < picture.top + picture.height; ++y)
         for (int x = picture.left; x < picture.left + picture.width; ++x) {
