@@ -60,6 +60,90 @@ std::map<std::string, long> readDefines(const std::string& text)
     return defines;
 }
 
+// A packed array (spritegen --compress: width, height, a form byte, then
+// frames that unpack on their own) made plain: width, height, the frames'
+// page bytes. Every read is checked, as the header may be anything.
+bool unpackArray(const Array& packed, int frames, std::vector<int>& plain, std::string& error)
+{
+    const std::vector<int>& in = packed.bytes;
+    auto broken = [&](const std::string& what) {
+        error = "array " + packed.name + " is not a packed sprite: " + what;
+        return false;
+    };
+    if (in.size() < 3) return broken("it is too short");
+    const int form = in[2], lowBits = form & 7;
+    const std::size_t frameBytes = static_cast<std::size_t>(in[0]) * ((in[1] + 7) / 8) * ((form & 0x20) ? 2 : 1);
+    plain.assign(in.begin(), in.begin() + 2);
+    std::size_t at = 3;
+    for (int f = 0; f < frames; ++f) {
+        std::size_t end = in.size(), start = plain.size();
+        if (form & 0x80) {
+            if (at + frameBytes > in.size()) return broken("a frame ends early");
+            plain.insert(plain.end(), in.begin() + static_cast<long>(at), in.begin() + static_cast<long>(at + frameBytes));
+            at += frameBytes;
+            continue;
+        }
+        if (!(form & 0x40)) {
+            if (at >= in.size()) return broken("a frame is missing");
+            std::size_t length = static_cast<std::size_t>(in[at++]);
+            if (length & 0x80) {
+                if (at >= in.size()) return broken("a frame is missing");
+                length = ((length & 0x7F) << 8) | static_cast<std::size_t>(in[at++]);
+            }
+            if (at + length > in.size()) return broken("a frame ends early");
+            end = at + length;
+        }
+        int bits = 0x80;
+        bool ok = true;
+        auto bit = [&]() {
+            if (bits == 0x80) {
+                if (at >= end) return ok = false, 0;
+                bits = in[at++];
+                int b = bits >> 7;
+                bits = ((bits << 1) | 1) & 0xFF;
+                return b;
+            }
+            int b = bits >> 7;
+            bits = (bits << 1) & 0xFF;
+            return b;
+        };
+        auto number = [&]() {
+            std::size_t n = 1;
+            while (ok && bit() && n <= frameBytes) n = (n << 1) | static_cast<std::size_t>(bit());
+            return n;
+        };
+        std::size_t offset = 1, n;
+        auto out = [&] { return plain.size() - start; };
+        bool literals = true, afterLiterals = false;
+        while (ok && out() < frameBytes) {
+            if (literals) {
+                n = number();
+                if (!ok || n > frameBytes - out() || at + n > end) return broken("its literal bytes run past the frame");
+                plain.insert(plain.end(), in.begin() + static_cast<long>(at), in.begin() + static_cast<long>(at + n));
+                at += n;
+                afterLiterals = true;
+            } else {
+                if (afterLiterals && !bit()) {
+                    n = number();
+                } else {
+                    offset = number() - 1;
+                    for (int b = 0; b < lowBits; ++b) offset = (offset << 1) | static_cast<std::size_t>(bit());
+                    offset++;
+                    n = number() + 1;
+                }
+                if (!ok || offset > out() || n > frameBytes - out()) return broken("a copy reaches outside the frame");
+                for (std::size_t i = 0; i < n; ++i) plain.push_back(plain[plain.size() - offset]);
+                afterLiterals = false;
+            }
+            if (!ok) return broken("a frame ends early");
+            if (out() < frameBytes) literals = afterLiterals ? false : !bit();
+        }
+        if (!ok) return broken("a frame ends early");
+        if (!(form & 0x40)) at = end;
+    }
+    return true;
+}
+
 std::string upper(std::string name)
 {
     for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -75,6 +159,19 @@ bool parseSpriteHeader(const std::string& text, std::vector<SpriteImage>& sprite
     std::vector<Array> arrays;
     if (!readArrays(text, arrays, error)) return false;
     std::map<std::string, long> defines = readDefines(text);
+    // A header of packed sprites includes the unpacker: its arrays are made
+    // plain first.
+    if (text.find("#include \"spriteunpack.h\"") != std::string::npos)
+        for (Array& array : arrays) {
+            std::string name = array.name;
+            if (name.size() > 5 && name.compare(name.size() - 5, 5, "_mask") == 0 && !defines.count(upper(name) + "_FRAMES"))
+                name = name.substr(0, name.size() - 5);
+            auto frames = defines.find(upper(name) + "_FRAMES");
+            if (frames == defines.end() || frames->second < 1 || frames->second > 65536) continue;  // refused below
+            std::vector<int> plain;
+            if (!unpackArray(array, static_cast<int>(frames->second), plain, error)) return false;
+            array.bytes = std::move(plain);
+        }
     std::map<std::string, const Array*> byName;
     for (const Array& array : arrays) byName[array.name] = &array;
     for (const Array& array : arrays) {

@@ -22,7 +22,7 @@ in_git && tree_before=$(git -C "$ROOT" status --porcelain)
 need_build_packages
 need_packages libgtest-dev g++-mingw-w64-x86-64-posix wine64 clang libclang-rt-14-dev \
     dpkg-dev lintian unzip mtools qemu-system-x86 busybox-static cpio xfonts-base fonts-dejavu-core pcf2bdf \
-    gcc-avr binutils-avr avr-libc kobodeluxe-data
+    gcc-avr binutils-avr avr-libc kobodeluxe-data libsimavr-dev
 
 echo "== Windows build"
 build_windows

@@ -3,12 +3,13 @@
 //
 //   spritegen [-o FILE] [--frames WxH] [--mask none|separate|interleaved]
 //             [--dither crisp|light-true|atkinson|ordered|none] [--threshold N]
-//             [--invert] [--name ID] PICTURE...
+//             [--invert] [--compress] [--name ID] PICTURE...
 //
 // The steps: read every picture and cut it into frames (spriteArt.h); name
 // its array and refuse names that clash; make its frames two tones and its
-// mask (spriteBytes.h); write the header (spriteHeader.h) safely, complete
-// or not at all.
+// mask (spriteBytes.h); pack them with --compress (spriteCompress.h); write
+// the header (spriteHeader.h) safely, complete or not at all, and with packed
+// sprites the unpacker's header beside it.
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,7 +30,7 @@ namespace {
 const char* const usageText =
     "usage: spritegen [-o FILE] [--frames WxH] [--mask none|separate|interleaved]\n"
     "                 [--dither crisp|light-true|atkinson|ordered|none] [--threshold N]\n"
-    "                 [--invert]\n"
+    "                 [--invert] [--compress]\n"
     "                 [--name ID] PICTURE...\n"
     "       spritegen -h | --help | --version\n"
     "Makes each PICTURE (PNG, GIF with its frames, BMP...) a sprite for the display: an\n"
@@ -50,6 +51,10 @@ const char* const usageText =
     "                   ordered (8x8 Bayer), none (default: lit above half the light)\n"
     "  --threshold N    with --dither none: lit above stored brightness N (0-255)\n"
     "  --invert         swap lit and unlit (transparent pixels stay unlit)\n"
+    "  --compress       pack each sprite's frames (each unpacks on its own) and write\n"
+    "                   spriteunpack.h beside the header: spriteUnpack() and\n"
+    "                   spriteDraw() for the device; a sprite that packing would not\n"
+    "                   make smaller is stored plain, in the same framing\n"
     "  --name ID        the array's name, for a single PICTURE\n"
     "Art drawn in two tones (at most two colours) is taken as drawn, the lighter lit.\n"
     "Sprites are at most 255 on a side. On Windows, PICTURE may hold the wildcards *\n"
@@ -67,11 +72,18 @@ struct Settings {
     std::string output = "sprites.h";
     int frameWidth = 0, frameHeight = 0;  // of the pictures that follow
     bool maskGiven = false;
+    bool compress = false;
     MaskForm mask = MaskForm::none;
     ToneSettings tones;
     std::string name;
     std::vector<Picture> pictures;
 };
+
+std::string baseName(const std::string& path)
+{
+    std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
 
 bool parseSize(const std::string& text, int& w, int& h)
 {
@@ -113,6 +125,8 @@ bool parseArguments(const std::vector<std::string>& arguments, Settings& setting
             return false;
         } else if (arg == "--invert") {
             settings.tones.invert = true;
+        } else if (arg == "--compress") {
+            settings.compress = true;
         } else if (name == "-o") {
             if (!option.value(value) || value.empty()) return bad("-o needs a file name");
             settings.output = value;
@@ -154,15 +168,22 @@ bool parseArguments(const std::vector<std::string>& arguments, Settings& setting
     if (settings.pictures.empty()) return status = badCommandLine("no pictures given", usageText), false;
     if (framesPending)
         return status = badCommandLine("--frames cuts the pictures after it, and none follows", usageText), false;
+    if (settings.compress && baseName(settings.output) == unpackerName)
+        return status = badCommandLine("with --compress, spriteunpack.h is written beside the header: name the header otherwise",
+                                       usageText),
+               false;
     if (nameGiven && settings.pictures.size() != 1)
         return status = badCommandLine("--name names the array of a single picture", usageText), false;
     return true;
 }
 
-std::string baseName(const std::string& path)
+// Writes a file whole or leaves it as it was.
+bool writeWhole(const std::string& path, const std::string& text)
 {
-    std::size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    OutputFile file;
+    if (!beginOutput(file, path.c_str())) return false;
+    std::fwrite(text.data(), 1, text.size(), file.stream);
+    return finishOutput(file);
 }
 
 bool refuse(const std::string& file, const std::string& reason)
@@ -222,11 +243,16 @@ int main(int argc, char** argv)
         for (const std::string& use : uses) taken[use] = path;
 
         std::vector<SpriteFrame> frames = spriteTones(art, settings.tones);
-        SpriteEntry sprite{name, baseName(path), art.width, art.height, static_cast<int>(frames.size()), "no mask", {}, {}};
+        SpriteEntry sprite{name, baseName(path), art.width, art.height, static_cast<int>(frames.size()), "no mask", {}, {}, false, {}, {}};
         if (mask == MaskForm::interleaved) sprite.form = "mask interleaved";
         if (mask == MaskForm::separate) sprite.form = "mask separate";
         spriteBytes(frames, art.width, art.height, mask == MaskForm::interleaved, sprite.image,
                     mask == MaskForm::separate ? &sprite.mask : nullptr);
+        if (settings.compress) {
+            sprite.packed = true;
+            sprite.packedImage = packSprite(sprite.image, sprite.frames, mask == MaskForm::interleaved);
+            if (!sprite.mask.empty()) sprite.packedMask = packSprite(sprite.mask, sprite.frames, false);
+        }
         sprites.push_back(std::move(sprite));
     }
     if (!allTaken) {
@@ -234,14 +260,31 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    std::string text = spriteHeader(baseName(settings.output), sprites);
-    OutputFile header;
-    if (!beginOutput(header, settings.output.c_str())) return refuse(settings.output, "cannot be written"), 1;
-    std::fwrite(text.data(), 1, text.size(), header.stream);
-    if (!finishOutput(header)) return refuse(settings.output, "cannot be written"), 1;
-    for (const SpriteEntry& sprite : sprites)
-        std::printf("%s: %s, %dx%d, %d frame%s, %s\n", sprite.file.c_str(), sprite.name.c_str(), sprite.width,
+    // The unpacker first: a header of packed sprites is never left without it.
+    std::string unpacker;
+    if (settings.compress) {
+        std::size_t slash = settings.output.find_last_of("/\\");
+        unpacker = (slash == std::string::npos ? std::string() : settings.output.substr(0, slash + 1)) + unpackerName;
+        if (!writeWhole(unpacker, unpackerHeader())) return refuse(unpacker, "cannot be written"), 1;
+    }
+    if (!writeWhole(settings.output, spriteHeader(baseName(settings.output), sprites)))
+        return refuse(settings.output, "cannot be written"), 1;
+    std::size_t plainBytes = 0, packedBytes = 0;
+    for (const SpriteEntry& sprite : sprites) {
+        std::printf("%s: %s, %dx%d, %d frame%s, %s", sprite.file.c_str(), sprite.name.c_str(), sprite.width,
                     sprite.height, sprite.frames, sprite.frames == 1 ? "" : "s", sprite.form.c_str());
-    std::printf("Wrote %s: %zu sprite%s\n", settings.output.c_str(), sprites.size(), sprites.size() == 1 ? "" : "s");
+        if (sprite.packed) {
+            std::size_t plain = sprite.image.size() + sprite.mask.size();
+            std::size_t packed = sprite.packedImage.bytes.size() + (sprite.mask.empty() ? 0 : sprite.packedMask.bytes.size());
+            bool stored = sprite.packedImage.stored && (sprite.mask.empty() || sprite.packedMask.stored);
+            std::printf(", %zu bytes packed in %zu%s", plain, packed, stored ? " (stored plain: packing would not make it smaller)" : "");
+            plainBytes += plain;
+            packedBytes += packed;
+        }
+        std::printf("\n");
+    }
+    std::printf("Wrote %s: %zu sprite%s", settings.output.c_str(), sprites.size(), sprites.size() == 1 ? "" : "s");
+    if (settings.compress) std::printf(", %zu bytes packed in %zu, and %s", plainBytes, packedBytes, unpacker.c_str());
+    std::printf("\n");
     return 0;
 }

@@ -18,27 +18,30 @@ std::string commentSafe(const std::string& text)
     return safe;
 }
 
-// The bytes of an array after its width and height, 16 to a line, each
-// frame under a comment of its number.
-void appendArray(std::string& out, const std::string& name, const std::vector<std::uint8_t>& bytes, int frames)
+// An array: the bytes before its first frame on one line, then each frame's
+// bytes 16 to a line, under a comment of its number where there are several.
+// `frames` holds where each frame begins, then the end.
+void appendArray(std::string& out, const std::string& name, const std::vector<std::uint8_t>& bytes,
+                 const std::vector<std::size_t>& frames)
 {
     out += "const unsigned char " + name + "[] PROGMEM = {" + eol;
-    out += "    " + std::to_string(bytes[0]) + ", " + std::to_string(bytes[1]) + "," + eol;
-    std::size_t frameBytes = frames > 0 ? (bytes.size() - 2) / static_cast<std::size_t>(frames) : 0;
+    out += "    " + std::to_string(bytes[0]) + ", " + std::to_string(bytes[1]) + ",";
+    for (std::size_t i = 2; i < frames[0]; ++i) out += " " + std::to_string(bytes[i]) + ",";
+    out += eol;
     static const char digits[] = "0123456789abcdef";
     char line[4 + 16 * 6 + 2];  // "    0xhh, 0xhh, ... 0xhh,\r\n"
-    for (int f = 0; f < frames; ++f) {
-        if (frames > 1) out += "    // frame " + std::to_string(f) + eol;
-        const std::uint8_t* frame = bytes.data() + 2 + static_cast<std::size_t>(f) * frameBytes;
-        for (std::size_t first = 0; first < frameBytes; first += 16) {
+    const std::size_t count = frames.size() - 1;
+    for (std::size_t f = 0; f < count; ++f) {
+        if (count > 1) out += "    // frame " + std::to_string(f) + eol;
+        for (std::size_t first = frames[f]; first < frames[f + 1]; first += 16) {
             char* at = line;
             for (int i = 0; i < 4; ++i) *at++ = ' ';
-            for (std::size_t i = first; i < frameBytes && i < first + 16; ++i) {
+            for (std::size_t i = first; i < frames[f + 1] && i < first + 16; ++i) {
                 if (i > first) *at++ = ' ';
                 *at++ = '0';
                 *at++ = 'x';
-                *at++ = digits[frame[i] >> 4];
-                *at++ = digits[frame[i] & 15];
+                *at++ = digits[bytes[i] >> 4];
+                *at++ = digits[bytes[i] & 15];
                 *at++ = ',';
             }
             *at++ = '\r';
@@ -49,7 +52,38 @@ void appendArray(std::string& out, const std::string& name, const std::vector<st
     out += std::string("};") + eol;
 }
 
+// Where the frames of a plain array begin, then its end.
+std::vector<std::size_t> plainFrames(const std::vector<std::uint8_t>& bytes, int frames)
+{
+    std::size_t frameBytes = frames > 0 ? (bytes.size() - 2) / static_cast<std::size_t>(frames) : 0;
+    std::vector<std::size_t> starts;
+    for (int f = 0; f <= frames; ++f) starts.push_back(2 + static_cast<std::size_t>(f) * frameBytes);
+    return starts;
+}
+
+// What packing made of an array, for the sprite's comment.
+std::string packedNote(const char* what, const PackedSprite& packed, std::size_t plainSize)
+{
+    if (packed.stored) return std::string(what) + " stored plain (packing would not make it smaller)";
+    return std::string(what) + " packed in " + std::to_string(packed.bytes.size()) + " of " + std::to_string(plainSize) +
+           " bytes";
+}
+
 }  // namespace
+
+const char* const unpackerName = "spriteunpack.h";
+
+extern const char unpackerText[];
+
+std::string unpackerHeader()
+{
+    std::string text;
+    for (const char* c = unpackerText; *c != '\0'; ++c) {
+        if (*c == '\n') text += '\r';
+        text += *c;
+    }
+    return text;
+}
 
 std::string spriteHeader(const std::string& headerName, const std::vector<SpriteEntry>& sprites)
 {
@@ -58,6 +92,8 @@ std::string spriteHeader(const std::string& headerName, const std::vector<Sprite
     std::size_t size = 2048;
     for (const SpriteEntry& sprite : sprites) size += 512 + 6 * (sprite.image.size() + sprite.mask.size());
     out.reserve(size);
+    bool anyPacked = false;
+    for (const SpriteEntry& sprite : sprites) anyPacked = anyPacked || sprite.packed;
     out += "// " + commentSafe(headerName) + ": sprites made by spritegen." + eol;
     out += std::string("//") + eol;
     out += std::string("// Each array holds a sprite's width and height, then its frames one after") + eol;
@@ -73,6 +109,11 @@ std::string spriteHeader(const std::string& headerName, const std::vector<Sprite
     out += std::string("#ifdef __AVR__") + eol;
     out += std::string("#include <avr/pgmspace.h>") + eol;
     out += std::string("#endif") + eol;
+    if (anyPacked) {
+        out += std::string("// Packed arrays (a form byte after the width and height): spriteUnpack()") + eol;
+        out += std::string("// and spriteDraw() of ") + unpackerName + " unpack and draw their frames." + eol;
+        out += std::string("#include \"") + unpackerName + "\"" + eol;
+    }
     out += std::string("#ifndef PROGMEM") + eol;
     out += std::string("#define PROGMEM") + eol;
     out += std::string("#endif") + eol;
@@ -85,8 +126,17 @@ std::string spriteHeader(const std::string& headerName, const std::vector<Sprite
         out += "#define " + macro + "_WIDTH " + std::to_string(sprite.width) + eol;
         out += "#define " + macro + "_HEIGHT " + std::to_string(sprite.height) + eol;
         out += "#define " + macro + "_FRAMES " + std::to_string(sprite.frames) + eol;
-        appendArray(out, sprite.name, sprite.image, sprite.frames);
-        if (!sprite.mask.empty()) appendArray(out, sprite.name + "_mask", sprite.mask, sprite.frames);
+        if (sprite.packed) {
+            out += "// " + packedNote("image", sprite.packedImage, sprite.image.size());
+            if (!sprite.mask.empty()) out += "; " + packedNote("mask", sprite.packedMask, sprite.mask.size());
+            out += eol;
+            appendArray(out, sprite.name, sprite.packedImage.bytes, sprite.packedImage.frames);
+            if (!sprite.mask.empty())
+                appendArray(out, sprite.name + "_mask", sprite.packedMask.bytes, sprite.packedMask.frames);
+        } else {
+            appendArray(out, sprite.name, sprite.image, plainFrames(sprite.image, sprite.frames));
+            if (!sprite.mask.empty()) appendArray(out, sprite.name + "_mask", sprite.mask, plainFrames(sprite.mask, sprite.frames));
+        }
     }
     out += eol;
     out += "#endif" + std::string(eol);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "spriteCompress.h"
+
 struct SpriteEntry {
     std::string name;  // the array's identifier
     std::string file;  // the picture's file name, without its folder
@@ -14,7 +16,18 @@ struct SpriteEntry {
     std::string form;                  // "no mask", "mask separate", "mask interleaved"
     std::vector<std::uint8_t> image;   // the array: width, height, page bytes
     std::vector<std::uint8_t> mask;    // the separate mask's array, or empty
+    // With --compress: the arrays packed for spriteunpack.h, in place of
+    // `image` and `mask` in the header.
+    bool packed = false;
+    PackedSprite packedImage, packedMask;
 };
+
+// The name of the unpacker's header, written beside a header of packed
+// sprites, which includes it.
+extern const char* const unpackerName;
+
+// The unpacker's header: the same bytes every time, lines ending in CR LF.
+std::string unpackerHeader();
 
 // The header's whole text. `headerName` is the header's file name (for its
 // include guard).

@@ -33,7 +33,7 @@ struct Made {
 std::vector<Made> madeSprites(const std::string& output)
 {
     std::vector<Made> made;
-    static const std::regex line(R"((.+): (\w+), (\d+)x(\d+), (\d+) frames?, (no mask|mask separate|mask interleaved))");
+    static const std::regex line(R"((.+): (\w+), (\d+)x(\d+), (\d+) frames?, (no mask|mask separate|mask interleaved)(, \d+ bytes packed in \d+.*)?)");
     std::istringstream in(output);
     for (std::string text; std::getline(in, text);) {
         std::smatch m;
@@ -46,8 +46,9 @@ std::vector<Made> madeSprites(const std::string& output)
 bool run(const std::string& command) { return std::system(command.c_str()) == 0; }
 
 // A program that includes the header and prints every frame of every
-// sprite as it draws it: '#' lit, '.' unlit, ' ' not drawn.
-std::string drawBack(const fs::path& dir, const std::vector<Made>& sprites)
+// sprite as it draws it: '#' lit, '.' unlit, ' ' not drawn. Packed arrays
+// (`packed`) are first unpacked, frame by frame, by spriteunpack.h.
+std::string drawBack(const fs::path& dir, const std::vector<Made>& sprites, bool packed = false)
 {
     std::string table;
     for (const Made& s : sprites) {
@@ -57,11 +58,24 @@ std::string drawBack(const fs::path& dir, const std::vector<Made>& sprites)
                  "_FRAMES},\n";
     }
     writeFile(dir / "drawBack.cpp",
-              "#include \"sprites.h\"\n#include <cstdio>\n"
+              "#include \"sprites.h\"\n#include <cstdio>\n#include <vector>\n"
               "struct Sprite { const char* name; const unsigned char *image, *mask; int interleaved, frames; };\n"
               "static const Sprite all[] = {\n" + table + "};\n"
+              "#ifdef PACKED\n"
+              "static const unsigned char* plainOf(const unsigned char* packed, int frames) {\n"
+              "  if (!packed) return nullptr;\n"
+              "  unsigned n = spriteFrameBytes(packed);\n"
+              "  auto* plain = new std::vector<unsigned char>(2 + frames * n);\n"
+              "  (*plain)[0] = packed[0]; (*plain)[1] = packed[1];\n"
+              "  for (int f = frames - 1; f >= 0; --f) spriteUnpack(packed, f, plain->data() + 2 + f * n);\n"
+              "  return plain->data();\n"
+              "}\n"
+              "#endif\n"
               "int main() {\n"
-              "  for (const Sprite& s : all) {\n"
+              "  for (Sprite s : all) {\n"
+              "#ifdef PACKED\n"
+              "    s.image = plainOf(s.image, s.frames); s.mask = plainOf(s.mask, s.frames);\n"
+              "#endif\n"
               "    int w = s.image[0], h = s.image[1], pages = (h + 7) / 8, step = s.interleaved ? 2 : 1;\n"
               "    std::printf(\"%s %d %d %d\\n\", s.name, w, h, s.frames);\n"
               "    for (int f = 0; f < s.frames; ++f)\n"
@@ -77,7 +91,9 @@ std::string drawBack(const fs::path& dir, const std::vector<Made>& sprites)
               "  }\n"
               "}\n");
     std::string d = "'" + dir.string() + "'";
-    if (!run("c++ -std=c++17 -Wall -Wextra -Werror -o " + d + "/drawBack " + d + "/drawBack.cpp")) return "(no build)";
+    if (!run(std::string("c++ -std=c++17 -Wall -Wextra -Werror") + (packed ? " -DPACKED" : "") + " -o " + d + "/drawBack " + d +
+             "/drawBack.cpp"))
+        return "(no build)";
     RunResult drawn = runProgram("./drawBack", dir);
     return drawn.output;
 }
@@ -182,14 +198,14 @@ TEST_F(Spritegen, SheetsOfARealGameComeBackInEveryMaskForm)
         const char* file;
         int cell;
     } sheets[] = {{"player.png", 32}, {"bulletexpl2.png", 32}, {"bombdeto.png", 40}, {"bolt.png", 16}};
-    for (const char* form : {"separate", "interleaved", "none"}) {
-        SCOPED_TRACE(form);
+    for (const char* form : {"separate", "interleaved", "none"}) for (bool packed : {false, true}) {
+        SCOPED_TRACE(std::string(form) + (packed ? ", packed" : ""));
         std::string expected;
         std::vector<Made> all;
         for (const Sheet& sheet : sheets) {
             fs::copy_file(kobo / sheet.file, work / sheet.file, fs::copy_options::overwrite_existing);
             std::string size = std::to_string(sheet.cell) + "x" + std::to_string(sheet.cell);
-            RunResult made = spritegen("--mask " + std::string(form) + " --frames " + size + " " + sheet.file + " -o " +
+            RunResult made = spritegen(std::string(packed ? "--compress " : "") + "--mask " + form + " --frames " + size + " " + sheet.file + " -o " +
                                        fs::path(sheet.file).stem().string() + ".h");
             ASSERT_EQ(made.status, 0) << made.output;
             std::vector<Made> one = madeSprites(made.output);
@@ -207,7 +223,7 @@ TEST_F(Spritegen, SheetsOfARealGameComeBackInEveryMaskForm)
         for (std::size_t i = 0; i < all.size(); ++i) {
             fs::copy_file(work / (fs::path(sheets[i].file).stem().string() + ".h"), work / "sprites.h",
                           fs::copy_options::overwrite_existing);
-            drawn += drawBack(work.path(), {all[i]});
+            drawn += drawBack(work.path(), {all[i]}, packed);
         }
         EXPECT_TRUE(sameDrawing(drawn, expected));
     }
@@ -263,7 +279,8 @@ TEST_F(Spritegen, TheDevicesToolchainPutsTheArraysInFlashByteForByte)
     for (const char* name : {"Coin.gif", "Space Alien.png", "Ship Sheet.png"}) fs::copy_file(sprites / name, work / name);
     ASSERT_EQ(spritegen("Coin.gif 'Space Alien.png' --frames 16x16 'Ship Sheet.png'").status, 0);
     ASSERT_EQ(spritegen("--mask interleaved -o interleaved.h Coin.gif").status, 0);
-    for (const char* header : {"sprites.h", "interleaved.h"}) {
+    ASSERT_EQ(spritegen("--compress -o packed.h Coin.gif 'Space Alien.png' --frames 16x16 'Ship Sheet.png'").status, 0);
+    for (const char* header : {"sprites.h", "interleaved.h", "packed.h"}) {
         SCOPED_TRACE(header);
         std::string text = readFile(work / header);
         // The arrays as the header's text says them.
@@ -300,4 +317,96 @@ TEST_F(Spritegen, TheDevicesToolchainPutsTheArraysInFlashByteForByte)
         }
         EXPECT_EQ(found, static_cast<int>(arrays.size()));
     }
+}
+
+// Packed sprites on the display's chip itself: a program built with the AVR
+// toolchain (tests/avr/unpackCheck.cpp) unpacks every frame of the example
+// sprites and the game's sheets with spriteunpack.h, in every mask form, and
+// compares each byte with the plain header's; it draws every frame across
+// the screen's edges packed and plain, and the screens must agree. It runs
+// on the simulated chip (runAvr, Debian's simavr).
+TEST_F(Spritegen, PackedSpritesUnpackAndDrawOnTheChip)
+{
+#ifndef KIV_BUILT_RUNAVR
+    GTEST_SKIP() << "runAvr was not built (Debian: libsimavr-dev)";
+#else
+    if (!run("command -v avr-g++ >/dev/null")) GTEST_SKIP() << "the AVR toolchain is missing (Debian: gcc-avr, avr-libc)";
+    const fs::path sprites = sourceDir() / "examples/sprites";
+    for (const char* name : {"Coin.gif", "Space Alien.png", "Ship Sheet.png"}) fs::copy_file(sprites / name, work / name);
+    std::string art = "Coin.gif 'Space Alien.png' --frames 16x16 'Ship Sheet.png'";
+    if (fs::exists(kobo / "player.png")) {
+        for (const char* name : {"player.png", "bolt.png", "bombdeto.png"}) fs::copy_file(kobo / name, work / name);
+        art += " --frames 32x32 player.png --frames 16x16 bolt.png --frames 40x40 bombdeto.png";
+    }
+    for (const char* form : {"separate", "interleaved", "none"}) {
+        SCOPED_TRACE(form);
+        RunResult plain = spritegen("--mask " + std::string(form) + " -o plain.h " + art);
+        ASSERT_EQ(plain.status, 0) << plain.output;
+        RunResult packed = spritegen("--compress --mask " + std::string(form) + " -o packed.h " + art);
+        ASSERT_EQ(packed.status, 0) << packed.output;
+        std::vector<Made> made = madeSprites(packed.output);
+        std::string rows;
+        for (const Made& s : made)
+            rows += "    {\"" + s.name + "\", " + s.name + ", " + (s.form == "mask separate" ? s.name + "_mask" : "nullptr") +
+                    ", " + std::to_string(s.form == "mask interleaved") + ", " + std::to_string(s.frames) + "},\n";
+        writeFile(work / "spriteTables.h",
+                  "struct SpriteRef { const char* name; const unsigned char *image, *mask; unsigned char interleaved; unsigned frames; };\n"
+                  "extern const SpriteRef packedSprites[], plainSprites[];\n"
+                  "extern const unsigned spriteCount;\n"
+                  "#define FRAME_BYTES_MOST 400\n");
+        for (const char* which : {"packed", "plain"})
+            writeFile(work / (std::string(which) + "Table.cpp"),
+                      "#include \"" + std::string(which) + ".h\"\n#include \"spriteTables.h\"\n"
+                      "extern const SpriteRef " + which + "Sprites[] = {\n" + rows + "};\n" +
+                      (std::string(which) == "plain" ? "extern const unsigned spriteCount = " + std::to_string(made.size()) + ";\n" : ""));
+        std::string d = "'" + work.path().string() + "'";
+        ASSERT_TRUE(run("avr-g++ -mmcu=atmega32u4 -Os -std=c++17 -Wall -Wextra -Werror -I" + d + " " + d + "/packedTable.cpp " + d +
+                        "/plainTable.cpp '" + (sourceDir() / "tests/avr/unpackCheck.cpp").string() + "' -o " + d + "/check.elf"));
+        // runAvr is this machine's program, whichever build of spritegen the suite runs.
+        RunResult ran{"", run(std::string("'") + KIV_BUILT_RUNAVR + "' " + d + "/check.elf > " + d + "/ran.txt 2>&1") ? 0 : 1};
+        ran.output = readFile(work / "ran.txt");
+        ASSERT_EQ(ran.status, 0) << ran.output;
+        EXPECT_NE(ran.output.find("done\n"), std::string::npos) << ran.output;
+        for (const Made& s : made)
+            EXPECT_NE(ran.output.find(s.name + ": frame bytes "), std::string::npos) << s.name;
+        std::regex checked(R"((\w+): frame bytes \d+, wrong bytes (\d+), wrong draws (\d+))");
+        int sprites = 0;
+        for (auto it = std::sregex_iterator(ran.output.begin(), ran.output.end(), checked); it != std::sregex_iterator(); ++it) {
+            ++sprites;
+            EXPECT_EQ((*it)[2].str() + " " + (*it)[3].str(), "0 0") << (*it)[1].str();
+        }
+        EXPECT_EQ(sprites, static_cast<int>(made.size()));
+    }
+#endif
+}
+
+// preview shows a header of packed sprites as it shows the plain one, and
+// names what is wrong in a broken one.
+TEST_F(Spritegen, PreviewShowsPackedSpritesAsPlainOnes)
+{
+    const fs::path sprites = sourceDir() / "examples/sprites";
+    for (const char* name : {"Coin.gif", "Space Alien.png", "Ship Sheet.png"}) fs::copy_file(sprites / name, work / name);
+    const fs::path preview = programFromEnv("KIV_PREVIEW");
+    for (const char* form : {"separate", "interleaved", "none"}) {
+        SCOPED_TRACE(form);
+        std::string art = " --mask " + std::string(form) + " Coin.gif 'Space Alien.png' --frames 16x16 'Ship Sheet.png'";
+        ASSERT_EQ(spritegen("-o plain.h" + art).status, 0);
+        ASSERT_EQ(spritegen("--compress -o packed.h" + art).status, 0);
+        RunResult plain = runProgram(preview, work.path(), "", "--ascii plain.h");
+        RunResult packed = runProgram(preview, work.path(), "", "--ascii packed.h");
+        ASSERT_EQ(plain.status, 0) << plain.output;
+        EXPECT_EQ(std::regex_replace(packed.output, std::regex("packed.h"), "plain.h"), plain.output);
+    }
+    // A copy that reaches before the frame's start.
+    std::string text = readFile(work / "packed.h");
+    std::size_t at = text.find("const unsigned char coin[] PROGMEM = {");
+    ASSERT_NE(at, std::string::npos);
+    std::size_t frame = text.find("// frame 0", at);
+    ASSERT_NE(frame, std::string::npos);
+    std::size_t line = text.find("    0x", frame);
+    text.replace(line, 14, "    0x02, 0xff,");
+    writeFile(work / "broken.h", text);
+    RunResult broken = runProgram(preview, work.path(), "", "--ascii broken.h");
+    EXPECT_NE(broken.status, 0);
+    EXPECT_NE(broken.output.find("array coin is not a packed sprite"), std::string::npos) << broken.output;
 }

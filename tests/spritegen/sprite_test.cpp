@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "spriteBytes.h"
+#include "spriteCompress.h"
+#include "spriteunpack.h"
 #include "spriteNames.h"
 
 TEST(SpriteNames, StemsBecomeIdentifiers)
@@ -83,4 +85,112 @@ TEST(SpriteTones, TwoColourArtIsTakenAsDrawnAndOtherArtAtHalfTheLight)
     ToneSettings low;
     low.threshold = 100;
     EXPECT_EQ(lit(greys, low), "####");
+}
+
+// Packed arrays come back, through the unpacker the device runs, as the
+// plain bytes of each frame, whichever frame is asked for first.
+TEST(SpritePacking, EveryFrameUnpacksOnItsOwnToThePlainBytes)
+{
+    auto plainArray = [](int width, int height, int frames, int step, auto byteAt) {
+        std::vector<std::uint8_t> plain = {static_cast<std::uint8_t>(width), static_cast<std::uint8_t>(height)};
+        std::size_t frameBytes = static_cast<std::size_t>(width) * ((height + 7) / 8) * step;
+        for (int f = 0; f < frames; ++f)
+            for (std::size_t i = 0; i < frameBytes; ++i) plain.push_back(static_cast<std::uint8_t>(byteAt(f, i)));
+        return plain;
+    };
+    std::uint32_t seed = 12345;
+    auto noise = [&](int, std::size_t) { return (seed = seed * 1103515245u + 12345u) >> 24; };
+    struct Row {
+        const char* what;
+        std::vector<std::uint8_t> plain;
+        int frames;
+        bool interleaved, stored;
+    } rows[] = {
+        {"one blank frame", plainArray(16, 16, 1, 1, [](int, std::size_t) { return 0; }), 1, false, false},
+        {"stripes in frames", plainArray(24, 20, 5, 1, [](int f, std::size_t i) { return (i / 3 + f) % 4 ? 0x0F : 0xF0; }), 5,
+         false, false},
+        {"interleaved", plainArray(8, 8, 3, 2, [](int f, std::size_t i) { return i % 2 ? 0xFF : (i * f) & 0x3C; }), 3, true,
+         false},
+        // Long frames: lengths of two bytes, copies from far back.
+        {"large frames", plainArray(200, 64, 3, 1, [](int f, std::size_t i) { return (i % 200 < 100u + f) ? i % 7 : 0xAA; }), 3,
+         false, false},
+        {"noise", plainArray(16, 16, 4, 1, noise), 4, false, true},
+        {"one frame of noise", plainArray(5, 3, 1, 1, noise), 1, false, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        PackedSprite packed = packSprite(row.plain, row.frames, row.interleaved);
+        EXPECT_EQ(packed.stored, row.stored);
+        if (row.stored) EXPECT_EQ(packed.bytes.size(), row.plain.size() + 1);
+        else EXPECT_LT(packed.bytes.size(), row.plain.size());
+        EXPECT_EQ(packed.bytes[0], row.plain[0]);
+        EXPECT_EQ(packed.bytes[1], row.plain[1]);
+        ASSERT_EQ(packed.frames.size(), static_cast<std::size_t>(row.frames) + 1);
+        EXPECT_EQ(packed.frames.back(), packed.bytes.size());
+        const std::size_t frameBytes = (row.plain.size() - 2) / row.frames;
+        ASSERT_EQ(spriteFrameBytes(packed.bytes.data()), frameBytes);
+        for (int f = row.frames - 1; f >= 0; --f) {
+            std::vector<std::uint8_t> out(frameBytes + 1, 0x5A);
+            spriteUnpack(packed.bytes.data(), static_cast<unsigned>(f), out.data());
+            EXPECT_TRUE(std::equal(out.begin(), out.end() - 1, row.plain.begin() + 2 + static_cast<std::size_t>(f) * frameBytes)) << "frame " << f;
+            EXPECT_EQ(out.back(), 0x5A) << "written past the frame";
+        }
+    }
+}
+
+// Drawing clips at every edge and leaves the rest of the screen alone: the
+// packed draw and the plain one give the same screen, and that screen is
+// the one drawn pixel by pixel here.
+TEST(SpritePacking, DrawingClipsAtTheEdgesAsThePlainDrawDoes)
+{
+    // A 10 x 12 sprite of two frames: lit where (x + y + f) % 3 == 0, drawn
+    // where x != y.
+    std::vector<SpriteFrame> frames;
+    for (int f = 0; f < 2; ++f) {
+        SpriteFrame frame{std::vector<std::uint8_t>(120), std::vector<std::uint8_t>(120)};
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 10; ++x) {
+                frame.opaque[y * 10 + x] = x != y;
+                frame.lit[y * 10 + x] = x != y && (x + y + f) % 3 == 0;
+            }
+        frames.push_back(frame);
+    }
+    std::vector<std::uint8_t> image, mask, interleaved;
+    spriteBytes(frames, 10, 12, false, image, &mask);
+    spriteBytes(frames, 10, 12, true, interleaved, nullptr);
+    PackedSprite packedImage = packSprite(image, 2, false), packedMask = packSprite(mask, 2, false),
+                 packedInterleaved = packSprite(interleaved, 2, true);
+    auto start = [] {
+        std::vector<std::uint8_t> screen(1024);
+        for (std::size_t i = 0; i < screen.size(); ++i) screen[i] = static_cast<std::uint8_t>(i * 37 + (i >> 7));
+        return screen;
+    };
+    for (int x : {-12, -3, 0, 60, 121, 128}) {
+        for (int y : {-13, -5, 0, 13, 56, 63}) {
+            for (int form = 0; form < 3; ++form) {
+                SCOPED_TRACE("x " + std::to_string(x) + ", y " + std::to_string(y) + ", form " + std::to_string(form));
+                std::vector<std::uint8_t> expected = start(), packed = start(), plain = start();
+                for (int py = 0; py < 12; ++py)
+                    for (int px = 0; px < 10; ++px) {
+                        int sx = x + px, sy = y + py;
+                        if (sx < 0 || sx >= 128 || sy < 0 || sy >= 64) continue;
+                        if (form != 0 && px == py) continue;  // not drawn
+                        std::uint8_t bit = static_cast<std::uint8_t>(1u << (sy % 8)), &at = expected[(sy / 8) * 128 + sx];
+                        at = px != py && (px + py + 1) % 3 == 0 ? at | bit : at & ~bit;
+                    }
+                if (form == 0) {
+                    spriteDraw(packed.data(), x, y, packedImage.bytes.data(), nullptr, 1);
+                    spriteDrawPlain(plain.data(), x, y, image.data(), nullptr, 0, 1);
+                } else if (form == 1) {
+                    spriteDraw(packed.data(), x, y, packedImage.bytes.data(), packedMask.bytes.data(), 1);
+                    spriteDrawPlain(plain.data(), x, y, image.data(), mask.data(), 0, 1);
+                } else {
+                    spriteDraw(packed.data(), x, y, packedInterleaved.bytes.data(), nullptr, 1);
+                    spriteDrawPlain(plain.data(), x, y, interleaved.data(), nullptr, 1, 1);
+                }
+                EXPECT_EQ(packed, expected);
+                EXPECT_EQ(plain, expected);
+            }
+        }
+    }
 }
