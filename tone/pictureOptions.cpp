@@ -58,7 +58,7 @@ bool readDecimal(const std::string& text, double low, double high, double& numbe
         else if (c == '.') ++points;
         else return false;
     }
-    if (digits == 0 || points > 1 || text.size() > 16) return false;
+    if (digits == 0 || points > 1 || text.size() > 24) return false;
     number = std::strtod(text.c_str(), nullptr);
     return number >= low && number <= high;
 }
