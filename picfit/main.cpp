@@ -2,12 +2,18 @@
 // it is: every pixel pure black or pure white, opaque, in DIR/<stem>.png.
 //
 //   picfit [-o DIR] [--fit contain|cover|stretch] [--dither crisp|light-true|floyd|atkinson|ordered|none]
-//          [--threshold N|auto] [--no-refine] [--invert] [--ascii] IMAGE...
+//          [--threshold N|auto] [--no-refine] [--invert] [--ascii] [picture options] IMAGE...
+//
+// The picture options (--crop, --rotate, --flip, --background,
+// --brightness, --contrast, --gamma) are read and explained by
+// pictureOptions.h, as spritegen reads them.
 //
 // For each IMAGE, in order: refuse an output that would replace an input
 // or an output of this run; read the size from the header and refuse a
-// huge or unreadable picture before decoding it; decode; fit, reduce to two
-// tones and refine (makeCover.h); write the PNG safely; report it.
+// huge or unreadable picture, or one that a --crop region does not fit,
+// before decoding it; decode; crop, turn and mirror, fit, adjust the light,
+// reduce to two tones and refine (makeCover.h); write the PNG safely;
+// report it.
 
 #include <stb_image.h>
 #include <stb_image_write.h>
@@ -37,34 +43,49 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const usageText =
-    "usage: picfit [-o DIR] [--fit contain|cover|stretch]\n"
-    "              [--dither crisp|light-true|floyd|atkinson|ordered|none]\n"
-    "              [--threshold N|auto] [--no-refine] [--invert] [--ascii] IMAGE...\n"
-    "       picfit -h | --help | --version\n"
-    "Makes each IMAGE (PNG, JPEG, BMP, GIF, TGA, PSD, PNM...) a 64x64 two-tone picture,\n"
-    "DIR/<name>.png, that hexlist converts as it is (white pixels lit).\n"
-    "  -o DIR        where the pictures go (default: the working directory)\n"
-    "  --fit MODE    contain (default): the whole picture, centred, the rest black;\n"
-    "                cover: fills the display, the middle cropped; stretch: the whole\n"
-    "                picture to 64x64\n"
-    "  --dither M    crisp (default): for the display's pixels seen one by one: text\n"
-    "                and lines stay solid strokes, shapes whole, pages and grounds\n"
-    "                clean, the light kept near the picture's; best for icons, title\n"
-    "                screens, game art, anything with shapes and text;\n"
-    "                light-true (or floyd): the light exactly as the eye adds it up\n"
-    "                from a distance (error diffusion in linear light, refined);\n"
-    "                best for photos and smooth gradients, where shapes matter less;\n"
-    "                atkinson: Atkinson's diffusion, refined like light-true;\n"
-    "                ordered: 8x8 Bayer matrix; none: a plain threshold\n"
-    "  --threshold T with --dither none: lit above brightness T (0-255), or auto\n"
-    "                (default: Otsu's threshold of the picture); implies --dither none\n"
-    "  --no-refine   the method's start alone, without its search\n"
-    "  --invert      swap lit and unlit (the black bars of contain stay black)\n"
-    "  --ascii       also print each result as the display shows it\n"
-    "A picture that already is 64x64 black and white is kept as it is. On Windows, IMAGE\n"
-    "may hold the wildcards * and ?, expanded as a Unix shell expands them.\n"
-    "Status: 0 when every picture was written, 1 otherwise, 2 for a bad command line.\n";
+constexpr unsigned pictureOptionGroups = allPictureOptions;
+
+// The help, built once from the shared table of the picture options.
+std::string usageText()
+{
+    static const std::string text =
+        "usage: picfit [-o DIR] [--fit contain|cover|stretch]\n"
+        "              [--dither crisp|light-true|floyd|atkinson|ordered|none]\n"
+        "              [--threshold N|auto] [--no-refine] [--invert] [--ascii]\n" +
+        pictureOptionsSynopsis(pictureOptionGroups, "              ") +
+        "              IMAGE...\n"
+        "       picfit -h | --help | --version\n"
+        "Makes each IMAGE (PNG, JPEG, BMP, GIF, TGA, PSD, PNM...) a 64x64 two-tone picture,\n"
+        "DIR/<name>.png, that hexlist converts as it is (white pixels lit). Each picture is\n"
+        "cropped, turned and mirrored, fitted, its light adjusted, then made two tones.\n"
+        "  -o DIR        where the pictures go (default: the working directory)\n" +
+        pictureOptionsHelp(cropOption | turnOptions, 16) +
+        "  --fit MODE    contain (default): the whole picture, centred, the rest the\n"
+        "                background; cover: fills the display, the middle cropped (a\n"
+        "                --crop region fitted in its place: give a square one to pick\n"
+        "                exactly what fills it); stretch: the whole picture to 64x64\n" +
+        pictureOptionsHelp(backgroundOption | lightOptions, 16) +
+        "  --dither M    crisp (default): for the display's pixels seen one by one: text\n"
+        "                and lines stay solid strokes, shapes whole, pages and grounds\n"
+        "                clean, the light kept near the picture's; best for icons, title\n"
+        "                screens, game art, anything with shapes and text;\n"
+        "                light-true (or floyd): the light exactly as the eye adds it up\n"
+        "                from a distance (error diffusion in linear light, refined);\n"
+        "                best for photos and smooth gradients, where shapes matter less;\n"
+        "                atkinson: Atkinson's diffusion, refined like light-true;\n"
+        "                ordered: 8x8 Bayer matrix; none: a plain threshold\n"
+        "  --threshold T with --dither none: lit above brightness T (0-255), or auto\n"
+        "                (default: Otsu's threshold of the picture); implies --dither none\n"
+        "  --no-refine   the method's start alone, without its search\n"
+        "  --invert      swap lit and unlit (the bars of contain stay the background)\n"
+        "  --ascii       also print each result as the display shows it\n"
+        "A picture that already is 64x64 black and white (after --crop, --rotate and --flip)\n"
+        "is kept as it is, unless its light is adjusted. A --crop region outside a picture is\n"
+        "refused for that picture. On Windows, IMAGE may hold the wildcards * and ?,\n"
+        "expanded as a Unix shell expands them.\n"
+        "Status: 0 when every picture was written, 1 otherwise, 2 for a bad command line.\n";
+    return text;
+}
 
 // The largest picture decoded: 16384 on a side and 64 megapixels, about
 // 512 MB with its working copies.
@@ -99,13 +120,13 @@ bool parseArguments(const std::vector<std::string>& arguments, Settings& setting
         const std::string& name = option.name();
         std::string value;
         auto bad = [&](const std::string& problem) {
-            status = badCommandLine(problem.c_str(), usageText);
+            status = badCommandLine(problem.c_str(), usageText().c_str());
             return false;
         };
         if (arg == "--") {
             optionsEnd = true;
         } else if (arg == "--help" || arg == "-h") {
-            status = printHelp(usageText);
+            status = printHelp(usageText().c_str());
             return false;
         } else if (arg == "--version") {
             status = printVersion("picfit");
@@ -138,14 +159,18 @@ bool parseArguments(const std::vector<std::string>& arguments, Settings& setting
             else if (!value.empty() && *end == '\0' && number >= 0 && number <= 255) settings.cover.threshold = int(number);
             else return bad("--threshold takes a number from 0 to 255, or auto, not \"" + value + "\"");
             thresholdGiven = true;
+        } else if (isPictureOption(name, pictureOptionGroups)) {
+            std::string problem;
+            bool hasValue = option.value(value);
+            if (!readPictureOption(name, hasValue, value, settings.cover.picture, problem)) return bad(problem);
         } else {
             return bad("unknown option " + arg);
         }
     }
     if (thresholdGiven && !ditherGiven) settings.cover.dither = Dither::none;
     if (thresholdGiven && settings.cover.dither != Dither::none)
-        return status = badCommandLine("--threshold goes with --dither none only", usageText), false;
-    if (settings.images.empty()) return status = badCommandLine("no pictures to fit", usageText), false;
+        return status = badCommandLine("--threshold goes with --dither none only", usageText().c_str()), false;
+    if (settings.images.empty()) return status = badCommandLine("no pictures to fit", usageText().c_str()), false;
     return true;
 }
 
@@ -212,6 +237,10 @@ bool fitOne(const std::string& image, const std::vector<std::string>& images, co
                                " (at most 16384 on a side and 64 megapixels)");
     }
     int width = file.width, height = file.height;
+    if (std::string problem = cropProblem(settings.cover.picture, width, height); !problem.empty()) {
+        closeImage(file);
+        return fail(image, problem);
+    }
     unsigned char* rgba = decodeImage(file);
     if (rgba == nullptr) return fail(image, "broken picture data");
     DisplayPixels lit;

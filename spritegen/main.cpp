@@ -3,9 +3,14 @@
 //
 //   spritegen [-o FILE] [--frames WxH] [--mask none|separate|interleaved]
 //             [--dither crisp|light-true|atkinson|ordered|none] [--threshold N]
-//             [--invert] [--compress] [--name ID] PICTURE...
+//             [--invert] [--compress] [picture options] [--name ID] PICTURE...
 //
-// The steps: read every picture and cut it into frames (spriteArt.h); name
+// The picture options are picfit's (pictureOptions.h). --crop, --rotate
+// and --flip, like --frames, apply to the pictures that follow them; the
+// light adjustments and --background (which needs --mask none) to all.
+//
+// The steps: read every picture, crop it, cut it into frames and turn and
+// mirror each (spriteArt.h); name
 // its array and refuse names that clash; make its frames two tones and its
 // mask (spriteBytes.h); pack them with --compress (spriteCompress.h); write
 // the header (spriteHeader.h) safely, complete or not at all, and with packed
@@ -27,45 +32,67 @@
 
 namespace {
 
-const char* const usageText =
-    "usage: spritegen [-o FILE] [--frames WxH] [--mask none|separate|interleaved]\n"
-    "                 [--dither crisp|light-true|atkinson|ordered|none] [--threshold N]\n"
-    "                 [--invert] [--compress]\n"
-    "                 [--name ID] PICTURE...\n"
-    "       spritegen -h | --help | --version\n"
-    "Makes each PICTURE (PNG, GIF with its frames, BMP...) a sprite for the display: an\n"
-    "array in program memory, named after the file (Player Ship.png: player_ship), that\n"
-    "holds the width, the height and each frame's page bytes, with #defines of its\n"
-    "width, height and frame count, all in one C header.\n"
-    "  -o FILE          the header to write (default: sprites.h)\n"
-    "  --frames WxH     cut the pictures that follow into frames of W x H pixels, left\n"
-    "                   to right, top to bottom (a sheet that does not divide evenly\n"
-    "                   is refused); --frames none: take those pictures whole\n"
-    "  --mask FORM      none: no mask; separate: a second array NAME_mask of the same\n"
-    "                   layout; interleaved: each image byte followed by its mask\n"
-    "                   byte (default: none for opaque art, separate for art with\n"
-    "                   transparency; alpha above half is drawn)\n"
-    "  --dither M       for art that is not drawn in two tones: crisp (shapes and\n"
-    "                   strokes kept, as picfit's default), light-true or atkinson\n"
-    "                   (error diffusion in linear light, refined by search),\n"
-    "                   ordered (8x8 Bayer), none (default: lit above half the light)\n"
-    "  --threshold N    with --dither none: lit above stored brightness N (0-255)\n"
-    "  --invert         swap lit and unlit (transparent pixels stay unlit)\n"
-    "  --compress       pack each sprite's frames (each unpacks on its own) and write\n"
-    "                   spriteunpack.h beside the header: spriteUnpack() and\n"
-    "                   spriteDraw() for the device; a sprite that packing would not\n"
-    "                   make smaller is stored plain, in the same framing\n"
-    "  --name ID        the array's name, for a single PICTURE\n"
-    "Art drawn in two tones (at most two colours) is taken as drawn, the lighter lit.\n"
-    "Sprites are at most 255 on a side. On Windows, PICTURE may hold the wildcards *\n"
-    "and ?, expanded as a Unix shell expands them.\n"
-    "Status: 0 when the header was written, 1 when a picture or name was refused (then\n"
-    "nothing is written), 2 for a bad command line.\n";
+// Where each picture's own options (crop, turn, mirror) and the shared
+// ones (light, background) come from.
+constexpr unsigned eachPictureOptions = cropOption | turnOptions;
+constexpr unsigned allPicturesOptions = backgroundOption | lightOptions;
 
-// A picture and the frame size it is cut into (0 x 0: whole).
+// The help, built once from the shared table of the picture options.
+std::string usageText()
+{
+    static const std::string text =
+        "usage: spritegen [-o FILE] [--frames WxH] [--mask none|separate|interleaved]\n"
+        "                 [--dither crisp|light-true|atkinson|ordered|none] [--threshold N]\n"
+        "                 [--invert] [--compress]\n" +
+        pictureOptionsSynopsis(allPictureOptions, "                 ") +
+        "                 [--name ID] PICTURE...\n"
+        "       spritegen -h | --help | --version\n"
+        "Makes each PICTURE (PNG, GIF with its frames, BMP...) a sprite for the display: an\n"
+        "array in program memory, named after the file (Player Ship.png: player_ship), that\n"
+        "holds the width, the height and each frame's page bytes, with #defines of its\n"
+        "width, height and frame count, all in one C header.\n"
+        "  -o FILE          the header to write (default: sprites.h)\n"
+        "  --frames WxH     cut the pictures that follow into frames of W x H pixels, left\n"
+        "                   to right, top to bottom (a sheet that does not divide evenly\n"
+        "                   is refused); --frames none: take those pictures whole\n"
+        "Like --frames, these apply to the pictures that follow them:\n" +
+        pictureOptionsHelp(eachPictureOptions, 19) +
+        "  --mask FORM      none: no mask; separate: a second array NAME_mask of the same\n"
+        "                   layout; interleaved: each image byte followed by its mask\n"
+        "                   byte (default: none for opaque art, separate for art with\n"
+        "                   transparency; alpha above half is drawn)\n"
+        "  --dither M       for art that is not drawn in two tones: crisp (shapes and\n"
+        "                   strokes kept, as picfit's default), light-true or atkinson\n"
+        "                   (error diffusion in linear light, refined by search),\n"
+        "                   ordered (8x8 Bayer), none (default: lit above half the light)\n"
+        "  --threshold N    with --dither none: lit above stored brightness N (0-255)\n"
+        "  --invert         swap lit and unlit (transparent pixels stay the background)\n"
+        "  --compress       pack each sprite's frames (each unpacks on its own) and write\n"
+        "                   spriteunpack.h beside the header: spriteUnpack() and\n"
+        "                   spriteDraw() for the device; a sprite that packing would not\n"
+        "                   make smaller is stored plain, in the same framing\n"
+        "  --name ID        the array's name, for a single PICTURE\n"
+        "These apply to every picture:\n" +
+        pictureOptionsHelp(allPicturesOptions, 19) +
+        "The region of --crop is taken from the picture (from each frame of a GIF) and\n"
+        "cut into frames; each frame is then turned and mirrored on its own, so a sheet's\n"
+        "frames keep their order. --background goes with --mask none only (with a mask,\n"
+        "transparent pixels are not drawn). Art drawn in two tones (at most two colours)\n"
+        "is taken as drawn, the lighter lit: --brightness, --contrast and --gamma change\n"
+        "only art that goes through the tone method.\n"
+        "Sprites are at most 255 on a side. On Windows, PICTURE may hold the wildcards *\n"
+        "and ?, expanded as a Unix shell expands them.\n"
+        "Status: 0 when the header was written, 1 when a picture or name was refused (then\n"
+        "nothing is written), 2 for a bad command line.\n";
+    return text;
+}
+
+// A picture, the frame size it is cut into (0 x 0: whole) and its crop,
+// turn and mirror.
 struct Picture {
     std::string path;
     int frameWidth, frameHeight;
+    PictureOptions steps;
 };
 
 struct Settings {
@@ -74,7 +101,8 @@ struct Settings {
     bool maskGiven = false;
     bool compress = false;
     MaskForm mask = MaskForm::none;
-    ToneSettings tones;
+    ToneSettings tones;  // with the light and background of every picture
+    PictureOptions steps;  // the crop, turn and mirror of the pictures that follow
     std::string name;
     std::vector<Picture> pictures;
 };
@@ -100,25 +128,26 @@ bool parseSize(const std::string& text, int& w, int& h)
 
 bool parseArguments(const std::vector<std::string>& arguments, Settings& settings, int& status)
 {
-    bool optionsEnd = false, ditherGiven = false, thresholdGiven = false, nameGiven = false, framesPending = false;
+    bool optionsEnd = false, ditherGiven = false, thresholdGiven = false, nameGiven = false, backgroundGiven = false;
+    std::string pending;  // an option for the pictures that follow, none of which has come yet
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& arg = arguments[i];
         if (optionsEnd || !isOption(arg)) {
-            settings.pictures.push_back({arg, settings.frameWidth, settings.frameHeight});
-            framesPending = false;
+            settings.pictures.push_back({arg, settings.frameWidth, settings.frameHeight, settings.steps});
+            pending.clear();
             continue;
         }
         OptionArgument option(arguments, i);
         const std::string& name = option.name();
         std::string value;
         auto bad = [&](const std::string& problem) {
-            status = badCommandLine(problem.c_str(), usageText);
+            status = badCommandLine(problem.c_str(), usageText().c_str());
             return false;
         };
         if (arg == "--") {
             optionsEnd = true;
         } else if (arg == "--help" || arg == "-h") {
-            status = printHelp(usageText);
+            status = printHelp(usageText().c_str());
             return false;
         } else if (arg == "--version") {
             status = printVersion("spritegen");
@@ -135,7 +164,7 @@ bool parseArguments(const std::vector<std::string>& arguments, Settings& setting
                 settings.frameWidth = settings.frameHeight = 0;
             else if (value.empty() || !parseSize(value, settings.frameWidth, settings.frameHeight))
                 return bad("--frames takes WxH, each from 1 to 255 (16x16), or none");
-            framesPending = true;
+            pending = name;
         } else if (name == "--mask") {
             if (!option.value(value)) return bad("--mask needs none, separate or interleaved");
             if (value == "none") settings.mask = MaskForm::none;
@@ -159,21 +188,38 @@ bool parseArguments(const std::vector<std::string>& arguments, Settings& setting
             if (!option.value(value)) return bad("--name needs a name");
             settings.name = value;
             nameGiven = true;
+        } else if (isPictureOption(name, allPictureOptions)) {
+            std::string problem;
+            bool hasValue = option.value(value);
+            bool each = isPictureOption(name, eachPictureOptions);
+            if (!readPictureOption(name, hasValue, value, each ? settings.steps : settings.tones.picture, problem))
+                return bad(problem);
+            if (each) pending = name;
+            backgroundGiven |= name == "--background";
         } else {
             return bad("unknown option " + arg);
         }
     }
     if (thresholdGiven && ditherGiven && settings.tones.dither != Dither::none)
-        return status = badCommandLine("--threshold goes with --dither none only", usageText), false;
-    if (settings.pictures.empty()) return status = badCommandLine("no pictures given", usageText), false;
-    if (framesPending)
-        return status = badCommandLine("--frames cuts the pictures after it, and none follows", usageText), false;
+        return status = badCommandLine("--threshold goes with --dither none only", usageText().c_str()), false;
+    if (settings.pictures.empty()) return status = badCommandLine("no pictures given", usageText().c_str()), false;
+    if (pending == "--frames")
+        return status = badCommandLine("--frames cuts the pictures after it, and none follows", usageText().c_str()), false;
+    if (!pending.empty())
+        return status = badCommandLine((pending + " applies to the pictures after it, and none follows").c_str(),
+                                       usageText().c_str()),
+               false;
+    if (backgroundGiven && !(settings.maskGiven && settings.mask == MaskForm::none))
+        return status = badCommandLine("--background goes with --mask none only: with a mask, transparent pixels "
+                                       "are not drawn",
+                                       usageText().c_str()),
+               false;
     if (settings.compress && baseName(settings.output) == unpackerName)
         return status = badCommandLine("with --compress, spriteunpack.h is written beside the header: name the header otherwise",
-                                       usageText),
+                                       usageText().c_str()),
                false;
     if (nameGiven && settings.pictures.size() != 1)
-        return status = badCommandLine("--name names the array of a single picture", usageText), false;
+        return status = badCommandLine("--name names the array of a single picture", usageText().c_str()), false;
     return true;
 }
 
@@ -204,7 +250,7 @@ int main(int argc, char** argv)
     for (const Picture& given : settings.pictures) {
         std::vector<std::string> paths;
         allTaken &= expandFileOperands({given.path}, paths);
-        for (const std::string& path : paths) pictures.push_back({path, given.frameWidth, given.frameHeight});
+        for (const std::string& path : paths) pictures.push_back({path, given.frameWidth, given.frameHeight, given.steps});
     }
 
     // Every picture is read, named and checked before anything is written;
@@ -215,7 +261,7 @@ int main(int argc, char** argv)
         const std::string& path = picture.path;
         SpriteArt art;
         std::string error;
-        if (!readSpriteArt(path, picture.frameWidth, picture.frameHeight, art, error)) {
+        if (!readSpriteArt(path, picture.frameWidth, picture.frameHeight, picture.steps, art, error)) {
             allTaken = refuse(path, error);
             continue;
         }

@@ -4,8 +4,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "imageFile.h"
+#include "orientPicture.h"
 #include "platform.h"
 #include "wholeFile.h"
 
@@ -52,11 +54,17 @@ long long gifFrameCount(const std::string& text)
     return frames;
 }
 
-// Cuts `picture` (w x h RGBA) into cells, appending them to art.frames.
-void cut(const unsigned char* picture, int w, int h, int cellW, int cellH, SpriteArt& art)
+// The region of a picture that is cut: all of it, or that of --crop.
+struct Region {
+    int left, top, width, height;
+};
+
+// Cuts the region of `picture` (w pixels of RGBA a row) into cells,
+// appending them to art.frames.
+void cut(const unsigned char* picture, int w, const Region& region, int cellW, int cellH, SpriteArt& art)
 {
-    for (int top = 0; top + cellH <= h; top += cellH)
-        for (int left = 0; left + cellW <= w; left += cellW) {
+    for (int top = region.top; top + cellH <= region.top + region.height; top += cellH)
+        for (int left = region.left; left + cellW <= region.left + region.width; left += cellW) {
             std::vector<unsigned char> frame(static_cast<std::size_t>(cellW) * cellH * 4);
             for (int y = 0; y < cellH; ++y)
                 std::memcpy(&frame[static_cast<std::size_t>(y) * cellW * 4],
@@ -67,7 +75,8 @@ void cut(const unsigned char* picture, int w, int h, int cellW, int cellH, Sprit
 
 }  // namespace
 
-bool readSpriteArt(const std::string& path, int cellWidth, int cellHeight, SpriteArt& art, std::string& error)
+bool readSpriteArt(const std::string& path, int cellWidth, int cellHeight, const PictureOptions& steps, SpriteArt& art,
+                   std::string& error)
 {
     art = SpriteArt();
     // The header first: a file the decoder cannot take safely, or a huge
@@ -85,22 +94,31 @@ bool readSpriteArt(const std::string& path, int cellWidth, int cellHeight, Sprit
         error = "too large: " + std::to_string(w) + "x" + std::to_string(h);
         return false;
     }
-    int cellW = cellWidth > 0 ? cellWidth : w, cellH = cellHeight > 0 ? cellHeight : h;
-    if (cellW > w || cellH > h || w % cellW != 0 || h % cellH != 0) {
+    if (std::string problem = cropProblem(steps, w, h); !problem.empty()) {
         closeImage(file);
-        std::string size = std::to_string(w) + "x" + std::to_string(h);
+        error = problem;
+        return false;
+    }
+    const Region region = steps.cropped() ? Region{steps.cropX, steps.cropY, steps.cropWidth, steps.cropHeight}
+                                          : Region{0, 0, w, h};
+    // The region is what is cut into frames.
+    const int rw = region.width, rh = region.height;
+    int cellW = cellWidth > 0 ? cellWidth : rw, cellH = cellHeight > 0 ? cellHeight : rh;
+    if (cellW > rw || cellH > rh || rw % cellW != 0 || rh % cellH != 0) {
+        closeImage(file);
+        std::string size = std::to_string(rw) + "x" + std::to_string(rh);
         std::string cells = std::to_string(cellW) + "x" + std::to_string(cellH);
-        if (cellW > w || cellH > h)
+        if (cellW > rw || cellH > rh)
             error = size + " is smaller than one " + cells + " frame";
-        else if (w % cellW != 0)
-            error = size + " does not divide into " + cells + " frames: " + std::to_string(w % cellW) +
+        else if (rw % cellW != 0)
+            error = size + " does not divide into " + cells + " frames: " + std::to_string(rw % cellW) +
                     " columns left over on the right";
         else
-            error = size + " does not divide into " + cells + " frames: " + std::to_string(h % cellH) +
+            error = size + " does not divide into " + cells + " frames: " + std::to_string(rh % cellH) +
                     " rows left over at the bottom";
         return false;
     }
-    if (cellW > maxSpriteSide || cellH > maxSpriteSide) {
+    if (cellW > maxSpriteSide || cellH > maxSpriteSide) {  // turning swaps the sides, both bounded alike
         closeImage(file);
         error = "frames of " + std::to_string(cellW) + "x" + std::to_string(cellH) +
                 " are larger than a sprite can be (255 on a side: its width and height are a byte each)";
@@ -145,7 +163,7 @@ bool readSpriteArt(const std::string& path, int cellWidth, int cellHeight, Sprit
             error = "too large: " + std::to_string(count) + " frames of " + std::to_string(w) + "x" + std::to_string(h);
             return false;
         }
-        for (int f = 0; f < count; ++f) cut(frames + static_cast<std::size_t>(f) * w * h * 4, w, h, cellW, cellH, art);
+        for (int f = 0; f < count; ++f) cut(frames + static_cast<std::size_t>(f) * w * h * 4, w, region, cellW, cellH, art);
         stbi_image_free(frames);
     } else {
         unsigned char* rgba = decodeImage(file);
@@ -153,10 +171,22 @@ bool readSpriteArt(const std::string& path, int cellWidth, int cellHeight, Sprit
             error = "broken picture data";
             return false;
         }
-        cut(rgba, w, h, cellW, cellH, art);
+        cut(rgba, w, region, cellW, cellH, art);
         stbi_image_free(rgba);
     }
     art.width = cellW;
     art.height = cellH;
+    // Each frame turned and mirrored on its own.
+    if (steps.rotate != 0 || steps.flip != Flip::none) {
+        PictureOptions turn;
+        turn.rotate = steps.rotate;
+        turn.flip = steps.flip;
+        RgbaPicture turned;
+        for (std::vector<unsigned char>& frame : art.frames) {
+            orientPicture(frame.data(), cellW, cellH, turn, turned);
+            frame.swap(turned.rgba);
+        }
+        if (steps.rotate == 90 || steps.rotate == 270) std::swap(art.width, art.height);
+    }
     return true;
 }

@@ -1,10 +1,15 @@
-// A sprite's art: the picture read and cut into frames. A sheet is cut into
-// cells of --frames WxH, left to right, top to bottom; an animated GIF gives
-// its frames in order (each of those cut the same way).
+// A sprite's art: the picture read and cut into frames. The region of
+// --crop is taken from the picture (from each frame of an animated GIF)
+// first; it is cut into cells of --frames WxH, left to right, top to
+// bottom; an animated GIF gives its frames in order (each of those cut the
+// same way). Each frame is then turned (--rotate) and mirrored (--flip) on
+// its own, so a sheet's frames keep their order.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "pictureOptions.h"
 
 struct SpriteArt {
     int width = 0, height = 0;                     // of one frame
@@ -14,7 +19,9 @@ struct SpriteArt {
 // The largest sprite: its width and height are each one byte of the array.
 constexpr int maxSpriteSide = 255;
 
-// cellWidth, cellHeight: 0 for the whole picture as one frame. False, with
-// the reason in `error`, when the file cannot be read or decoded, is too
-// large, or does not divide into cells of that size.
-bool readSpriteArt(const std::string& path, int cellWidth, int cellHeight, SpriteArt& art, std::string& error);
+// cellWidth, cellHeight: 0 for the whole picture (or region) as one frame.
+// `steps`: its crop, rotate and flip are used. False, with the reason in
+// `error`, when the file cannot be read or decoded, is too large, does not
+// hold the region, or does not divide into cells of that size.
+bool readSpriteArt(const std::string& path, int cellWidth, int cellHeight, const PictureOptions& steps, SpriteArt& art,
+                   std::string& error);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "adjustLight.h"
 #include "fitPicture.h"
 #include "linearLight.h"
 
@@ -58,9 +59,11 @@ std::vector<SpriteFrame> spriteTones(const SpriteArt& art, const ToneSettings& t
     else if (drawn && colours.size() == 1 && lightOf(colours[0]) > 0.5f)
         litColour = colours[0];
 
+    const bool onWhite = tones.picture.background == Background::white;
     std::vector<SpriteFrame> frames;
     frames.reserve(art.frames.size());
     FittedPicture picture;
+    std::vector<float> coverage;
     for (const std::vector<unsigned char>& rgba : art.frames) {
         SpriteFrame frame;
         frame.lit.assign(pixels, 0);
@@ -68,16 +71,19 @@ std::vector<SpriteFrame> spriteTones(const SpriteArt& art, const ToneSettings& t
         for (std::size_t i = 0; i < pixels; ++i) frame.opaque[i] = opaque(&rgba[i * 4]);
         if (drawn) {
             for (std::size_t i = 0; i < pixels; ++i)
-                frame.lit[i] = frame.opaque[i] && colourOf(&rgba[i * 4]) == litColour;
+                frame.lit[i] = frame.opaque[i] ? colourOf(&rgba[i * 4]) == litColour : onWhite;
         } else {
-            // The opaque pixels' own colours (alpha aside); the transparent
-            // ones black.
+            // The opaque pixels' own colours (alpha aside), their light
+            // adjusted; the transparent ones the background.
             pictureAsItIs(rgba.data(), art.width, art.height, picture, frame.opaque.data());
+            coverage.assign(frame.opaque.begin(), frame.opaque.end());
+            adjustLight(picture, &coverage, tones.picture);
             reduceToTwoTones(picture, tones.dither, tones.threshold, true, frame.lit.data());
-            for (std::size_t i = 0; i < pixels; ++i) frame.lit[i] = frame.lit[i] && frame.opaque[i];
+            for (std::size_t i = 0; i < pixels; ++i) frame.lit[i] = frame.opaque[i] ? frame.lit[i] : onWhite;
         }
         if (tones.invert)
-            for (std::size_t i = 0; i < pixels; ++i) frame.lit[i] = frame.opaque[i] && !frame.lit[i];
+            for (std::size_t i = 0; i < pixels; ++i)
+                if (frame.opaque[i]) frame.lit[i] = !frame.lit[i];
         frames.push_back(std::move(frame));
     }
     return frames;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "makeCover.h"
+#include "pictureOptions.h"
 #include "spriteArt.h"
 
 enum class MaskForm { none, separate, interleaved };
@@ -14,6 +15,10 @@ struct ToneSettings {
     Dither dither = Dither::none;
     int threshold = halfTheLight;  // for Dither::none, 0-255 in stored values
     bool invert = false;
+    // Its light adjustments (on art that goes through the tone method) and
+    // its background (what transparent pixels are: black, unlit, unless
+    // white; spritegen takes a background only where there is no mask).
+    PictureOptions picture;
     // Lit above this stored value: 187, the code whose linear light is just
     // under a half (188 is just over).
     static constexpr int halfTheLight = 187;
@@ -29,8 +34,10 @@ bool hasTransparency(const SpriteArt& art);
 
 // Art drawn in two tones (its opaque pixels have at most two colours) is
 // taken as drawn: the lighter colour lit (a single colour lit when lighter
-// than half the light). Any other art is reduced by the tone method of
-// `tones`. Transparent pixels are unlit; --invert swaps the opaque ones.
+// than half the light); the light adjustments do not change it. Any other
+// art has its light adjusted and is reduced by the tone method of `tones`.
+// Transparent pixels are the background (unlit on black, lit on white);
+// --invert swaps the opaque ones.
 std::vector<SpriteFrame> spriteTones(const SpriteArt& art, const ToneSettings& tones);
 
 // The arrays of a sprite in the display's layout: width, height, then each

@@ -20,7 +20,7 @@ void pictureAsItIs(const unsigned char* rgba, int w, int h, FittedPicture& pictu
         luminancesOverBlack(rgba, picture.light.size(), picture.light.data());
 }
 
-FittedPicture fitPicture(const unsigned char* rgba, int w, int h, FitMode mode)
+FittedPicture fitPicture(const unsigned char* rgba, int w, int h, FitMode mode, std::vector<float>* coverage)
 {
     // Every element is written at once, so none is zeroed first.
     std::size_t count = static_cast<std::size_t>(w) * h;
@@ -28,7 +28,6 @@ FittedPicture fitPicture(const unsigned char* rgba, int w, int h, FitMode mode)
     luminancesOverBlack(rgba, count, source.get());
 
     FittedPicture fitted;
-    fitted.light.assign(displaySide * displaySide, 0.0f);
     // The part of the source that is shown: all of it, or the middle square.
     int fromX = 0, fromY = 0, fromW = w, fromH = h;
     if (mode == FitMode::cover) {
@@ -43,24 +42,34 @@ FittedPicture fitPicture(const unsigned char* rgba, int w, int h, FitMode mode)
         fitted.left = (displaySide - fitted.width) / 2;
         fitted.top = (displaySide - fitted.height) / 2;
     }
-    const float* from = source.get() + static_cast<std::size_t>(fromY) * w + fromX;
-    float* to = fitted.light.data() + fitted.top * displaySide + fitted.left;
-    if (fromW == fitted.width && fromH == fitted.height) {
-        // Already the display's size: taken pixel for pixel, not filtered.
-        for (int y = 0; y < fromH; ++y)
-            std::copy(from + static_cast<std::size_t>(y) * w, from + static_cast<std::size_t>(y) * w + fromW,
-                      to + y * displaySide);
-        return fitted;
+    // One channel of the source (w x h) into the picture's rectangle of a
+    // canvas of zeros.
+    auto fit = [&](const float* channel, std::vector<float>& canvas) {
+        canvas.assign(displaySide * displaySide, 0.0f);
+        const float* from = channel + static_cast<std::size_t>(fromY) * w + fromX;
+        float* to = canvas.data() + fitted.top * displaySide + fitted.left;
+        if (fromW == fitted.width && fromH == fitted.height) {
+            // Already the display's size: taken pixel for pixel, not filtered.
+            for (int y = 0; y < fromH; ++y)
+                std::copy(from + static_cast<std::size_t>(y) * w, from + static_cast<std::size_t>(y) * w + fromW,
+                          to + y * displaySide);
+            return;
+        }
+        // Where an axis shrinks, each display pixel is the mean of the source
+        // pixels it covers (the box filter, by area); where it grows, the
+        // library's default filter for enlarging.
+        auto filterFor = [](int from, int to) { return to < from ? STBIR_FILTER_BOX : STBIR_FILTER_DEFAULT; };
+        stbir_resize(from, fromW, fromH, static_cast<int>(w * sizeof(float)), to, fitted.width, fitted.height,
+                     static_cast<int>(displaySide * sizeof(float)), STBIR_TYPE_FLOAT, 1, STBIR_ALPHA_CHANNEL_NONE, 0,
+                     STBIR_EDGE_CLAMP, STBIR_EDGE_CLAMP, filterFor(fromW, fitted.width), filterFor(fromH, fitted.height),
+                     STBIR_COLORSPACE_LINEAR, nullptr);
+        // The filters ring a little past the source's range at sharp edges.
+        for (float& value : canvas) value = std::clamp(value, 0.0f, 1.0f);
+    };
+    fit(source.get(), fitted.light);
+    if (coverage != nullptr) {
+        for (std::size_t i = 0; i < count; ++i) source[i] = rgba[i * 4 + 3] / 255.0f;
+        fit(source.get(), *coverage);
     }
-    // Where an axis shrinks, each display pixel is the mean of the source
-    // pixels it covers (the box filter, by area); where it grows, the
-    // library's default filter for enlarging.
-    auto filterFor = [](int from, int to) { return to < from ? STBIR_FILTER_BOX : STBIR_FILTER_DEFAULT; };
-    stbir_resize(from, fromW, fromH, static_cast<int>(w * sizeof(float)), to, fitted.width, fitted.height,
-                 static_cast<int>(displaySide * sizeof(float)), STBIR_TYPE_FLOAT, 1, STBIR_ALPHA_CHANNEL_NONE, 0,
-                 STBIR_EDGE_CLAMP, STBIR_EDGE_CLAMP, filterFor(fromW, fitted.width), filterFor(fromH, fitted.height),
-                 STBIR_COLORSPACE_LINEAR, nullptr);
-    // The filters ring a little past the source's range at sharp edges.
-    for (float& value : fitted.light) value = std::clamp(value, 0.0f, 1.0f);
     return fitted;
 }

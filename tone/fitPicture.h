@@ -29,4 +29,7 @@ void pictureAsItIs(const unsigned char* rgba, int w, int h, FittedPicture& pictu
 // rgba: w x h pixels of 4 bytes, rows top to bottom. contain: the whole
 // picture, centred, the rest black; cover: fills the display, the middle of
 // the picture cropped to a square; stretch: the whole picture to 64 x 64.
-FittedPicture fitPicture(const unsigned char* rgba, int w, int h, FitMode mode);
+// Where `coverage` is given, it gets the picture's alpha (0 to 1) fitted
+// the same way onto the canvas: how much of each pixel the picture covers,
+// whose light is the picture's laid over black (as adjustLight.h takes it).
+FittedPicture fitPicture(const unsigned char* rgba, int w, int h, FitMode mode, std::vector<float>* coverage = nullptr);

@@ -1,5 +1,7 @@
 #include "makeCover.h"
 
+#include "adjustLight.h"
+#include "orientPicture.h"
 #include "searchRefine.h"
 #include "structureSearch.h"
 
@@ -18,13 +20,17 @@ bool ditherFromName(const std::string& name, Dither& dither)
     return false;
 }
 
-bool readTwoTone(const unsigned char* rgba, int w, int h, DisplayPixels lit)
+bool readTwoTone(const unsigned char* rgba, int w, int h, DisplayPixels lit, Background background)
 {
     if (w != displaySide || h != displaySide) return false;
+    const bool onWhite = background == Background::white;
     for (int i = 0; i < displaySide * displaySide; ++i) {
         const unsigned char* p = rgba + i * 4;
-        bool white = p[0] == 255 && p[1] == 255 && p[2] == 255 && p[3] == 255;
-        bool black = p[3] == 0 || (p[0] == 0 && p[1] == 0 && p[2] == 0);
+        bool whiteColour = p[0] == 255 && p[1] == 255 && p[2] == 255, blackColour = p[0] == 0 && p[1] == 0 && p[2] == 0;
+        // Laid over black, a black pixel of any alpha stays black; over
+        // white, a white one stays white.
+        bool white = (whiteColour && (p[3] == 255 || onWhite)) || (p[3] == 0 && onWhite);
+        bool black = (blackColour && (p[3] == 255 || !onWhite)) || (p[3] == 0 && !onWhite);
         if (!white && !black) return false;
         lit[i] = white;
     }
@@ -57,12 +63,32 @@ void reduceToTwoTones(const FittedPicture& picture, Dither dither, int threshold
 
 void makeCover(const unsigned char* rgba, int w, int h, const CoverOptions& options, DisplayPixels lit)
 {
+    const PictureOptions& steps = options.picture;
+    RgbaPicture oriented;
+    if (steps.reshapes()) {
+        orientPicture(rgba, w, h, steps, oriented);
+        rgba = oriented.rgba.data();
+        w = oriented.width;
+        h = oriented.height;
+    }
     FittedPicture picture;
-    if (readTwoTone(rgba, w, h, lit)) {
+    if (steps.lightNeutral() && readTwoTone(rgba, w, h, lit, steps.background)) {
         picture.light.clear();  // the whole display is the picture
     } else {
-        picture = fitPicture(rgba, w, h, options.fit);
+        // How much of each pixel the picture covers matters where light is
+        // adjusted or laid on white, and only where some of it is transparent.
+        bool transparent = false;
+        for (std::size_t i = 0, count = static_cast<std::size_t>(w) * h; i < count && !transparent; ++i)
+            transparent = rgba[i * 4 + 3] != 255;
+        std::vector<float> coverage;
+        std::vector<float>* covered =
+            transparent && !(steps.lightNeutral() && steps.background == Background::black) ? &coverage : nullptr;
+        picture = fitPicture(rgba, w, h, options.fit, covered);
+        adjustLight(picture, covered, steps);
         reduceToTwoTones(picture, options.dither, options.threshold, options.refine, lit);
+        if (steps.background == Background::white)
+            for (int i = 0; i < displaySide * displaySide; ++i)
+                if (!picture.inside(i % displaySide, i / displaySide)) lit[i] = 1;
     }
     if (options.invert)
         for (int y = picture.top; y < picture.top + picture.height; ++y)

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fitPicture.h"
+#include "pictureOptions.h"
 #include "toneMethods.h"
 
 // crisp: error diffusion in the stored coding, refined by search for the
@@ -30,6 +31,11 @@ struct CoverOptions {
     bool refine = true;   // direct binary search after error diffusion
     int threshold = -1;   // Dither::none: 0-255, or -1 for Otsu's
     bool invert = false;  // swap lit and unlit (the picture's, not the bars)
+    // Crop, turn and mirror before fitting; the background; the light
+    // adjusted after fitting, before the tone method. With --fit cover, the
+    // region of a crop is fitted as the picture (a square region fills the
+    // display instead of the middle crop).
+    PictureOptions picture;
 };
 
 // Reduces a fitted picture to two tones by one of the methods: error
@@ -37,9 +43,14 @@ struct CoverOptions {
 // threshold (0-255 in stored values; -1 for Otsu's of the picture).
 void reduceToTwoTones(const FittedPicture& picture, Dither dither, int threshold, bool refine, std::uint8_t* lit);
 
-// True when the picture is 64 x 64 and every pixel, laid over black, is
-// pure black or pure white; `lit` then holds its white pixels.
-bool readTwoTone(const unsigned char* rgba, int w, int h, DisplayPixels lit);
+// True when the picture is 64 x 64 and every pixel, laid over the
+// background, is pure black or pure white; `lit` then holds its white pixels.
+bool readTwoTone(const unsigned char* rgba, int w, int h, DisplayPixels lit, Background background = Background::black);
 
-// rgba: w x h pixels of 4 bytes, rows top to bottom.
+// rgba: w x h pixels of 4 bytes, rows top to bottom. The steps in order:
+// crop, turn and mirror (orientPicture.h), fit (fitPicture.h), adjust the
+// light and lay it on the background (adjustLight.h), reduce to two tones.
+// A picture that is 64 x 64 and two-tone after the first steps is taken as
+// it is when the light is not adjusted. The region of a crop must lie
+// inside the picture (cropProblem).
 void makeCover(const unsigned char* rgba, int w, int h, const CoverOptions& options, DisplayPixels lit);

@@ -410,3 +410,143 @@ TEST_F(Spritegen, PreviewShowsPackedSpritesAsPlainOnes)
     EXPECT_NE(broken.status, 0);
     EXPECT_NE(broken.output.find("array coin is not a packed sprite"), std::string::npos) << broken.output;
 }
+
+namespace {
+
+// The frames of the first array of a header, drawn: each frame's rows
+// joined by '/', '#' lit, '.' unlit; frames apart by a space.
+std::string framesOf(const std::string& header)
+{
+    static const std::regex array(R"(const unsigned char \w+\[\] PROGMEM = \{([^}]*)\};)");
+    std::smatch m;
+    if (!std::regex_search(header, m, array)) return "(no array)";
+    std::string body = std::regex_replace(m[1].str(), std::regex("//[^\n]*"), "");
+    std::vector<int> bytes;
+    static const std::regex number(R"((0x[0-9a-f]+|\d+))");
+    for (auto n = std::sregex_iterator(body.begin(), body.end(), number); n != std::sregex_iterator(); ++n)
+        bytes.push_back(std::stoi((*n)[1].str(), nullptr, 0));
+    if (bytes.size() < 2 || bytes[0] == 0) return "(no sprite)";
+    const std::size_t w = static_cast<std::size_t>(bytes[0]), h = static_cast<std::size_t>(bytes[1]);
+    const std::size_t perFrame = (h + 7) / 8 * w;
+    std::string drawn;
+    for (std::size_t at = 2; at + perFrame <= bytes.size(); at += perFrame) {
+        if (at > 2) drawn += ' ';
+        for (std::size_t y = 0; y < h; ++y) {
+            if (y > 0) drawn += '/';
+            for (std::size_t x = 0; x < w; ++x) drawn += bytes[at + y / 8 * w + x] >> (y % 8) & 1 ? '#' : '.';
+        }
+    }
+    return drawn;
+}
+
+}  // namespace
+
+// What each picture option does to a sprite: a sheet of two 4 x 4 frames
+// drawn in two colours, a strip of four greys, a strip with transparency.
+TEST_F(Spritegen, PictureOptionsDoWhatTheySay)
+{
+    // Frame 0 lights its top left pixel, frame 1 the two top left ones.
+    writePng(work / "sheet.png", 8, 4, [](int x, int y) {
+        unsigned char v = y == 0 && (x == 0 || x == 4 || x == 5) ? 255 : 0;
+        return Rgba{v, v, v, 255};
+    });
+    // Stored 64, 100, 150 and 200: made two tones by the default method,
+    // lit above 187.
+    writePng(work / "greys.png", 4, 1, [](int x, int) {
+        const unsigned char levels[] = {64, 100, 150, 200};
+        return Rgba{levels[x], levels[x], levels[x], 255};
+    });
+    // Transparent, transparent, white, black.
+    writePng(work / "hole.png", 4, 1, [](int x, int) {
+        unsigned char v = x == 2 ? 255 : 0;
+        return Rgba{v, v, v, static_cast<unsigned char>(x < 2 ? 0 : 255)};
+    });
+    struct Row {
+        std::string args, frames;
+    } rows[] = {
+        {"--frames 4x4 sheet.png", "#.../..../..../.... ##../..../..../...."},
+        // Each frame turned and mirrored on its own, in the same order.
+        {"--frames 4x4 --flip h sheet.png", "...#/..../..../.... ..##/..../..../...."},
+        {"--frames 4x4 --flip v sheet.png", "..../..../..../#... ..../..../..../##.."},
+        {"--frames 4x4 --rotate 90 sheet.png", "...#/..../..../.... ...#/...#/..../...."},
+        {"--frames 4x4 --rotate 180 sheet.png", "..../..../..../...# ..../..../..../..##"},
+        {"--frames 4x4 --rotate 270 --flip v sheet.png", "#.../..../..../.... #.../#.../..../...."},
+        // The region is cut into frames; 4 x 2 frames turned are 2 x 4.
+        {"--crop 4,0,4,4 sheet.png", "##../..../..../...."},
+        {"--crop 0,0,8,2 --frames 4x2 sheet.png", "#.../.... ##../...."},
+        {"--crop 0,0,8,2 --frames 4x2 --rotate 90 sheet.png", ".#/../../.. .#/.#/../.."},
+        // Light adjustments change art that goes through the tone method,
+        // not art drawn in two colours.
+        {"greys.png", "...#"},
+        {"--brightness 50 greys.png", "..##"},   // 160, 177, 202, 227
+        {"--brightness -50 greys.png", "...."},  // 32, 50, 75, 100
+        {"--contrast 50 greys.png", "..##"},     // 0, 45, 195, 255
+        {"--gamma 4 greys.png", ".###"},         // 180, 202, 223, 240
+        {"--gamma 0.5 greys.png", "...."},       // 16, 39, 88, 157
+        {"--brightness -100 --frames 4x4 sheet.png", "#.../..../..../.... ##../..../..../...."},
+        // Without a mask, transparent pixels are the background.
+        {"--mask none hole.png", "..#."},
+        {"--mask none --background white hole.png", "###."},
+        {"--mask none --background white --invert hole.png", "##.#"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.args);
+        RunResult run = spritegen(row.args);
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(framesOf(readFile(work / "sprites.h")), row.frames);
+    }
+}
+
+TEST_F(Spritegen, PictureOptionsThatDoNotApplyAreABadCommandLine)
+{
+    writePng(work / "sheet.png", 50, 16, [](int x, int) { return Rgba{255, 255, 255, static_cast<unsigned char>(x < 2 ? 0 : 255)}; });
+    writeFile(work / "sprites.h", "older header");
+    struct Row {
+        std::string args, error;
+        int status;
+    } rows[] = {
+        {"--background white sheet.png", "ERROR: --background goes with --mask none only: with a mask, transparent pixels are not drawn\n", 2},
+        {"--mask separate --background black sheet.png", "ERROR: --background goes with --mask none only: with a mask, transparent pixels are not drawn\n", 2},
+        {"sheet.png --rotate 90", "ERROR: --rotate applies to the pictures after it, and none follows\n", 2},
+        {"sheet.png --crop 0,0,8,8", "ERROR: --crop applies to the pictures after it, and none follows\n", 2},
+        {"--flip both sheet.png", "ERROR: --flip takes h (left to right) or v (top to bottom), or none, not \"both\"\n", 2},
+        {"--gamma 9 sheet.png", "ERROR: --gamma takes a number from 0.2 to 5 (1 changes nothing), not \"9\"\n", 2},
+        {"--crop 40,0,20,16 sheet.png", "ERROR: sheet.png: the region 40,0,20,16 of --crop reaches outside the picture, which is 50x16\n", 1},
+        {"--crop 0,0,48,16 --frames 16x16 --rotate 90 sheet.png --crop 2,0,48,12 --frames 16x16 sheet.png",
+         "ERROR: sheet.png: 48x12 is smaller than one 16x16 frame\n", 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.args);
+        RunResult run = spritegen(row.args);
+        EXPECT_EQ(run.status, row.status);
+        EXPECT_EQ(run.output.substr(0, row.error.size()), row.error) << run.output;
+        EXPECT_EQ(readFile(work / "sprites.h"), "older header");
+    }
+}
+
+// The picture options at the values that change nothing give the header of
+// a run without them.
+TEST_F(Spritegen, NeutralPictureOptionsChangeNothing)
+{
+    const fs::path sprites = sourceDir() / "examples/sprites";
+    for (const char* name : {"Ship Sheet.png", "Coin.gif", "Space Alien.png"}) fs::copy_file(sprites / name, work / name);
+    const std::string art = "Coin.gif 'Space Alien.png' --frames 16x16 'Ship Sheet.png'";
+    fs::create_directory(work / "plain");
+    fs::create_directory(work / "same");
+    for (const char* method : {"", "--dither crisp", "--dither light-true --mask interleaved"}) {
+        SCOPED_TRACE(method);
+        ASSERT_EQ(spritegen(std::string("-o plain/sprites.h ") + method + " " + art).status, 0);
+        for (const char* neutral : {"--brightness 0 --contrast 0 --gamma 1", "--rotate 0 --flip none --crop none"}) {
+            SCOPED_TRACE(neutral);
+            ASSERT_EQ(spritegen(std::string("-o same/sprites.h ") + method + " " + neutral + " " + art).status, 0);
+            EXPECT_EQ(readFile(work / "same/sprites.h"), readFile(work / "plain/sprites.h"));
+        }
+        // Each picture's whole region.
+        ASSERT_EQ(spritegen(std::string("-o same/sprites.h ") + method +
+                            " --crop 0,0,12,12 Coin.gif --crop 0,0,16,13 'Space Alien.png' --crop 0,0,64,16 --frames 16x16 "
+                            "'Ship Sheet.png'")
+                      .status,
+                  0);
+        EXPECT_EQ(readFile(work / "same/sprites.h"), readFile(work / "plain/sprites.h"));
+    }
+}

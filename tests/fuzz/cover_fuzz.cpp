@@ -1,14 +1,18 @@
 // libFuzzer target: picfit's fit and tones on arbitrary pictures and
 // options. The first bytes choose the size and the options, the rest are
-// the pixels (repeated to fill the picture). Every mode must light only
-// pixels of the picture's rectangle, keep a two-tone 64 x 64 picture as it
-// is, and --invert must give the exact complement.
+// the pixels (repeated to fill the picture); the first five of those also
+// choose the picture options (a region inside the picture, the turn and
+// mirror, the background, the light). Every mode must light only pixels of
+// the picture's rectangle (all of them outside it on white), keep a
+// two-tone 64 x 64 picture as it is, and --invert must give the exact
+// complement.
 
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
 #include "makeCover.h"
+#include "orientPicture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -33,19 +37,40 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             rgba[i + 3] = 255;
         }
 
+    PictureOptions& steps = options.picture;
+    if (size >= 5 && !twoTone) {
+        steps.cropX = data[0] % w;
+        steps.cropY = data[1] % h;
+        steps.cropWidth = data[2] & 1 ? 1 + data[2] / 2 % (w - steps.cropX) : 0;
+        steps.cropHeight = 1 + data[3] % (h - steps.cropY);
+        if (!steps.cropped()) steps.cropX = steps.cropY = steps.cropHeight = 0;
+        steps.rotate = data[4] % 4 * 90;
+        steps.flip = static_cast<Flip>(data[4] / 4 % 3);
+        steps.background = data[4] / 12 % 2 ? Background::white : Background::black;
+        if (data[4] / 24 % 2) {
+            steps.brightness = data[0] % 201 - 100;
+            steps.contrast = data[1] % 201 - 100;
+            steps.gamma = 0.2 + data[3] / 255.0 * 4.8;
+        }
+    }
+
     DisplayPixels lit, inverted;
     makeCover(rgba.data(), w, h, options, lit);
     options.invert = true;
     makeCover(rgba.data(), w, h, options, inverted);
 
     FittedPicture rectangle;
-    if (!twoTone && options.fit == FitMode::contain) rectangle = fitPicture(rgba.data(), w, h, options.fit);
+    RgbaPicture oriented;
+    orientPicture(rgba.data(), w, h, steps, oriented);
+    if (!twoTone && options.fit == FitMode::contain)
+        rectangle = fitPicture(oriented.rgba.data(), oriented.width, oriented.height, options.fit);
+    const bool onWhite = steps.background == Background::white;
     for (int y = 0; y < displaySide; ++y)
         for (int x = 0; x < displaySide; ++x) {
             int i = y * displaySide + x;
             if (lit[i] > 1 || inverted[i] > 1) std::abort();
             bool inside = rectangle.inside(x, y);
-            if (!inside && (lit[i] || inverted[i])) std::abort();        // the bars stay black
+            if (!inside && (lit[i] != onWhite || inverted[i] != onWhite)) std::abort();  // the bars stay the background
             if (inside && lit[i] == inverted[i]) std::abort();           // the exact complement
             if (twoTone && lit[i] != (rgba[i * 4] == 255)) std::abort();  // kept as it is
         }
