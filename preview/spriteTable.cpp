@@ -60,9 +60,97 @@ std::map<std::string, long> readDefines(const std::string& text)
     return defines;
 }
 
+// The bits and literal bytes of one packed frame, every read checked.
+class PackedReader {
+public:
+    PackedReader(const std::vector<int>& bytes, std::size_t at, std::size_t end) : bytes_(bytes), at_(at), end_(end) {}
+    bool ok() const { return ok_; }
+    int bit()
+    {
+        if (bits_ == 0x80) {
+            if (at_ >= end_) return ok_ = false, 0;
+            int byte = bytes_[at_++];
+            bits_ = ((byte << 1) | 1) & 0xFF;
+            return byte >> 7;
+        }
+        int b = bits_ >> 7;
+        bits_ = (bits_ << 1) & 0xFF;
+        return b;
+    }
+    // A number of at most `most` (a larger one is broken).
+    std::size_t number(std::size_t most)
+    {
+        std::size_t n = 1;
+        while (ok_ && bit()) {
+            n = (n << 1) | static_cast<std::size_t>(bit());
+            if (n > most) return ok_ = false, 0;
+        }
+        return n;
+    }
+    void literal(std::vector<int>& out)
+    {
+        if (at_ >= end_) ok_ = false;
+        else out.push_back(bytes_[at_++]);
+    }
+
+private:
+    const std::vector<int>& bytes_;
+    std::size_t at_, end_;
+    int bits_ = 0x80;
+    bool ok_ = true;
+};
+
+// Unpacks the frame whose record lies at [at, end) into `out` (frameBytes
+// bytes); `frames` holds the frames before it, already unpacked, one of
+// which it may be packed over. False when the frame is broken.
+bool unpackFrame(const std::vector<int>& in, std::size_t at, std::size_t end,
+                 const std::vector<std::vector<int>>& frames, std::size_t frameBytes, std::vector<int>& out)
+{
+    PackedReader read(in, at, end);
+    out.clear();
+    const std::vector<int>* below = nullptr;
+    enum { literals, lastOffset, newOffset } next = literals;
+    long offset = 1;  // how far back a copy reads; below 0, ahead in the frame below
+    if (read.bit()) {
+        std::size_t back = read.number(frames.size());
+        if (!read.ok() || back == 0) return false;
+        below = &frames[frames.size() - back];
+        offset = 0;
+        next = read.bit() ? newOffset : literals;
+    }
+    while (read.ok()) {
+        const std::size_t room = frameBytes - out.size();
+        if (next == literals) {
+            std::size_t n = read.number(room);
+            for (std::size_t i = 0; i < n && read.ok(); ++i) read.literal(out);
+        } else {
+            std::size_t n = next == lastOffset ? read.number(room) : 0;
+            if (next == newOffset) {
+                std::size_t code = read.number(2 * frameBytes + 1);
+                offset = below == nullptr ? static_cast<long>(code)
+                         : code % 2 == 0  ? static_cast<long>(code / 2)
+                                          : -static_cast<long>(code / 2);
+                n = read.number(room) + 1;
+            }
+            if (!read.ok() || n > room) return false;
+            for (std::size_t i = 0; i < n; ++i) {
+                long from = static_cast<long>(out.size()) - offset;
+                if (offset > 0 && from >= 0) out.push_back(out[static_cast<std::size_t>(from)]);
+                else if (offset <= 0 && below != nullptr) out.push_back((*below)[static_cast<std::size_t>(from)]);
+                else return false;
+            }
+        }
+        if (!read.ok()) return false;
+        if (out.size() == frameBytes) return true;
+        next = read.bit() ? newOffset : next == literals ? lastOffset : literals;
+    }
+    return false;
+}
+
 // A packed array (spritegen --compress: width, height, a form byte, then
-// frames that unpack on their own) made plain: width, height, the frames'
-// page bytes. Every read is checked, as the header may be anything.
+// each frame, after its length where there are several) made plain: width,
+// height, the frames' page bytes. Every read is checked, as the header may
+// be anything.
 bool unpackArray(const Array& packed, int frames, std::vector<int>& plain, std::string& error)
 {
     const std::vector<int>& in = packed.bytes;
@@ -71,75 +159,38 @@ bool unpackArray(const Array& packed, int frames, std::vector<int>& plain, std::
         return false;
     };
     if (in.size() < 3) return broken("it is too short");
-    const int form = in[2], lowBits = form & 7;
+    const int form = in[2];
     const std::size_t frameBytes = static_cast<std::size_t>(in[0]) * ((in[1] + 7) / 8) * ((form & 0x20) ? 2 : 1);
-    plain.assign(in.begin(), in.begin() + 2);
+    if (frameBytes == 0) return broken("it has no pixels");
+    // Where each frame's record lies.
+    std::vector<std::size_t> records;
     std::size_t at = 3;
     for (int f = 0; f < frames; ++f) {
-        std::size_t end = in.size(), start = plain.size();
+        if (at >= in.size()) return broken("a frame is missing");
+        std::size_t length = static_cast<std::size_t>(in[at++]);
+        if (length & 0x80) {
+            if (at >= in.size()) return broken("a frame is missing");
+            length = ((length & 0x7F) << 8) | static_cast<std::size_t>(in[at++]);
+        }
+        if (at + length > in.size()) return broken("a frame ends early");
+        records.push_back(at);
+        at += length;
+    }
+    records.push_back(at);
+    plain.assign(in.begin(), in.begin() + 2);
+    std::vector<std::vector<int>> unpacked;
+    std::vector<int> frame;
+    for (int f = 0; f < frames; ++f) {
         if (form & 0x80) {
-            if (at + frameBytes > in.size()) return broken("a frame ends early");
-            plain.insert(plain.end(), in.begin() + static_cast<long>(at), in.begin() + static_cast<long>(at + frameBytes));
-            at += frameBytes;
+            if (records[f + 1] - records[f] < frameBytes) return broken("a stored frame ends early");
+            plain.insert(plain.end(), in.begin() + static_cast<long>(records[f]),
+                         in.begin() + static_cast<long>(records[f] + frameBytes));
             continue;
         }
-        if (!(form & 0x40)) {
-            if (at >= in.size()) return broken("a frame is missing");
-            std::size_t length = static_cast<std::size_t>(in[at++]);
-            if (length & 0x80) {
-                if (at >= in.size()) return broken("a frame is missing");
-                length = ((length & 0x7F) << 8) | static_cast<std::size_t>(in[at++]);
-            }
-            if (at + length > in.size()) return broken("a frame ends early");
-            end = at + length;
-        }
-        int bits = 0x80;
-        bool ok = true;
-        auto bit = [&]() {
-            if (bits == 0x80) {
-                if (at >= end) return ok = false, 0;
-                bits = in[at++];
-                int b = bits >> 7;
-                bits = ((bits << 1) | 1) & 0xFF;
-                return b;
-            }
-            int b = bits >> 7;
-            bits = (bits << 1) & 0xFF;
-            return b;
-        };
-        auto number = [&]() {
-            std::size_t n = 1;
-            while (ok && bit() && n <= frameBytes) n = (n << 1) | static_cast<std::size_t>(bit());
-            return n;
-        };
-        std::size_t offset = 1, n;
-        auto out = [&] { return plain.size() - start; };
-        bool literals = true, afterLiterals = false;
-        while (ok && out() < frameBytes) {
-            if (literals) {
-                n = number();
-                if (!ok || n > frameBytes - out() || at + n > end) return broken("its literal bytes run past the frame");
-                plain.insert(plain.end(), in.begin() + static_cast<long>(at), in.begin() + static_cast<long>(at + n));
-                at += n;
-                afterLiterals = true;
-            } else {
-                if (afterLiterals && !bit()) {
-                    n = number();
-                } else {
-                    offset = number() - 1;
-                    for (int b = 0; b < lowBits; ++b) offset = (offset << 1) | static_cast<std::size_t>(bit());
-                    offset++;
-                    n = number() + 1;
-                }
-                if (!ok || offset > out() || n > frameBytes - out()) return broken("a copy reaches outside the frame");
-                for (std::size_t i = 0; i < n; ++i) plain.push_back(plain[plain.size() - offset]);
-                afterLiterals = false;
-            }
-            if (!ok) return broken("a frame ends early");
-            if (out() < frameBytes) literals = afterLiterals ? false : !bit();
-        }
-        if (!ok) return broken("a frame ends early");
-        if (!(form & 0x40)) at = end;
+        if (!unpackFrame(in, records[f], records[f + 1], unpacked, frameBytes, frame))
+            return broken("frame " + std::to_string(f) + " does not unpack");
+        plain.insert(plain.end(), frame.begin(), frame.end());
+        unpacked.push_back(frame);
     }
     return true;
 }

@@ -3,7 +3,8 @@
 //
 //   spritegen [-o FILE] [--frames WxH] [--mask none|separate|interleaved]
 //             [--dither crisp|light-true|atkinson|ordered|none] [--threshold N]
-//             [--invert] [--compress] [picture options] [--name ID] PICTURE...
+//             [--invert] [--compress[=smallest|fast]] [picture options]
+//             [--name ID] PICTURE...
 //
 // The picture options are picfit's (pictureOptions.h). --crop, --rotate
 // and --flip, like --frames, apply to the pictures that follow them; the
@@ -43,7 +44,7 @@ std::string usageText()
     static const std::string text =
         "usage: spritegen [-o FILE] [--frames WxH] [--mask none|separate|interleaved]\n"
         "                 [--dither crisp|light-true|atkinson|ordered|none] [--threshold N]\n"
-        "                 [--invert] [--compress]\n" +
+        "                 [--invert] [--compress[=smallest|fast]]\n" +
         pictureOptionsSynopsis(allPictureOptions, "                 ") +
         "                 [--name ID] PICTURE...\n"
         "       spritegen -h | --help | --version\n"
@@ -67,10 +68,13 @@ std::string usageText()
         "                   ordered (8x8 Bayer), none (default: lit above half the light)\n"
         "  --threshold N    with --dither none: lit above stored brightness N (0-255)\n"
         "  --invert         swap lit and unlit (transparent pixels stay the background)\n"
-        "  --compress       pack each sprite's frames (each unpacks on its own) and write\n"
-        "                   spriteunpack.h beside the header: spriteUnpack() and\n"
-        "                   spriteDraw() for the device; a sprite that packing would not\n"
-        "                   make smaller is stored plain, in the same framing\n"
+        "  --compress       pack each sprite's frames and write spriteunpack.h beside\n"
+        "                   the header: spriteUnpack() and spriteDraw() for the device,\n"
+        "                   which unpack any frame directly; a sprite that packing would\n"
+        "                   not make smaller is stored plain, in the same framing.\n"
+        "                   --compress=smallest (the same): a frame may be packed over\n"
+        "                   an earlier one, which is unpacked first in its place;\n"
+        "                   --compress=fast: each frame on its own, unpacked in one pass\n"
         "  --name ID        the array's name, for a single PICTURE\n"
         "These apply to every picture:\n" +
         pictureOptionsHelp(allPicturesOptions, 19) +
@@ -100,6 +104,7 @@ struct Settings {
     int frameWidth = 0, frameHeight = 0;  // of the pictures that follow
     bool maskGiven = false;
     bool compress = false;
+    Packing packing = Packing::smallest;
     MaskForm mask = MaskForm::none;
     ToneSettings tones;  // with the light and background of every picture
     PictureOptions steps;  // the crop, turn and mirror of the pictures that follow
@@ -154,8 +159,13 @@ bool parseArguments(const std::vector<std::string>& arguments, Settings& setting
             return false;
         } else if (arg == "--invert") {
             settings.tones.invert = true;
-        } else if (arg == "--compress") {
+        } else if (arg == "--compress" || arg == "--compress=smallest") {
             settings.compress = true;
+        } else if (arg == "--compress=fast") {
+            settings.compress = true;
+            settings.packing = Packing::fast;
+        } else if (arg.compare(0, 11, "--compress=") == 0) {
+            return bad("--compress takes smallest or fast, not \"" + arg.substr(11) + "\"");
         } else if (name == "-o") {
             if (!option.value(value) || value.empty()) return bad("-o needs a file name");
             settings.output = value;
@@ -296,8 +306,8 @@ int main(int argc, char** argv)
                     mask == MaskForm::separate ? &sprite.mask : nullptr);
         if (settings.compress) {
             sprite.packed = true;
-            sprite.packedImage = packSprite(sprite.image, sprite.frames, mask == MaskForm::interleaved);
-            if (!sprite.mask.empty()) sprite.packedMask = packSprite(sprite.mask, sprite.frames, false);
+            sprite.packedImage = packSprite(sprite.image, sprite.frames, mask == MaskForm::interleaved, settings.packing);
+            if (!sprite.mask.empty()) sprite.packedMask = packSprite(sprite.mask, sprite.frames, false, settings.packing);
         }
         sprites.push_back(std::move(sprite));
     }

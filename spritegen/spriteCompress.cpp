@@ -24,7 +24,7 @@ public:
         if (b) out_[at_] |= static_cast<std::uint8_t>(0x80u >> used_);
         ++used_;
     }
-    void number(unsigned n)
+    void number(std::size_t n)
     {
         int top = 0;
         while ((n >> (top + 1)) != 0) ++top;
@@ -42,14 +42,12 @@ private:
     int used_ = 8;
 };
 
-int numberBits(unsigned n)
+int numberBits(std::size_t n)
 {
     int top = 0;
     while ((n >> (top + 1)) != 0) ++top;
     return 2 * top + 1;
 }
-
-int offsetBitsCost(std::size_t offset, int low) { return numberBits(static_cast<unsigned>(((offset - 1) >> low) + 1)) + low; }
 
 // Literal runs longer than this are cut by a copy; they are rare in art and
 // this keeps large frames quick to pack.
@@ -61,20 +59,41 @@ enum Kind : std::uint8_t { start, literals, lastOffsetCopy, newOffsetCopy };
 // copy (1).
 struct Step {
     int cost = INT_MAX;
-    std::size_t offset = 1;  // the last offset at this point
+    std::size_t offset = 1;  // the last offset's code at this point
     std::size_t from = 0;    // the position the token began at
     std::uint8_t fromState = 0;
     Kind kind = start;
 };
 
-}  // namespace
+// How many frames before a frame are tried as what it is packed over, how
+// many frames deep a frame may be packed over others (each level one more
+// pass of unpacking), and what a frame packed over another must save to be
+// worth its pass: 5% of its bytes on its own.
+constexpr int framesLookedBack = 16;
+constexpr int deepestOver = 3;
+constexpr std::size_t savingPercent = 5;
 
-std::vector<std::uint8_t> packFrame(const std::uint8_t* bytes, std::size_t size, int offsetBits)
+// Writes the tokens of a frame: on its own, or over `under` (the bytes of
+// the frame it is unpacked over, in place).
+void packTokens(PackWriter& write, const std::uint8_t* bytes, std::size_t size, const std::uint8_t* under)
 {
+    // The byte a copy of offset code v takes at position `at`: on its own, v
+    // back. Over another frame, whose bytes from `at` on are still there:
+    // code 1 the other frame's byte in place, an even code v / 2 back, an
+    // odd one the other frame's byte (v - 1) / 2 ahead.
+    auto source = [&](std::size_t at, std::size_t v) -> int {
+        if (under == nullptr) return bytes[at - v];
+        if (v % 2 == 0) return at >= v / 2 ? bytes[at - v / 2] : -1;
+        std::size_t ahead = at + (v - 1) / 2;
+        return ahead < size ? under[ahead] : -1;
+    };
     // Cheapest path over (position, last token) in bits; the last offset
     // rides along with the path that reached a state first at its cost.
     std::vector<Step> state[2] = {std::vector<Step>(size + 1), std::vector<Step>(size + 1)};
-    state[1][0].cost = -1;  // the first literal run needs no flag
+    if (under != nullptr)
+        state[1][0].cost = 0;  // as after a copy of the other frame's bytes in place
+    else
+        state[1][0].cost = -1;  // the first literal run needs no flag
     auto reach = [&](std::size_t at, int s, int cost, std::size_t offset, std::size_t from, int fromState, Kind kind) {
         Step& step = state[s][at];
         if (cost >= step.cost) return;
@@ -82,7 +101,7 @@ std::vector<std::uint8_t> packFrame(const std::uint8_t* bytes, std::size_t size,
     };
     auto common = [&](std::size_t at, std::size_t offset) {
         std::size_t n = 0;
-        while (at + n < size && bytes[at + n] == bytes[at + n - offset]) ++n;
+        while (at + n < size && bytes[at + n] == source(at + n, offset)) ++n;
         return n;
     };
     for (std::size_t i = 0; i < size; ++i) {
@@ -91,29 +110,29 @@ std::vector<std::uint8_t> packFrame(const std::uint8_t* bytes, std::size_t size,
         if (afterCopy.cost != INT_MAX) {
             std::size_t most = std::min(size - i, longestLiteralRun);
             for (std::size_t k = 1; k <= most; ++k)
-                reach(i + k, 0, afterCopy.cost + 1 + numberBits(static_cast<unsigned>(k)) + 8 * static_cast<int>(k),
-                      afterCopy.offset, i, 1, literals);
+                reach(i + k, 0, afterCopy.cost + 1 + numberBits(k) + 8 * static_cast<int>(k), afterCopy.offset, i, 1, literals);
         }
-        if (i == 0) continue;
+        // Codes that reach something at this position.
+        const std::size_t codes = under != nullptr ? std::max(2 * i, 2 * (size - i) - 1) : i;
+        if (codes == 0) continue;
         if (afterLiterals.cost != INT_MAX) {
             std::size_t n = common(i, afterLiterals.offset);
             for (std::size_t len = 1; len <= n; ++len)
-                reach(i + len, 1, afterLiterals.cost + 1 + numberBits(static_cast<unsigned>(len)), afterLiterals.offset, i, 0,
-                      lastOffsetCopy);
+                reach(i + len, 1, afterLiterals.cost + 1 + numberBits(len), afterLiterals.offset, i, 0, lastOffsetCopy);
         }
         int fromState = afterLiterals.cost <= afterCopy.cost ? 0 : 1;
         int base = state[fromState][i].cost;
         if (base == INT_MAX) continue;
-        // Offsets cost no less as they grow: a farther one is worth taking
-        // only for a longer copy than every nearer one gives.
+        // Codes cost no less as they grow: a larger one is worth taking only
+        // for a longer copy than every smaller one gives.
         std::size_t longest = 1;
-        for (std::size_t offset = 1; offset <= i && i + longest < size; ++offset) {
-            if (bytes[i + longest] != bytes[i + longest - offset]) continue;
+        for (std::size_t offset = 1; offset <= codes && i + longest < size; ++offset) {
+            if (bytes[i + longest] != source(i + longest, offset)) continue;
             std::size_t n = common(i, offset);
             if (n <= longest) continue;
-            int cost = base + 1 + offsetBitsCost(offset, offsetBits);
-            for (std::size_t len = std::max<std::size_t>(2, longest + 1); len <= n; ++len)
-                reach(i + len, 1, cost + numberBits(static_cast<unsigned>(len - 1)), offset, i, fromState, newOffsetCopy);
+            int cost = base + 1 + numberBits(offset);
+            for (std::size_t len = longest + 1; len <= n; ++len)
+                reach(i + len, 1, cost + numberBits(len - 1), offset, i, fromState, newOffsetCopy);
             longest = n;
         }
     }
@@ -132,78 +151,99 @@ std::vector<std::uint8_t> packFrame(const std::uint8_t* bytes, std::size_t size,
         s = step.fromState;
     }
     std::reverse(tokens.begin(), tokens.end());
-    std::vector<std::uint8_t> out;
-    PackWriter write(out);
-    Kind last = start;
+    Kind last = under != nullptr ? newOffsetCopy : start;
     for (const Token& token : tokens) {
         switch (token.kind) {
         case literals:
             if (last != start) write.bit(0);
-            write.number(static_cast<unsigned>(token.length));
+            write.number(token.length);
             for (std::size_t i = 0; i < token.length; ++i) write.byte(bytes[token.at + i]);
             break;
         case lastOffsetCopy:
             write.bit(0);
-            write.number(static_cast<unsigned>(token.length));
+            write.number(token.length);
             break;
-        case newOffsetCopy: {
+        case newOffsetCopy:
             write.bit(1);
-            std::size_t value = token.offset - 1;
-            write.number(static_cast<unsigned>((value >> offsetBits) + 1));
-            for (int b = offsetBits - 1; b >= 0; --b) write.bit((value >> b) & 1u);
-            write.number(static_cast<unsigned>(token.length - 1));
+            write.number(token.offset);
+            write.number(token.length - 1);
             break;
-        }
         case start:
             break;
         }
         last = token.kind;
     }
-    return out;
 }
 
-PackedSprite packSprite(const std::vector<std::uint8_t>& plain, int frames, bool interleaved)
+// A frame's record: a bit (0 on its own, 1 over an earlier frame, then how
+// many frames earlier), then its tokens.
+std::vector<std::uint8_t> frameRecord(const std::uint8_t* bytes, std::size_t size, const std::uint8_t* under,
+                                      std::size_t back)
+{
+    std::vector<std::uint8_t> record;
+    PackWriter write(record);
+    write.bit(under != nullptr);
+    if (under != nullptr) write.number(back);
+    packTokens(write, bytes, size, under);
+    return record;
+}
+
+}  // namespace
+
+PackedSprite packSprite(const std::vector<std::uint8_t>& plain, int frames, bool interleaved, Packing packing)
 {
     const std::size_t frameBytes = frames > 0 ? (plain.size() - 2) / static_cast<std::size_t>(frames) : 0;
-    const std::uint8_t header[2] = {plain[0], plain[1]};
-    std::uint8_t oneFrame = frames == 1 ? SPRITE_FORM_ONE_FRAME : 0;
-    std::uint8_t interleave = interleaved ? SPRITE_FORM_INTERLEAVED : 0;
+    const std::uint8_t* data = plain.data() + 2;
+    const std::uint8_t form = interleaved ? SPRITE_FORM_INTERLEAVED : 0;
 
-    PackedSprite best;
-    best.stored = true;
-    best.bytes.assign(plain.begin(), plain.end());
-    best.bytes.insert(best.bytes.begin() + 2, static_cast<std::uint8_t>(SPRITE_FORM_STORED | oneFrame | interleave));
-    for (int f = 0; f <= frames; ++f) best.frames.push_back(3 + f * frameBytes);
-    std::size_t plainSize = plain.size();
-    for (int low = 0; low <= SPRITE_FORM_OFFSET_BITS && frameBytes > 0; ++low) {
-        std::vector<std::uint8_t> packed = {header[0], header[1], static_cast<std::uint8_t>(oneFrame | interleave | low)};
-        std::vector<std::size_t> starts;
-        bool complete = true;
-        for (int f = 0; f < frames && complete; ++f) {
-            starts.push_back(packed.size());
-            std::vector<std::uint8_t> frame = packFrame(plain.data() + 2 + f * frameBytes, frameBytes, low);
-            if (!oneFrame) {
-                if (frame.size() >= 0x8000) complete = false;
-                if (frame.size() >= 0x80) packed.push_back(static_cast<std::uint8_t>(0x80 | (frame.size() >> 8)));
-                packed.push_back(static_cast<std::uint8_t>(frame.size()));
+    // Each frame on its own, or over one of the frames before it that is
+    // not itself too deep, whichever is smallest.
+    PackedSprite packed;
+    packed.bytes = {plain[0], plain[1], form};
+    std::vector<int> depth(static_cast<std::size_t>(frames), 0);
+    bool fits = frameBytes > 0;
+    for (int f = 0; f < frames && fits; ++f) {
+        const std::uint8_t* bytes = data + static_cast<std::size_t>(f) * frameBytes;
+        std::vector<std::uint8_t> best = frameRecord(bytes, frameBytes, nullptr, 0);
+        const std::size_t alone = best.size();
+        for (int under = std::max(0, f - framesLookedBack); under < f && packing == Packing::smallest; ++under) {
+            if (depth[under] >= deepestOver) continue;
+            std::vector<std::uint8_t> over =
+                frameRecord(bytes, frameBytes, data + static_cast<std::size_t>(under) * frameBytes, f - under);
+            if (over.size() * 100 < alone * (100 - savingPercent) && over.size() < best.size()) {
+                best = std::move(over);
+                depth[f] = depth[under] + 1;
             }
-            packed.insert(packed.end(), frame.begin(), frame.end());
-            complete = complete && packed.size() < plainSize;
         }
-        if (complete && (best.stored || packed.size() < best.bytes.size())) {
-            starts.push_back(packed.size());
-            best.bytes = std::move(packed);
-            best.frames = std::move(starts);
-            best.stored = false;
+        packed.frames.push_back(packed.bytes.size());
+        if (best.size() >= 0x8000) fits = false;
+        if (best.size() >= 0x80) packed.bytes.push_back(static_cast<std::uint8_t>(0x80 | (best.size() >> 8)));
+        packed.bytes.push_back(static_cast<std::uint8_t>(best.size()));
+        packed.bytes.insert(packed.bytes.end(), best.begin(), best.end());
+        fits = fits && packed.bytes.size() < plain.size();
+    }
+    packed.frames.push_back(packed.bytes.size());
+    if (!fits) {
+        // Stored plain, in the same framing: each frame after its length.
+        packed.stored = true;
+        packed.bytes = {plain[0], plain[1], static_cast<std::uint8_t>(SPRITE_FORM_STORED | form)};
+        packed.frames.clear();
+        for (int f = 0; f < frames; ++f) {
+            packed.frames.push_back(packed.bytes.size());
+            if (frameBytes >= 0x80) packed.bytes.push_back(static_cast<std::uint8_t>(0x80 | (frameBytes >> 8)));
+            packed.bytes.push_back(static_cast<std::uint8_t>(frameBytes));
+            const std::uint8_t* bytes = data + static_cast<std::size_t>(f) * frameBytes;
+            packed.bytes.insert(packed.bytes.end(), bytes, bytes + frameBytes);
         }
+        packed.frames.push_back(packed.bytes.size());
     }
 
     // What the device will unpack, checked here.
     std::vector<std::uint8_t> frame(frameBytes);
     for (int f = 0; f < frames; ++f) {
-        spriteUnpack(best.bytes.data(), static_cast<unsigned>(f), frame.data());
-        if (!std::equal(frame.begin(), frame.end(), plain.begin() + 2 + f * frameBytes))
+        spriteUnpack(packed.bytes.data(), static_cast<unsigned>(f), frame.data());
+        if (!std::equal(frame.begin(), frame.end(), data + static_cast<std::size_t>(f) * frameBytes))
             throw std::logic_error("a packed frame does not unpack to its bytes");
     }
-    return best;
+    return packed;
 }

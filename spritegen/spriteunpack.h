@@ -5,28 +5,35 @@
  * every time.
  *
  * A compressed array: its width, its height, a form byte, then its frames.
- * Form bits: 0x80 stored (the frames as plain page bytes: compressing did not
- * make the sprite smaller), 0x40 one frame (no length before it), 0x20
- * interleaved (a frame holds each image byte followed by its mask byte),
- * 0x07 the low bits of an offset. Each frame of a sprite of several frames
- * begins with its length (one byte below 0x80, otherwise two, the first with
- * 0x80 set), so a frame is found without unpacking those before it.
+ * Form bits: 0x80 stored (the frames as plain page bytes: packing did not
+ * make the sprite smaller), 0x20 interleaved (a frame holds each image byte
+ * followed by its mask byte). Each frame begins with its length (one byte
+ * below 0x80, otherwise two, the first with 0x80 set), so a frame is found
+ * without unpacking those before it.
  *
- * A frame is a run of literal bytes, then copies and literal runs. Its bits
- * are read from bytes taken from the stream as they are needed, the highest
- * bit first; literal bytes are taken from the stream as they are copied. A
- * number n >= 1 is coded in its bits below the highest, each after a 1, and
- * a 0 at the end. After literal bytes: 1 a copy from a new offset, 0 a copy
- * from the last offset (its length follows). After a copy: 1 a copy from a
- * new offset, 0 literal bytes (their count follows). A new offset: its high
- * part plus one, then its low bits, then the copy's length less one. The
- * last offset is 1 when a frame begins. A frame ends when its bytes are
- * all out.
+ * A packed frame's bits are read from bytes taken from the stream as they
+ * are needed, the highest bit first; literal bytes are taken from the stream
+ * as they are copied. A number n >= 1 is coded in its bits below the
+ * highest, each after a 1, and a 0 at the end. A packed frame begins with a
+ * bit: 0 on its own, 1 packed over the frame a number of frames before it,
+ * which is unpacked first into the same place (and so on, three deep at most
+ * as spritegen packs). A frame on its own is a run of literal bytes (their
+ * count, then the bytes), then copies and literal runs; a frame over another
+ * begins as after a copy. After literal bytes: 1 a copy with a new offset, 0
+ * a copy with the last one (its length follows). After a copy: 1 a copy with
+ * a new offset, 0 literal bytes. A new offset is a number, then the copy's
+ * length less one. On its own a frame copies from that far back in what is
+ * out (the last offset is 1 when it begins); over another frame, whose
+ * bytes are still in place from where the frame has got to, offset 1 leaves
+ * those bytes as they are (the last offset when it begins), an even one
+ * copies from half of it back, an odd one from the other frame's bytes half
+ * of it ahead. A frame ends when its bytes are all out.
  *
- * What each function needs: spriteUnpack a few bytes of stack and none
- * beyond `out`; spriteDraw a buffer on the stack of one frame with its mask
- * (the width times the pages, twice that with a mask, separate or
- * interleaved); spriteDrawPlain nothing but its own few bytes.
+ * What each function needs: spriteUnpack none beyond `out` but a few bytes
+ * of stack (five more for each frame it unpacks a frame over); spriteDraw a
+ * buffer on the stack of one frame with its mask (the width times the pages,
+ * twice that with a mask, separate or interleaved); spriteDrawPlain nothing
+ * but its own few bytes.
  */
 #ifndef SPRITEUNPACK_H
 #define SPRITEUNPACK_H
@@ -51,9 +58,7 @@
 #define SPRITE_SCREEN_HEIGHT 64
 
 #define SPRITE_FORM_STORED 0x80
-#define SPRITE_FORM_ONE_FRAME 0x40
 #define SPRITE_FORM_INTERLEAVED 0x20
-#define SPRITE_FORM_OFFSET_BITS 0x07
 
 /* The bytes of one unpacked frame of a compressed array: the width times the
  * pages, twice that when interleaved. */
@@ -102,76 +107,149 @@ static inline unsigned spriteNumber(struct spriteBits *s)
 static inline void spriteUnpack(const unsigned char *sprite, unsigned frame, unsigned char *out)
 {
 #ifdef __AVR__
-    /* The steps of the C below in the chip's own instructions: Z reads the
-     * array, X writes the frame, r25:r24 the frame number and then the end;
-     * r23 the bits, r22 the form, r21:r20 a number, r19:r18 the frame's size
-     * and then the offset. */
+    /* The steps of the C below in the chip's own instructions. Z reads the
+     * array, X writes the frame; r25:r24 the frame's end, r23 the bits, r22
+     * the frames waiting to be unpacked over the one being unpacked (their
+     * places in the array and `out` on the stack), r21:r20 a number, r19:r18
+     * how far back a copy reads, r17:r16 the frame sought (then Z during a
+     * copy), r13:r12 the first frame's place; T set while unpacking over a
+     * frame. */
     register const unsigned char *in __asm__("r30") = sprite;
     register unsigned char *to __asm__("r26") = out;
-    register unsigned number __asm__("r24") = frame;
+    register unsigned number __asm__("r16") = frame;
     __asm__ volatile(
         "lpm r20, Z+\n\t"
         "lpm r21, Z+\n\t"
         "lpm r22, Z+\n\t"
-        "mov r23, r21\n\t"
-        "lsr r23\n\t"
-        "lsr r23\n\t"
-        "lsr r23\n\t"
-        "andi r21, 7\n\t"
-        "breq 30f\n\t"
-        "inc r23\n"
-        "30: mul r20, r23\n\t"
+        "movw r12, r30\n\t"
+        /* the frame's size: width times pages, twice when interleaved */
+        "ldi r23, 7\n\t"
+        "add r21, r23\n\t"
+        "ror r21\n\t"
+        "lsr r21\n\t"
+        "lsr r21\n\t"
+        "sbrc r22, 5\n\t"
+        "lsl r21\n\t"
+        "mul r20, r21\n\t"
         "movw r18, r0\n\t"
         "clr r1\n\t"
-        "sbrs r22, 5\n\t"
-        "rjmp 31f\n\t"
-        "lsl r18\n\t"
-        "rol r19\n"
-        "31: sbrs r22, 7\n\t"
-        "rjmp 33f\n"
-        /* stored: past the frames before, then the frame as literal bytes */
-        "32: subi r24, 1\n\t"
-        "sbci r25, 0\n\t"
-        "brcs 37f\n\t"
-        "add r30, r18\n\t"
-        "adc r31, r19\n\t"
-        "rjmp 32b\n"
-        "37: movw r20, r18\n\t"
         "movw r24, r26\n\t"
         "add r24, r18\n\t"
         "adc r25, r19\n\t"
-        "rjmp 11f\n"
-        /* past the frames before, by their lengths */
-        "33: sbrc r22, 6\n\t"
-        "rjmp 36f\n"
-        "34: lpm r20, Z+\n\t"
-        "clr r21\n\t"
-        "sbrs r20, 7\n\t"
-        "rjmp 35f\n\t"
-        "andi r20, 0x7F\n\t"
-        "mov r21, r20\n\t"
-        "lpm r20, Z+\n"
-        "35: subi r24, 1\n\t"
-        "sbci r25, 0\n\t"
-        "brcs 36f\n\t"
-        "add r30, r20\n\t"
-        "adc r31, r21\n\t"
-        "rjmp 34b\n"
-        "36: movw r24, r26\n\t"
-        "add r24, r18\n\t"
-        "adc r25, r19\n\t"
-        "andi r22, 7\n\t"
-        "ldi r23, 0x80\n\t"
-        "ldi r18, 1\n\t"
+        "bst r22, 7\n\t"
+        "clr r22\n"
+        /* the sought frame's record, past the lengths of those before it */
+        "32: movw r30, r12\n\t"
+        "movw r20, r16\n"
+        "33: lpm r18, Z+\n\t"
         "clr r19\n\t"
-        "rjmp 10f\n"
-        /* the next bit into carry */
-        "1: lsl r23\n\t"
-        "brne 2f\n\t"
+        "sbrs r18, 7\n\t"
+        "rjmp 34f\n\t"
+        "andi r18, 0x7F\n\t"
+        "mov r19, r18\n\t"
+        "lpm r18, Z+\n"
+        "34: subi r20, 1\n\t"
+        "sbci r21, 0\n\t"
+        "brcs 35f\n\t"
+        "add r30, r18\n\t"
+        "adc r31, r19\n\t"
+        "rjmp 33b\n"
+        "35: brts 37f\n\t"
+        "lpm r23, Z+\n\t"
+        "sec\n\t"
+        "rol r23\n\t"
+        "brcc 38f\n\t"
+        /* over an earlier frame: this record and `out` kept on the stack,
+         * that frame sought and unpacked first */
+        "rcall 3f\n\t"
+        "push r23\n\t"
+        "push r30\n\t"
+        "push r31\n\t"
+        "push r26\n\t"
+        "push r27\n\t"
+        "inc r22\n\t"
+        "sub r16, r20\n\t"
+        "sbc r17, r21\n\t"
+        "rjmp 32b\n"
+        /* stored: the frame's bytes as they are */
+        "37: movw r20, r18\n\t"
+        "rjmp 11f\n"
+        /* a frame on its own: literal bytes first */
+        "38: ldi r18, 1\n\t"
+        "clr r19\n"
+        /* literal bytes */
+        "10: rcall 3f\n"
+        "11: lpm r0, Z+\n\t"
+        "st X+, r0\n\t"
+        "subi r20, 1\n\t"
+        "sbci r21, 0\n\t"
+        "brne 11b\n\t"
+        "ori r22, 0x80\n\t"
+        "rjmp 17f\n"
+        /* a new offset, then a length; over a frame, an even code reads
+         * half of it back, an odd one half of it ahead */
+        "13: rcall 3f\n\t"
+        "brtc 14f\n\t"
+        "lsr r21\n\t"
+        "ror r20\n\t"
+        "brcc 14f\n\t"
+        "com r21\n\t"
+        "neg r20\n\t"
+        "sbci r21, 0xFF\n"
+        "14: movw r18, r20\n\t"
+        "rcall 3f\n\t"
+        "subi r20, 0xFF\n\t"
+        "sbci r21, 0xFF\n"
+        /* a copy; nothing to move where it reads in place */
+        "15: andi r22, 0x7F\n\t"
+        "mov r0, r18\n\t"
+        "or r0, r19\n\t"
+        "brne 16f\n\t"
+        "add r26, r20\n\t"
+        "adc r27, r21\n\t"
+        "rjmp 17f\n"
+        "16: movw r16, r30\n\t"
+        "movw r30, r26\n\t"
+        "sub r30, r18\n\t"
+        "sbc r31, r19\n\t"
+        "cpse r20, r1\n\t"
+        "inc r21\n"
+        "18: ld r0, Z+\n\t"
+        "st X+, r0\n\t"
+        "dec r20\n\t"
+        "brne 18b\n\t"
+        "dec r21\n\t"
+        "brne 18b\n\t"
+        "movw r30, r16\n"
+        /* the frame's end, or the next token: 1 a copy with a new offset;
+         * 0 after literal bytes (r22 bit 7) a copy with the last offset,
+         * after a copy literal bytes */
+        "17: cp r26, r24\n\t"
+        "cpc r27, r25\n\t"
+        "breq 19f\n"
+        "20: lsl r23\n\t"
+        "brne 42f\n\t"
         "lpm r23, Z+\n\t"
         "sec\n\t"
         "rol r23\n"
-        "2: ret\n"
+        "42: brcs 13b\n\t"
+        "sbrs r22, 7\n\t"
+        "rjmp 10b\n\t"
+        "rcall 3f\n\t"
+        "rjmp 15b\n"
+        /* the frame is out: on to a frame waiting to be unpacked over it */
+        "19: andi r22, 0x7F\n\t"
+        "subi r22, 1\n\t"
+        "brcs 21f\n\t"
+        "pop r27\n\t"
+        "pop r26\n\t"
+        "pop r31\n\t"
+        "pop r30\n\t"
+        "pop r23\n\t"
+        "set\n\t"
+        "clr r18\n\t"
+        "clr r19\n\t"
+        "rjmp 20b\n"
         /* a number into r21:r20 */
         "3: ldi r20, 1\n\t"
         "clr r21\n"
@@ -180,7 +258,7 @@ static inline void spriteUnpack(const unsigned char *sprite, unsigned frame, uns
         "lpm r23, Z+\n\t"
         "sec\n\t"
         "rol r23\n"
-        "5: brcc 2b\n\t"
+        "5: brcc 2f\n\t"
         "lsl r23\n\t"
         "brne 6f\n\t"
         "lpm r23, Z+\n\t"
@@ -189,79 +267,39 @@ static inline void spriteUnpack(const unsigned char *sprite, unsigned frame, uns
         "6: rol r20\n\t"
         "rol r21\n\t"
         "rjmp 4b\n"
-        /* literal bytes */
-        "10: rcall 3b\n"
-        "11: lpm r0, Z+\n\t"
-        "st X+, r0\n\t"
-        "subi r20, 1\n\t"
-        "sbci r21, 0\n\t"
-        "brne 11b\n\t"
-        "cp r26, r24\n\t"
-        "cpc r27, r25\n\t"
-        "breq 19f\n\t"
-        "rcall 1b\n\t"
-        "brcs 13f\n\t"
-        "rcall 3b\n\t"
-        "rjmp 15f\n"
-        /* a new offset: its high part plus one, its low bits; a length */
-        "13: rcall 3b\n\t"
-        "subi r20, 1\n\t"
-        "sbci r21, 0\n\t"
-        "mov r0, r22\n\t"
-        "inc r0\n"
-        "16: dec r0\n\t"
-        "breq 17f\n\t"
-        "rcall 1b\n\t"
-        "rol r20\n\t"
-        "rol r21\n\t"
-        "rjmp 16b\n"
-        "17: subi r20, 0xFF\n\t"
-        "sbci r21, 0xFF\n\t"
-        "movw r18, r20\n\t"
-        "rcall 3b\n\t"
-        "subi r20, 0xFF\n\t"
-        "sbci r21, 0xFF\n"
-        /* a copy of what is already out */
-        "15: movw r16, r30\n\t"
-        "movw r30, r26\n\t"
-        "sub r30, r18\n\t"
-        "sbc r31, r19\n"
-        "18: ld r0, Z+\n\t"
-        "st X+, r0\n\t"
-        "subi r20, 1\n\t"
-        "sbci r21, 0\n\t"
-        "brne 18b\n\t"
-        "movw r30, r16\n\t"
-        "cp r26, r24\n\t"
-        "cpc r27, r25\n\t"
-        "breq 19f\n\t"
-        "rcall 1b\n\t"
-        "brcs 13b\n\t"
-        "rjmp 10b\n"
-        "19:\n"
+        "2: ret\n"
+        "21:\n"
         : "+r"(in), "+r"(to), "+r"(number)
         :
-        : "r0", "r16", "r17", "r18", "r19", "r20", "r21", "r22", "r23", "memory", "cc");
+        : "r0", "r12", "r13", "r18", "r19", "r20", "r21", "r22", "r23", "r24", "r25", "memory", "cc");
 #else
-    unsigned char form = SPRITEUNPACK_READ(sprite + 2), lowBits = form & SPRITE_FORM_OFFSET_BITS;
-    unsigned size = spriteFrameBytes(sprite), n, offset = 1;
+    unsigned char form = SPRITEUNPACK_READ(sprite + 2), over = 0;
+    unsigned skip = frame;
+    unsigned size = spriteFrameBytes(sprite), n;
+    long offset = 1; /* how far back a copy reads; below 0, ahead */
     unsigned char *end = out + size;
     const unsigned char *from;
     struct spriteBits s;
     s.in = sprite + 3;
     s.bits = 0x80;
+    for (;;) {
+        n = SPRITEUNPACK_READ(s.in++);
+        if (n & 0x80) n = ((n & 0x7Fu) << 8) | SPRITEUNPACK_READ(s.in++);
+        if (skip-- == 0) break;
+        s.in += n;
+    }
     if (form & SPRITE_FORM_STORED) {
-        while (frame--) s.in += size;
         while (out != end) *out++ = SPRITEUNPACK_READ(s.in++);
         return;
     }
-    if (!(form & SPRITE_FORM_ONE_FRAME))
-        for (;;) {
-            n = SPRITEUNPACK_READ(s.in++);
-            if (n & 0x80) n = ((n & 0x7Fu) << 8) | SPRITEUNPACK_READ(s.in++);
-            if (frame-- == 0) break;
-            s.in += n;
-        }
+    if (spriteBit(&s)) {
+        /* Over an earlier frame: that one first, then this one's tokens,
+         * starting as after a copy, reading in place. */
+        spriteUnpack(sprite, frame - spriteNumber(&s), out);
+        over = 1;
+        offset = 0;
+        goto afterCopy;
+    }
     for (;;) {
         n = spriteNumber(&s);
         do *out++ = SPRITEUNPACK_READ(s.in++); while (--n);
@@ -271,14 +309,18 @@ static inline void spriteUnpack(const unsigned char *sprite, unsigned frame, uns
             goto copy;
         }
     newOffset:
-        offset = spriteNumber(&s) - 1;
-        for (n = lowBits; n; --n) offset = offset << 1 | spriteBit(&s);
-        offset++;
+        n = spriteNumber(&s);
+        offset = !over ? (long)n : n % 2 == 0 ? (long)(n / 2) : -(long)(n / 2);
         n = spriteNumber(&s) + 1;
     copy:
-        from = out - offset;
-        do *out++ = *from++; while (--n);
+        if (offset == 0) {
+            out += n; /* the earlier frame's bytes stay */
+        } else {
+            from = out - offset;
+            do *out++ = *from++; while (--n);
+        }
         if (out == end) return;
+    afterCopy:
         if (spriteBit(&s)) goto newOffset;
     }
 #endif

@@ -3,7 +3,7 @@
 // with the plain array's; draws every frame with spriteDraw at places on and
 // across the screen's edges, and with spriteDrawPlain from the plain arrays,
 // and compares the screens. Says per sprite what differed, and the cycles of
-// unpacking each frame and of drawing its first frame at x 9, y 13 both ways.
+// unpacking each frame and of drawing each frame at x 9, y 13 both ways.
 //
 // The tables (spriteTables.h) come from the test that builds this program:
 // packedSprites from a header of spritegen --compress, plainSprites from the
@@ -88,20 +88,20 @@ int main()
         sayNumber(wrongBytes);
         say(", wrong draws ");
         sayNumber(wrongDraws);
-        fillScreen();
         say("\n");
         say(packed.name);
-        say(": draw packed ");
-        GPIOR1 = 1;
-        spriteDraw(screen, 9, 13, packed.image, packed.mask, 0);
-        GPIOR1 = 2;
-        say(" plain ");
-        GPIOR1 = 1;
-        spriteDrawPlain(screen, 9, 13, plain.image, plain.mask, plain.interleaved, 0);
-        GPIOR1 = 2;
-        say(" marks ");
-        GPIOR1 = 1;
-        GPIOR1 = 2;
+        say(": draws at x 9, y 13, packed then plain, frame by frame");
+        for (unsigned f = 0; f < packed.frames; ++f) {
+            fillScreen();
+            say(" ");
+            GPIOR1 = 1;
+            spriteDraw(screen, 9, 13, packed.image, packed.mask, f);
+            GPIOR1 = 2;
+            say(" ");
+            GPIOR1 = 1;
+            spriteDrawPlain(screen, 9, 13, plain.image, plain.mask, plain.interleaved, f);
+            GPIOR1 = 2;
+        }
         say("\n");
     }
     say("done\n");

@@ -121,13 +121,15 @@ TEST(SpritePacking, EveryFrameUnpacksOnItsOwnToThePlainBytes)
         SCOPED_TRACE(row.what);
         PackedSprite packed = packSprite(row.plain, row.frames, row.interleaved);
         EXPECT_EQ(packed.stored, row.stored);
-        if (row.stored) EXPECT_EQ(packed.bytes.size(), row.plain.size() + 1);
+        const std::size_t frameBytes = (row.plain.size() - 2) / row.frames;
+        // Stored: the plain bytes, the form byte and each frame's length.
+        const std::size_t lengths = row.frames * (frameBytes >= 0x80 ? 2 : 1);
+        if (row.stored) EXPECT_EQ(packed.bytes.size(), row.plain.size() + 1 + lengths);
         else EXPECT_LT(packed.bytes.size(), row.plain.size());
         EXPECT_EQ(packed.bytes[0], row.plain[0]);
         EXPECT_EQ(packed.bytes[1], row.plain[1]);
         ASSERT_EQ(packed.frames.size(), static_cast<std::size_t>(row.frames) + 1);
         EXPECT_EQ(packed.frames.back(), packed.bytes.size());
-        const std::size_t frameBytes = (row.plain.size() - 2) / row.frames;
         ASSERT_EQ(spriteFrameBytes(packed.bytes.data()), frameBytes);
         for (int f = row.frames - 1; f >= 0; --f) {
             std::vector<std::uint8_t> out(frameBytes + 1, 0x5A);
