@@ -85,7 +85,8 @@ public:
             n = (n << 1) | static_cast<std::size_t>(bit());
             if (n > most) return ok_ = false, 0;
         }
-        return n;
+        if (n > most) ok_ = false;
+        return ok_ ? n : 0;
     }
     void literal(std::vector<int>& out)
     {
@@ -136,7 +137,8 @@ bool unpackFrame(const std::vector<int>& in, std::size_t at, std::size_t end,
             for (std::size_t i = 0; i < n; ++i) {
                 long from = static_cast<long>(out.size()) - offset;
                 if (offset > 0 && from >= 0) out.push_back(out[static_cast<std::size_t>(from)]);
-                else if (offset <= 0 && below != nullptr) out.push_back((*below)[static_cast<std::size_t>(from)]);
+                else if (offset <= 0 && below != nullptr && static_cast<std::size_t>(from) < below->size())
+                    out.push_back((*below)[static_cast<std::size_t>(from)]);
                 else return false;
             }
         }

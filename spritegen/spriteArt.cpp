@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "gifFrames.h"
 #include "imageFile.h"
 #include "orientPicture.h"
 #include "platform.h"
@@ -89,6 +90,11 @@ bool readSpriteArt(const std::string& path, int cellWidth, int cellHeight, const
         return false;
     }
     int w = file.width, h = file.height;
+    if (w < 1 || h < 1) {
+        closeImage(file);
+        error = "holds no pixels: " + std::to_string(w) + "x" + std::to_string(h);
+        return false;
+    }
     if (w > maxFileSide || h > maxFileSide || static_cast<long long>(w) * h > maxPixels) {
         closeImage(file);
         error = "too large: " + std::to_string(w) + "x" + std::to_string(h);
@@ -136,8 +142,7 @@ bool readSpriteArt(const std::string& path, int cellWidth, int cellHeight, const
     }
     if (gif) {
         closeImage(file);
-        int gw = 0, gh = 0, count = 0, channels = 0;
-        int* delays = nullptr;
+        int gw = 0, gh = 0, count = 0;
         unsigned char* frames = nullptr;
         if (!readWholeFile(path.c_str(), bytes)) {
             error = "cannot be read";
@@ -149,10 +154,8 @@ bool readSpriteArt(const std::string& path, int cellWidth, int cellHeight, const
             return false;
         }
         if (declared > 0 && bytes.size() < 0x7FFFFFFF)
-            frames = stbi_load_gif_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()),
-                                               &delays, &gw, &gh, &count,
-                                               &channels, 4);
-        stbi_image_free(delays);
+            frames = loadGifFrames(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()), &gw,
+                                   &gh, &count);
         if (frames == nullptr || gw != w || gh != h || count < 1) {
             stbi_image_free(frames);
             error = "broken picture data";

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <stb_image.h>
 
 #include <map>
@@ -314,7 +316,10 @@ TEST_F(Picfit, PictureOptionsOutOfRangeAreABadCommandLine)
     writePng(work / "big.png", 100, 40, scene);
     RunResult outside = picfit("-o out --crop 40,0,60,40 pic.png big.png");
     EXPECT_EQ(outside.status, 1);
-    EXPECT_EQ(outside.output, "ERROR: pic.png: the region 40,0,60,40 of --crop reaches outside the picture, which is 64x32\n"
-                              "Wrote out/big.png from big.png (100x40)\n");
+    // (The Windows build joins the folder and the name with its own separator.)
+    std::string said = outside.output;
+    std::replace(said.begin(), said.end(), '\\', '/');
+    EXPECT_EQ(said, "ERROR: pic.png: the region 40,0,60,40 of --crop reaches outside the picture, which is 64x32\n"
+                    "Wrote out/big.png from big.png (100x40)\n");
     EXPECT_FALSE(fs::exists(work / "out/pic.png"));
 }
