@@ -18,6 +18,14 @@ constexpr double flatVariance = 0.0004;  // a window's variance (0.02 squared) b
 constexpr double ownWeight = 0.6;  // of a pixel's distance from its own stored value
 constexpr float black = 0.06f;     // stored values below this are black to the eye
 constexpr double cleanDark = 0.1;  // flat areas this near black (or white) are drawn clean
+// Objects on a dark ground (structureTargets).
+constexpr double darkGround = 0.25;   // of the picture all but black, at least
+constexpr double brightest = 0.95;    // the share of the object's stored values at or below its bright end
+constexpr double dimObject = 0.4;     // a bright end below this is stretched
+constexpr double stretchedTo = 0.6;   // where it goes
+constexpr double mostStretch = 2.0;   // and by at most
+constexpr double midTone = 0.9;       // below this bright end an object's light is lifted
+constexpr double liftPower = 1.6;     // the light kept near is at least the stored value to this power
 
 // The picture's stored values, 0 to 1, a pixel of the canvas each.
 std::vector<float> codedPicture(const FittedPicture& picture)
@@ -268,12 +276,41 @@ void diffuseHalf(const FittedPicture& picture, const std::vector<float>& coded, 
 
 }  // namespace
 
+StructureTargets structureTargets(const FittedPicture& picture)
+{
+    std::vector<float> coded = codedPicture(picture), object;
+    StructureTargets targets{picture, picture, outlinesOf(picture, coded)};
+    for (int y = picture.top; y < picture.top + picture.height; ++y)
+        for (int x = picture.left; x < picture.left + picture.width; ++x) {
+            float v = coded[static_cast<std::size_t>(y) * picture.canvasWidth + x];
+            if (v >= black) object.push_back(v);
+        }
+    const std::size_t all = static_cast<std::size_t>(picture.width) * picture.height;
+    if (object.empty() || all - object.size() < darkGround * all) return targets;
+    auto bright = object.begin() + static_cast<std::ptrdiff_t>(brightest * (object.size() - 1));
+    std::nth_element(object.begin(), bright, object.end());
+    if (*bright < dimObject) {
+        const float stretch = static_cast<float>(std::min(mostStretch, stretchedTo / *bright));
+        for (std::size_t i = 0; i < coded.size(); ++i) {
+            coded[i] = std::min(1.0f, coded[i] * stretch);
+            targets.structure.light[i] = coded[i] <= 0.04045f ? coded[i] / 12.92f : std::pow((coded[i] + 0.055f) / 1.055f, 2.4f);
+        }
+    }
+    if (*bright >= midTone) return targets;
+    for (std::size_t i = 0; i < coded.size(); ++i) {
+        float lifted = coded[i] < black ? 0.0f : static_cast<float>(std::pow(coded[i], liftPower));
+        targets.light.light[i] = std::max(targets.structure.light[i], lifted);
+    }
+    return targets;
+}
+
 std::vector<std::uint8_t> dimOutlines(const FittedPicture& picture) { return outlinesOf(picture, codedPicture(picture)); }
 
 void diffuseCodedHalf(const FittedPicture& picture, std::uint8_t* lit) { diffuseHalf(picture, codedPicture(picture), lit); }
 
-std::vector<std::uint8_t> startForStructure(const FittedPicture& picture, std::uint8_t* lit)
+std::vector<std::uint8_t> startForStructure(const StructureTargets& targets, std::uint8_t* lit)
 {
+    const FittedPicture& picture = targets.structure;
     const int columns = picture.canvasWidth, rows = picture.canvasHeight;
     const std::vector<float> coded = codedPicture(picture);
     diffuseHalf(picture, coded, lit);
@@ -281,7 +318,7 @@ std::vector<std::uint8_t> startForStructure(const FittedPicture& picture, std::u
     // light, kept: there is no structure to keep, and a search for it would
     // clump the pixels of an even tone.
     std::vector<std::uint8_t> even(static_cast<std::size_t>(columns) * rows), flat(even.size(), 0);
-    diffuseFloydSteinberg(picture, even.data());
+    diffuseFloydSteinberg(targets.light, even.data());
     const std::size_t pixels = coded.size();
     std::vector<double> values(coded.begin(), coded.end()), squared(pixels), along(pixels), sums(pixels), squares(pixels);
     for (std::size_t p = 0; p < pixels; ++p) squared[p] = values[p] * values[p];
@@ -303,17 +340,18 @@ std::vector<std::uint8_t> startForStructure(const FittedPicture& picture, std::u
     return flat;
 }
 
-void refineForStructure(const FittedPicture& picture, std::uint8_t* lit, double toneWeight, int maxPasses,
+void refineForStructure(const StructureTargets& targets, std::uint8_t* lit, double toneWeight, int maxPasses,
                         const std::vector<std::uint8_t>* fixed)
 {
+    const FittedPicture& picture = targets.structure;
     const int columns = picture.canvasWidth, rows = picture.canvasHeight;
     // The outlines of dim shapes are drawn whole, and stay.
     const std::vector<float> coded = codedPicture(picture);
-    const std::vector<std::uint8_t> outline = outlinesOf(picture, coded);
+    const std::vector<std::uint8_t>& outline = targets.outline;
     for (std::size_t p = 0; p < outline.size(); ++p)
         if (outline[p]) lit[p] = 1;
     Similarity similarity(picture, coded, lit);
-    BlurredLightError light(picture, lit);
+    BlurredLightError light(targets.light, lit);
     const double self = BlurredLightError::shared(0, 0);
     // A change is taken where the structure it gains outweighs the light it
     // costs; a pixel is looked at again only when a change came near it.
