@@ -293,7 +293,8 @@ StructureTargets structureTargets(const FittedPicture& picture)
         const float stretch = static_cast<float>(std::min(mostStretch, stretchedTo / *bright));
         for (std::size_t i = 0; i < coded.size(); ++i) {
             coded[i] = std::min(1.0f, coded[i] * stretch);
-            targets.structure.light[i] = coded[i] <= 0.04045f ? coded[i] / 12.92f : std::pow((coded[i] + 0.055f) / 1.055f, 2.4f);
+            const double v = coded[i];  // the coding's curve in double, as linearLight works out its table
+            targets.structure.light[i] = static_cast<float>(v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
         }
     }
     if (*bright >= midTone) return targets;
