@@ -83,15 +83,13 @@ void windowSums(const double* values, int columns, int rows, double* along, doub
     for (int y = 0; y < rows; ++y) {
         const double* v = values + static_cast<std::size_t>(y) * columns;
         double* a = along + static_cast<std::size_t>(y) * columns;
-        for (int x = 0; x < columns; ++x) {
-            if (x < radius || x >= columns - radius) {
-                double sum = 0;
-                for (int dx = std::max(-radius, -x); dx <= std::min(radius, columns - 1 - x); ++dx)
-                    sum += t.at[dx + radius] * v[x + dx];
-                a[x] = sum;
-            } else {
-                a[x] = t2 * v[x] + t1 * (v[x - 1] + v[x + 1]) + t0 * (v[x - 2] + v[x + 2]);
-            }
+        for (int x = radius; x < columns - radius; ++x)
+            a[x] = t2 * v[x] + t1 * (v[x - 1] + v[x + 1]) + t0 * (v[x - 2] + v[x + 2]);
+        for (int x = 0; x < columns; x = x == radius - 1 ? std::max(radius, columns - radius) : x + 1) {
+            double sum = 0;  // a column near the edge, its window cut
+            for (int dx = std::max(-radius, -x); dx <= std::min(radius, columns - 1 - x); ++dx)
+                sum += t.at[dx + radius] * v[x + dx];
+            a[x] = sum;
         }
     }
     for (int y = 0; y < rows; ++y) {
@@ -279,7 +277,7 @@ void diffuseHalf(const FittedPicture& picture, const std::vector<float>& coded, 
 StructureTargets structureTargets(const FittedPicture& picture)
 {
     std::vector<float> coded = codedPicture(picture), object;
-    StructureTargets targets{picture, picture, outlinesOf(picture, coded)};
+    StructureTargets targets{picture, picture, outlinesOf(picture, coded), coded};
     for (int y = picture.top; y < picture.top + picture.height; ++y)
         for (int x = picture.left; x < picture.left + picture.width; ++x) {
             float v = coded[static_cast<std::size_t>(y) * picture.canvasWidth + x];
@@ -296,6 +294,7 @@ StructureTargets structureTargets(const FittedPicture& picture)
             const double v = coded[i];  // the coding's curve in double, as linearLight works out its table
             targets.structure.light[i] = static_cast<float>(v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
         }
+        targets.coded = codedPicture(targets.structure);
     }
     if (*bright >= midTone) return targets;
     for (std::size_t i = 0; i < coded.size(); ++i) {
@@ -313,7 +312,7 @@ std::vector<std::uint8_t> startForStructure(const StructureTargets& targets, std
 {
     const FittedPicture& picture = targets.structure;
     const int columns = picture.canvasWidth, rows = picture.canvasHeight;
-    const std::vector<float> coded = codedPicture(picture);
+    const std::vector<float>& coded = targets.coded;
     diffuseHalf(picture, coded, lit);
     // Where the picture is flat, the even pattern of diffusion in linear
     // light, kept: there is no structure to keep, and a search for it would
@@ -347,7 +346,7 @@ void refineForStructure(const StructureTargets& targets, std::uint8_t* lit, doub
     const FittedPicture& picture = targets.structure;
     const int columns = picture.canvasWidth, rows = picture.canvasHeight;
     // The outlines of dim shapes are drawn whole, and stay.
-    const std::vector<float> coded = codedPicture(picture);
+    const std::vector<float>& coded = targets.coded;
     const std::vector<std::uint8_t>& outline = targets.outline;
     for (std::size_t p = 0; p < outline.size(); ++p)
         if (outline[p]) lit[p] = 1;

@@ -29,10 +29,11 @@ void diffuseCodedHalf(const FittedPicture& picture, std::uint8_t* lit);
 // instead of its linear light, about v to the power 2.2): the object stays
 // a filled, shaded shape with its inner light and texture, the ground
 // black. Elsewhere both are the picture. `outline`: the picture's
-// dimOutlines.
+// dimOutlines; `coded`: the structure's stored values, 0 to 1.
 struct StructureTargets {
     FittedPicture structure, light;
     std::vector<std::uint8_t> outline;
+    std::vector<float> coded;
 };
 StructureTargets structureTargets(const FittedPicture& picture);
 
