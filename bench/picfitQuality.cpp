@@ -10,13 +10,15 @@
 //   0.01 and 0.03) between the displayed pixels (0 or 1, no blur) and that
 //   downscale in its stored sRGB coding (0 to 1). Higher is better.
 //
-//   picfitQuality LIST IM_DIR SHEET.png > results.tsv
+//   picfitQuality LIST IM_DIR SHEET > results.tsv
 //
-// LIST names one picture a line; IM_DIR holds ImageMagick's result for
-// each, under the picture's line number ("7.png"). Prints one line a
-// picture with both scores of each method (columns "method tone" and
-// "method structure"), then SHEET.png: picture, ImageMagick, picfit's
-// default and its light-true dithering side by side.
+// LIST names one picture a line, after its kind and a tab ("game" for game
+// art, "other"); IM_DIR holds ImageMagick's result for each, under the
+// picture's line number ("7.png"). Prints one line a picture with its kind
+// and both scores of each method (columns "method tone" and "method
+// structure"), then a sheet of each kind, SHEET-game.png and
+// SHEET-other.png: picture, ImageMagick, picfit's default and its
+// light-true dithering side by side, two pictures a row.
 
 #include <stb_image.h>
 
@@ -119,7 +121,7 @@ void draw(Image& sheet, int x, int y, const DisplayPixels lit)
 int main(int argc, char** argv)
 {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: picfitQuality LIST IM_DIR SHEET.png\n");
+        std::fprintf(stderr, "usage: picfitQuality LIST IM_DIR SHEET\n");
         return 2;
     }
     const Method methods[] = {
@@ -134,17 +136,27 @@ int main(int argc, char** argv)
         {"threshold_auto", with(Dither::none, false), false},
         {"threshold_128", with(Dither::none, false, 128), false},
     };
-    std::vector<std::string> pictures;
+    std::vector<std::string> pictures, kinds;
     std::ifstream list(argv[1]);
-    for (std::string line; std::getline(list, line);)
-        if (!line.empty()) pictures.push_back(line);
+    for (std::string line; std::getline(list, line);) {
+        std::size_t tab = line.find('\t');
+        if (tab == std::string::npos) continue;
+        kinds.push_back(line.substr(0, tab));
+        pictures.push_back(line.substr(tab + 1));
+    }
 
-    std::printf("picture\timagemagick tone\timagemagick structure");
+    std::printf("kind\tpicture\timagemagick tone\timagemagick structure");
     for (const Method& m : methods) std::printf("\t%s tone\t%s structure", m.name, m.name);
     std::printf("\n");
 
-    const int cell = 2 * side + 8;
-    Image sheet(8 + 4 * cell, 8 + static_cast<int>(pictures.size()) * cell, Color{8, 8, 12});
+    const int cell = 2 * side + 8, group = 4 * cell + 16;
+    const char* const sheetKinds[] = {"game", "other"};
+    std::vector<Image> sheets;
+    int placed[2] = {0, 0};
+    for (const char* kind : sheetKinds) {
+        int count = static_cast<int>(std::count(kinds.begin(), kinds.end(), kind));
+        sheets.emplace_back(8 + 2 * group, 8 + (count + 1) / 2 * cell, Color{8, 8, 12});
+    }
     for (std::size_t n = 0; n < pictures.size(); ++n) {
         int w, h, channels;
         unsigned char* rgba = stbi_load(pictures[n].c_str(), &w, &h, &channels, 4);
@@ -164,14 +176,18 @@ int main(int argc, char** argv)
 
         DisplayPixels imLit;
         for (int i = 0; i < side * side; ++i) imLit[i] = im[i * 4] > 128;
-        std::printf("%s\t%.5f\t%.5f", pictures[n].c_str(), errorOf(imLit, seenTarget), structureOf(imLit, coded));
+        std::printf("%s\t%s\t%.5f\t%.5f", kinds[n].c_str(), pictures[n].c_str(), errorOf(imLit, seenTarget),
+                    structureOf(imLit, coded));
 
-        int y = 8 + static_cast<int>(n) * cell;
+        const int k = kinds[n] == "game" ? 0 : 1;
+        Image& sheet = sheets[k];
+        const int x0 = placed[k] % 2 * group, y = 8 + placed[k] / 2 * cell;
+        ++placed[k];
         for (int i = 0; i < side * side; ++i) {
             unsigned char code = codeFromLinear(target.light[i]);
-            sheet.fill(8 + (i % side) * 2, y + (i / side) * 2, 2, 2, Color{code, code, code});
+            sheet.fill(x0 + 8 + (i % side) * 2, y + (i / side) * 2, 2, 2, Color{code, code, code});
         }
-        draw(sheet, 8 + cell, y, imLit);
+        draw(sheet, x0 + 8 + cell, y, imLit);
         for (const Method& m : methods) {
             DisplayPixels lit;
             if (m.textbook)
@@ -179,12 +195,14 @@ int main(int argc, char** argv)
             else
                 makeCover(rgba, w, h, m.options, lit);
             std::printf("\t%.5f\t%.5f", errorOf(lit, seenTarget), structureOf(lit, coded));
-            if (std::string(m.name) == "picfit_default") draw(sheet, 8 + 2 * cell, y, lit);
-            if (std::string(m.name) == "light_true") draw(sheet, 8 + 3 * cell, y, lit);
+            if (std::string(m.name) == "picfit_default") draw(sheet, x0 + 8 + 2 * cell, y, lit);
+            if (std::string(m.name) == "light_true") draw(sheet, x0 + 8 + 3 * cell, y, lit);
         }
         std::printf("\n");
         stbi_image_free(rgba);
         stbi_image_free(im);
     }
-    return writePng(sheet, argv[3]) ? 0 : 1;
+    for (int k = 0; k < 2; ++k)
+        if (!writePng(sheets[k], std::string(argv[3]) + "-" + sheetKinds[k] + ".png")) return 1;
+    return 0;
 }

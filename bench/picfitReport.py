@@ -33,11 +33,19 @@ def main():
         out.append("| %s | %.4f | %.2f | %.3f | %s |" % (
             m, t, t / baseline, s, "-" if m == "imagemagick" else "%d of %d (%.0f%%)" % (wins, len(rows), 100.0 * wins / len(rows))))
     d = "picfit_default"
-    wins = sum(1 for a, b in zip(structure[d], im) if a > b)
-    out += ["", "picfit's default: structure %.3f (ImageMagick %.3f), above ImageMagick's on %d of %d pictures (%.0f%%);"
-            " tone %.2f x the textbook's (ImageMagick %.2f x)." % (
-                statistics.mean(structure[d]), statistics.mean(im), wins, len(rows), 100.0 * wins / len(rows),
-                statistics.mean(tone[d]) / baseline, statistics.mean(tone["imagemagick"]) / baseline)]
+    out += ["", "picfit's default on each part of the set (tone as a multiple of the textbook's on the same part):", "",
+            "| pictures | structure | ImageMagick's | above ImageMagick's on | tone / textbook | ImageMagick's |",
+            "|---|---|---|---|---|---|"]
+    kinds = [r[column["kind"]] for r in rows]
+    for label, part in (("all", None), ("game art", "game"), ("the rest", "other")):
+        pick = [i for i, k in enumerate(kinds) if part is None or k == part]
+        ours, theirs = [structure[d][i] for i in pick], [im[i] for i in pick]
+        wins = sum(1 for a, b in zip(ours, theirs) if a > b)
+        floor = statistics.mean(tone["textbook_floyd"][i] for i in pick)
+        out.append("| %s (%d) | %.3f | %.3f | %d (%.0f%%) | %.2f | %.2f |" % (
+            label, len(pick), statistics.mean(ours), statistics.mean(theirs), wins, 100.0 * wins / len(pick),
+            statistics.mean(tone[d][i] for i in pick) / floor,
+            statistics.mean(tone["imagemagick"][i] for i in pick) / floor))
     with open(speed_path) as f:
         results = {r["command"]: r for r in json.load(f)["results"]}
     with open(mogrify_path) as f:

@@ -1,12 +1,17 @@
-"""Picks the benchmark pictures of picfit from unpacked Debian packages:
-icons (Tango), game art (Pingus), textures and photos (JPEG), wallpapers
-and logos (desktop-base), title screens, logos with text and sprite sheets
-of a game (Kobo Deluxe). Evenly spaced over each sorted kind, so the same
-packages give the same pictures.
+"""Picks the benchmark pictures of picfit from unpacked Debian packages and
+the tiles cut from a game's tile sheets (cutTiles): icons (Tango), textures
+and photos (JPEG), wallpapers and logos (desktop-base), title screens and
+logos with text (Kobo Deluxe, Dungeon Crawl); and game art: objects,
+ground pieces and creatures (Pingus), sprite sheets (Kobo Deluxe), tiles of
+monsters, items and dungeon features (Dungeon Crawl), robots (Freedroid's
+frames).
+Evenly spaced over each sorted kind, so the same packages give the same
+pictures.
 
-    python3 pickPictures.py ROOT QUALITY_LIST SPEED_DIR
+    python3 pickPictures.py ROOT TILES QUALITY_LIST SPEED_DIR
 
-QUALITY_LIST gets 60 paths; SPEED_DIR gets about 240 copies, numbered."""
+QUALITY_LIST gets about 110 lines "KIND<tab>PATH", KIND "game" for game art
+(about half) and "other"; SPEED_DIR gets about 240 copies, numbered."""
 import os
 import shutil
 import struct
@@ -28,13 +33,18 @@ def spaced(items, count):
 
 
 def main():
-    root, quality_list, speed_dir = sys.argv[1:4]
-    kinds = {"icons": [], "game": [], "photos": [], "wallpapers": [], "titles": [], "sprites": []}
+    root, tiles, quality_list, speed_dir = sys.argv[1:5]
+    kinds = {"icons": [], "game": [], "photos": [], "wallpapers": [], "titles": [], "sprites": [],
+             "objects": [], "robots": [], "crawl-main": [], "crawl-player": [], "crawl-feat": []}
+    for name in sorted(os.listdir(tiles)):
+        kind = name.rsplit("-", 1)[0]
+        kinds["robots" if kind.startswith("robot") else kind].append(os.path.join(tiles, name))
     for folder, _, files in os.walk(root):
         for name in sorted(files):
             path = os.path.join(folder, name)
             if name.endswith(".jpg"):
-                kinds["photos"].append(path)
+                if "/freedroid/" not in path:
+                    kinds["photos"].append(path)
                 continue
             if not name.endswith(".png") or os.path.islink(path):
                 continue
@@ -45,18 +55,25 @@ def main():
                 kinds["icons"].append(path)
             elif "/pingus/" in path:
                 kinds["game"].append(path)
+                if "/core/" not in path and "/particles/" not in path:
+                    kinds["objects"].append(path)
             elif "/desktop-base/" in path and "/grub/" in path or "/desktop-base/" in path and "logo" in name:
                 kinds["wallpapers"].append(path)
             elif "/kobo-deluxe/" in path and any(k in name for k in ("screen", "logo", "loading", "deluxe", "font")):
+                kinds["titles"].append(path)
+            elif "/crawl/" in path and name.startswith(("title_", "logo")):
                 kinds["titles"].append(path)
             elif "/kobo-deluxe/gfx/" in path:
                 kinds["sprites"].append(path)
     for pictures in kinds.values():
         pictures.sort()
-    quality = (spaced(kinds["icons"], 12) + spaced(kinds["game"], 12) + spaced(kinds["photos"], 10) +
-               spaced(kinds["wallpapers"], 8) + spaced(kinds["titles"], 8) + spaced(kinds["sprites"], 10))
+    other = (spaced(kinds["icons"], 20) + spaced(kinds["photos"], 10) + spaced(kinds["wallpapers"], 8) +
+             spaced(kinds["titles"], 12))
+    game = (spaced(kinds["objects"], 24) + spaced(kinds["sprites"], 8) + spaced(kinds["crawl-main"], 6) +
+            spaced(kinds["crawl-player"], 8) + spaced(kinds["crawl-feat"], 4) + spaced(kinds["robots"], 6))
     with open(quality_list, "w") as f:
-        f.write("".join(p + "\n" for p in quality))
+        f.write("".join("other\t" + p + "\n" for p in other) + "".join("game\t" + p + "\n" for p in game))
+    quality = other + game
     speed = (spaced(kinds["icons"], 90) + spaced(kinds["game"], 100) + spaced(kinds["photos"], 40) +
              spaced(kinds["wallpapers"], 10))
     os.makedirs(speed_dir, exist_ok=True)

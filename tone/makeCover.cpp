@@ -41,8 +41,9 @@ void reduceToTwoTones(const FittedPicture& picture, Dither dither, int threshold
 {
     switch (dither) {
     case Dither::crisp: {
-        std::vector<std::uint8_t> flat = startForStructure(picture, lit);
-        if (refine) refineForStructure(picture, lit, crispToneWeight, 2, &flat);
+        const StructureTargets targets = structureTargets(picture);
+        std::vector<std::uint8_t> flat = startForStructure(targets, lit);
+        if (refine) refineForStructure(targets, lit, crispToneWeight, 2, &flat);
         return;
     }
     case Dither::floyd:

@@ -376,3 +376,35 @@ TEST(Eye, AFlatToneGivesAnEvenPattern)
         EXPECT_LE(most - least, 24) << least << " to " << most;
     }
 }
+
+TEST(Eye, AMidToneObjectOnBlackStaysAFilledShape)
+{
+    // A grey stone of the kind games draw, with a texture, on black; dim,
+    // mid-tone and lighter.
+    for (int shade : {60, 100, 150}) {
+        SCOPED_TRACE(shade);
+        auto inside = [](int x, int y) { return (x - 32) * (x - 32) + (y - 32) * (y - 32) < 22 * 22; };
+        Picture stone(64, 64, [&](int x, int y) {
+            int texture = static_cast<int>(shade * 0.25 * std::sin(x * 0.9) * std::cos(y * 0.7));
+            return grey(inside(x, y) ? static_cast<unsigned char>(shade + texture) : 0);
+        });
+        Cover c = cover(stone, CoverOptions{});
+        // Every 8x8 block well inside holds a share of lit pixels near the
+        // stone's stored value, not a few scattered dots; the ground stays
+        // black.
+        int fewest = 64;
+        for (int by = 16; by < 48; by += 8)
+            for (int bx = 16; bx < 48; bx += 8) {
+                int n = 0;
+                for (int y = by; y < by + 8; ++y)
+                    for (int x = bx; x < bx + 8; ++x) n += c.at(x, y);
+                fewest = std::min(fewest, n);
+            }
+        EXPECT_GE(fewest, 64 * shade / 255 / 2);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                if ((x - 32) * (x - 32) + (y - 32) * (y - 32) > 24 * 24) {
+                    EXPECT_FALSE(c.at(x, y)) << x << "," << y;
+                }
+    }
+}
