@@ -67,11 +67,14 @@ struct Step {
 
 // How many frames before a frame are tried as what it is packed over, how
 // many frames deep a frame may be packed over others (each level one more
-// pass of unpacking), and what a frame packed over another must save to be
-// worth its pass: 5% of its bytes on its own.
+// pass of unpacking), what a frame packed over another must save to be worth
+// its pass (5% of its bytes on its own), and what each further pass beneath
+// it is weighed as (10% of those bytes): a little smaller is not worth much
+// slower.
 constexpr int framesLookedBack = 16;
 constexpr int deepestOver = 3;
 constexpr std::size_t savingPercent = 5;
+constexpr std::size_t deeperPassPercent = 10;
 
 // Writes the tokens of a frame: on its own, or over `under` (the bytes of
 // the frame it is unpacked over, in place).
@@ -206,12 +209,15 @@ PackedSprite packSprite(const std::vector<std::uint8_t>& plain, int frames, bool
         const std::uint8_t* bytes = data + static_cast<std::size_t>(f) * frameBytes;
         std::vector<std::uint8_t> best = frameRecord(bytes, frameBytes, nullptr, 0);
         const std::size_t alone = best.size();
+        std::size_t bestWeight = alone * 100;
         for (int under = std::max(0, f - framesLookedBack); under < f && packing == Packing::smallest; ++under) {
             if (depth[under] >= deepestOver) continue;
             std::vector<std::uint8_t> over =
                 frameRecord(bytes, frameBytes, data + static_cast<std::size_t>(under) * frameBytes, f - under);
-            if (over.size() * 100 < alone * (100 - savingPercent) && over.size() < best.size()) {
+            std::size_t weight = over.size() * 100 + static_cast<std::size_t>(depth[under]) * deeperPassPercent * alone;
+            if (over.size() * 100 < alone * (100 - savingPercent) && weight < bestWeight) {
                 best = std::move(over);
+                bestWeight = weight;
                 depth[f] = depth[under] + 1;
             }
         }
