@@ -256,6 +256,20 @@ TEST_F(Spritegen, RefusalsNameTheProblemAndWriteNothing)
         {"--frames 0x4 sheet.png", "ERROR: --frames takes WxH, each from 1 to 255 (16x16), or none\n", 2},
         {"sheet.png --frames 10x4", "ERROR: --frames cuts the pictures after it, and none follows\n", 2},
         {"--mask some sheet.png", "ERROR: --mask takes none, separate or interleaved, not \"some\"\n", 2},
+        {"--compress=tiny sheet.png", "ERROR: --compress takes smallest or fast, not \"tiny\"\n", 2},
+        {"--compress -o spriteunpack.h sheet.png",
+         "ERROR: with --compress, spriteunpack.h is written beside the header: name the header otherwise\n", 2},
+        // The picture options: what does not apply, values out of range,
+        // regions the picture does not hold.
+        {"--background white sheet.png", "ERROR: --background goes with --mask none only: with a mask, transparent pixels are not drawn\n", 2},
+        {"--mask separate --background black sheet.png", "ERROR: --background goes with --mask none only: with a mask, transparent pixels are not drawn\n", 2},
+        {"sheet.png --rotate 90", "ERROR: --rotate applies to the pictures after it, and none follows\n", 2},
+        {"sheet.png --crop 0,0,8,8", "ERROR: --crop applies to the pictures after it, and none follows\n", 2},
+        {"--flip both sheet.png", "ERROR: --flip takes h (left to right) or v (top to bottom), or none, not \"both\"\n", 2},
+        {"--gamma 9 sheet.png", "ERROR: --gamma takes a number from 0.2 to 5 (1 changes nothing), not \"9\"\n", 2},
+        {"--crop 40,0,20,16 sheet.png", "ERROR: sheet.png: the region 40,0,20,16 of --crop reaches outside the picture, which is 50x16\n", 1},
+        {"--crop 0,0,48,16 --frames 16x16 --rotate 90 sheet.png --crop 2,0,48,12 --frames 16x16 sheet.png",
+         "ERROR: sheet.png: 48x12 is smaller than one 16x16 frame\n", 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.args);
@@ -494,33 +508,6 @@ TEST_F(Spritegen, PictureOptionsDoWhatTheySay)
         RunResult run = spritegen(row.args);
         ASSERT_EQ(run.status, 0) << run.output;
         EXPECT_EQ(framesOf(readFile(work / "sprites.h")), row.frames);
-    }
-}
-
-TEST_F(Spritegen, PictureOptionsThatDoNotApplyAreABadCommandLine)
-{
-    writePng(work / "sheet.png", 50, 16, [](int x, int) { return Rgba{255, 255, 255, static_cast<unsigned char>(x < 2 ? 0 : 255)}; });
-    writeFile(work / "sprites.h", "older header");
-    struct Row {
-        std::string args, error;
-        int status;
-    } rows[] = {
-        {"--background white sheet.png", "ERROR: --background goes with --mask none only: with a mask, transparent pixels are not drawn\n", 2},
-        {"--mask separate --background black sheet.png", "ERROR: --background goes with --mask none only: with a mask, transparent pixels are not drawn\n", 2},
-        {"sheet.png --rotate 90", "ERROR: --rotate applies to the pictures after it, and none follows\n", 2},
-        {"sheet.png --crop 0,0,8,8", "ERROR: --crop applies to the pictures after it, and none follows\n", 2},
-        {"--flip both sheet.png", "ERROR: --flip takes h (left to right) or v (top to bottom), or none, not \"both\"\n", 2},
-        {"--gamma 9 sheet.png", "ERROR: --gamma takes a number from 0.2 to 5 (1 changes nothing), not \"9\"\n", 2},
-        {"--crop 40,0,20,16 sheet.png", "ERROR: sheet.png: the region 40,0,20,16 of --crop reaches outside the picture, which is 50x16\n", 1},
-        {"--crop 0,0,48,16 --frames 16x16 --rotate 90 sheet.png --crop 2,0,48,12 --frames 16x16 sheet.png",
-         "ERROR: sheet.png: 48x12 is smaller than one 16x16 frame\n", 1},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.args);
-        RunResult run = spritegen(row.args);
-        EXPECT_EQ(run.status, row.status);
-        EXPECT_EQ(run.output.substr(0, row.error.size()), row.error) << run.output;
-        EXPECT_EQ(readFile(work / "sprites.h"), "older header");
     }
 }
 
