@@ -65,9 +65,15 @@ bool openImage(const char* name, ImageFile& image)
     image.file = openFile(name, "rb");
 #endif
     if (image.file == nullptr) return false;
-    // The header read puts the file back where it was, for the decode.
-    if (decoderCanTake(image.file) && stbi_info_from_file(image.file, &image.width, &image.height, &channels))
+    // The header read puts the file back where it was, for the decode. A
+    // file in memory is checked and measured in place.
+    int png = image.bytes != nullptr && image.size <= 0x7FFFFFFF ? pngDecoderCanTake(image.bytes, image.size) : -1;
+    if (png >= 0) {
+        if (png == 1 && stbi_info_from_memory(image.bytes, static_cast<int>(image.size), &image.width, &image.height, &channels))
+            return true;
+    } else if (decoderCanTake(image.file) && stbi_info_from_file(image.file, &image.width, &image.height, &channels)) {
         return true;
+    }
     closeImage(image);
     return false;
 }
