@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # spritegen against decoding the same files alone (decodeFloor: stb_image,
-# RGBA, nothing else), timed with hyperfine in one run: 500 sprite pictures
-# of 8 to 32 pixels a side with transparency (makeSprites), and a sheet of
-# 1,024 frames of 16 x 16, each through the default tones and with
+# RGBA, nothing else), timed in alternating rounds in one run: 500 sprite
+# pictures of 8 to 32 pixels a side with transparency (makeSprites), and a
+# sheet of 1,024 frames of 16 x 16, each through the default tones and with
 # --dither floyd. The machine's load moves such short runs, so the
 # instructions each run takes (valgrind's callgrind, the same count every
 # time) are compared too.
@@ -13,7 +13,7 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 source "$ROOT/scripts/deps.sh"
 need_build_packages
-need_packages libbenchmark-dev hyperfine python3 valgrind
+need_packages libbenchmark-dev python3 valgrind
 configure_and_build "$ROOT/build-bench" -DKIV_TESTS=OFF -DKIV_BENCH=ON --target makeSprites decodeFloor spritegen >/dev/null
 
 BIN="$ROOT/build-bench"
@@ -22,14 +22,16 @@ rm -rf "$WORK" && mkdir -p "$WORK/sprites" "$WORK/out"
 "$BIN/bench/makeSprites" "$WORK/sprites" 500
 SPRITES=$(cd "$WORK/sprites" && ls sprite*.png | tr '\n' ' ')
 cd "$WORK/sprites"
-hyperfine -N --warmup 3 --runs 20 --export-json "$WORK/sprites.json" \
-    -n "decode alone" "$BIN/bench/decodeFloor $SPRITES" \
-    -n "spritegen" "$BIN/spritegen/spritegen -o $WORK/out/a.h $SPRITES" \
-    -n "spritegen --dither floyd" "$BIN/spritegen/spritegen --dither floyd -o $WORK/out/b.h $SPRITES" >/dev/null
-hyperfine -N --warmup 3 --runs 20 --export-json "$WORK/sheet.json" \
-    -n "decode alone" "$BIN/bench/decodeFloor sheet.png" \
-    -n "spritegen" "$BIN/spritegen/spritegen -o $WORK/out/c.h --frames 16x16 sheet.png" \
-    -n "spritegen --dither floyd" "$BIN/spritegen/spritegen --dither floyd -o $WORK/out/d.h --frames 16x16 sheet.png" >/dev/null
+# Alternating rounds (alternate.py), each program started directly, so that
+# the machine's load, which moves within a run, falls on all of them alike.
+python3 "$ROOT/bench/alternate.py" 40 "$WORK/sprites.json" --direct \
+    "decode alone" "$BIN/bench/decodeFloor $SPRITES" \
+    "spritegen" "$BIN/spritegen/spritegen -o $WORK/out/a.h $SPRITES" \
+    "spritegen --dither floyd" "$BIN/spritegen/spritegen --dither floyd -o $WORK/out/b.h $SPRITES"
+python3 "$ROOT/bench/alternate.py" 40 "$WORK/sheet.json" --direct \
+    "decode alone" "$BIN/bench/decodeFloor sheet.png" \
+    "spritegen" "$BIN/spritegen/spritegen -o $WORK/out/c.h --frames 16x16 sheet.png" \
+    "spritegen --dither floyd" "$BIN/spritegen/spritegen --dither floyd -o $WORK/out/d.h --frames 16x16 sheet.png"
 
 instructions() {  # instructions of one run of a command
     valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |

@@ -1,6 +1,10 @@
 #include "decodeGuard.h"
 
+#include <cstring>
+
 namespace {
+
+const unsigned char pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
 // Reads as the decoder does: past the end of the file every byte is 0.
 int next(std::FILE* file)
@@ -145,8 +149,7 @@ bool scansUseDefinedTables(std::FILE* file)
 // Whether the file starts with the PNG signature.
 bool startsAsPng(std::FILE* file)
 {
-    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    for (unsigned char expected : signature)
+    for (unsigned char expected : pngSignature)
         if (std::fgetc(file) != expected) return false;
     return true;
 }
@@ -195,6 +198,23 @@ bool pnmSamplesFit(std::FILE* file)
 }
 
 }  // namespace
+
+int pngDecoderCanTake(const unsigned char* bytes, std::size_t size)
+{
+    if (size < sizeof pngSignature || std::memcmp(bytes, pngSignature, sizeof pngSignature) != 0) return -1;
+    // As everyChunkFits reads the stream.
+    for (std::size_t at = sizeof pngSignature; size - at >= 8;) {
+        const unsigned char* header = bytes + at;
+        unsigned long length = (static_cast<unsigned long>(header[0]) << 24) | (header[1] << 16) | (header[2] << 8) |
+                               header[3];
+        at += 8;
+        if (length > size - at) return 0;
+        if (header[4] == 'I' && header[5] == 'E' && header[6] == 'N' && header[7] == 'D') return 1;
+        at += length + 4;
+        if (at > size) break;
+    }
+    return 1;
+}
 
 bool decoderCanTake(std::FILE* file)
 {

@@ -14,6 +14,7 @@
 // that works.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 
 // False when the file, read from its current position, is a JPEG with a
@@ -22,3 +23,8 @@
 // what is left of the file, or a binary PNM (P5, P6) whose largest sample
 // value is above 255. Leaves the position where it was.
 bool decoderCanTake(std::FILE* file);
+
+// The same for a file held whole in memory (`size` bytes) where it is a PNG,
+// the commonest picture: its chunks are walked in place. -1 where it is no
+// PNG, for decoderCanTake to judge from the stream.
+int pngDecoderCanTake(const unsigned char* bytes, std::size_t size);

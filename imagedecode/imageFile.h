@@ -9,6 +9,7 @@
 // a read and a close, not a seek for every look back.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 
 struct ImageFile {
@@ -16,6 +17,7 @@ struct ImageFile {
     int width;
     int height;
     unsigned char* bytes;  // the file's bytes, where it is read from memory
+    std::size_t size;      // how many of them
 };
 
 // False, with nothing left open, when `name` cannot be opened, is no image

@@ -267,6 +267,7 @@ int main(int argc, char** argv)
     // one refusal and the header stays as it was.
     std::vector<SpriteEntry> sprites;
     std::unordered_map<std::string, std::string> taken;  // every identifier and macro of the header -> its picture
+    taken.reserve(pictures.size() * 5);
     for (const Picture& picture : pictures) {
         const std::string& path = picture.path;
         SpriteArt art;
@@ -325,20 +326,26 @@ int main(int argc, char** argv)
     }
     if (!writeWhole(settings.output, spriteHeader(baseName(settings.output), sprites)))
         return refuse(settings.output, "cannot be written"), 1;
+    // One line a sprite, written together.
     std::size_t plainBytes = 0, packedBytes = 0;
+    std::string report;
+    report.reserve(sprites.size() * 80);
     for (const SpriteEntry& sprite : sprites) {
-        std::printf("%s: %s, %dx%d, %d frame%s, %s", sprite.file.c_str(), sprite.name.c_str(), sprite.width,
-                    sprite.height, sprite.frames, sprite.frames == 1 ? "" : "s", sprite.form.c_str());
+        report.append(sprite.file).append(": ").append(sprite.name).append(", ");
+        report.append(std::to_string(sprite.width)).append("x").append(std::to_string(sprite.height)).append(", ");
+        report.append(std::to_string(sprite.frames)).append(sprite.frames == 1 ? " frame, " : " frames, ").append(sprite.form);
         if (sprite.packed) {
             std::size_t plain = sprite.image.size() + sprite.mask.size();
             std::size_t packed = sprite.packedImage.bytes.size() + (sprite.mask.empty() ? 0 : sprite.packedMask.bytes.size());
             bool stored = sprite.packedImage.stored && (sprite.mask.empty() || sprite.packedMask.stored);
-            std::printf(", %zu bytes packed in %zu%s", plain, packed, stored ? " (stored plain: packing would not make it smaller)" : "");
+            report.append(", ").append(std::to_string(plain)).append(" bytes packed in ").append(std::to_string(packed));
+            if (stored) report.append(" (stored plain: packing would not make it smaller)");
             plainBytes += plain;
             packedBytes += packed;
         }
-        std::printf("\n");
+        report += '\n';
     }
+    std::fwrite(report.data(), 1, report.size(), stdout);
     std::printf("Wrote %s: %zu sprite%s", settings.output.c_str(), sprites.size(), sprites.size() == 1 ? "" : "s");
     if (settings.compress) std::printf(", %zu bytes packed in %zu, and %s", plainBytes, packedBytes, unpacker.c_str());
     std::printf("\n");

@@ -141,10 +141,13 @@ bool readSpriteArt(const std::string& path, int cellWidth, int cellHeight, const
         std::fseek(file.file, at, SEEK_SET);
     }
     if (gif) {
+        // Read once: the bytes already in memory are taken as they are.
+        bool held = file.bytes != nullptr && std::ftell(file.file) == 0;
+        if (held) bytes.assign(reinterpret_cast<const char*>(file.bytes), file.size);
         closeImage(file);
         int gw = 0, gh = 0, count = 0;
         unsigned char* frames = nullptr;
-        if (!readWholeFile(path.c_str(), bytes)) {
+        if (!held && !readWholeFile(path.c_str(), bytes)) {
             error = "cannot be read";
             return false;
         }

@@ -60,6 +60,11 @@ std::vector<SpriteFrame> spriteTones(const SpriteArt& art, const ToneSettings& t
         litColour = colours[0];
 
     const bool onWhite = tones.picture.background == Background::white;
+    // A plain threshold of light left as it is needs no picture: each opaque
+    // pixel's light against the threshold's, as plainThreshold compares them
+    // (the light adjustment changes no opaque pixel of such art).
+    const bool direct = !drawn && tones.dither == Dither::none && tones.threshold >= 0 && tones.picture.lightNeutral();
+    const float above = direct ? lightAboveCode(tones.threshold) : 0.0f;
     std::vector<SpriteFrame> frames;
     frames.reserve(art.frames.size());
     FittedPicture picture;
@@ -72,12 +77,16 @@ std::vector<SpriteFrame> spriteTones(const SpriteArt& art, const ToneSettings& t
         if (drawn) {
             for (std::size_t i = 0; i < pixels; ++i)
                 frame.lit[i] = frame.opaque[i] ? colourOf(&rgba[i * 4]) == litColour : onWhite;
+        } else if (direct) {
+            litAboveLight(rgba.data(), frame.opaque.data(), pixels, above, onWhite, frame.lit.data());
         } else {
             // The opaque pixels' own colours (alpha aside), their light
             // adjusted; the transparent ones the background.
             pictureAsItIs(rgba.data(), art.width, art.height, picture, frame.opaque.data());
-            coverage.assign(frame.opaque.begin(), frame.opaque.end());
-            adjustLight(picture, &coverage, tones.picture);
+            if (!tones.picture.lightNeutral() || onWhite) {  // else the light stays as it is
+                coverage.assign(frame.opaque.begin(), frame.opaque.end());
+                adjustLight(picture, &coverage, tones.picture);
+            }
             reduceToTwoTones(picture, tones.dither, tones.threshold, true, frame.lit.data());
             for (std::size_t i = 0; i < pixels; ++i) frame.lit[i] = frame.opaque[i] ? frame.lit[i] : onWhite;
         }
@@ -103,15 +112,22 @@ void spriteBytes(const std::vector<SpriteFrame>& frames, int width, int height, 
     // Row by row, each pixel's bit into the byte of its column and page.
     for (const SpriteFrame& frame : frames) {
         for (int y = 0; y < height; ++y) {
-            const std::uint8_t bit = static_cast<std::uint8_t>(1u << (y % 8));
+            const int shift = y % 8;
             const std::size_t page = static_cast<std::size_t>(y / 8) * width * step;
             const std::uint8_t* lit = &frame.lit[static_cast<std::size_t>(y) * width];
             const std::uint8_t* opaque = &frame.opaque[static_cast<std::size_t>(y) * width];
-            for (int x = 0; x < width; ++x)
-                if (lit[x]) imageOut[page + x * step] |= bit;
-            if (maskOut != nullptr)
-                for (int x = 0; x < width; ++x)
-                    if (opaque[x]) maskOut[page + x * step] |= bit;
+            std::uint8_t* imageRow = imageOut + page;
+            if (step == 1)
+                for (int x = 0; x < width; ++x) imageRow[x] |= static_cast<std::uint8_t>((lit[x] != 0) << shift);
+            else
+                for (int x = 0; x < width; ++x) imageRow[x * 2] |= static_cast<std::uint8_t>((lit[x] != 0) << shift);
+            if (maskOut != nullptr) {
+                std::uint8_t* maskRow = maskOut + page;
+                if (step == 1)
+                    for (int x = 0; x < width; ++x) maskRow[x] |= static_cast<std::uint8_t>((opaque[x] != 0) << shift);
+                else
+                    for (int x = 0; x < width; ++x) maskRow[x * 2] |= static_cast<std::uint8_t>((opaque[x] != 0) << shift);
+            }
         }
         imageOut += perFrame * step;
         if (maskOut != nullptr) maskOut += perFrame * step;

@@ -8,6 +8,31 @@ namespace {
 
 const char* const eol = "\r\n";
 
+// Appends each of `parts` (texts, or numbers in decimal) to `out`, with no
+// text made between.
+void appendText(std::string& out, const char* text) { out.append(text); }
+void appendText(std::string& out, const std::string& text) { out.append(text); }
+void appendText(std::string& out, std::size_t number)
+{
+    char digits[24];
+    char* at = digits + sizeof digits;
+    do {
+        *--at = static_cast<char>('0' + number % 10);
+        number /= 10;
+    } while (number != 0);
+    out.append(at, static_cast<std::size_t>(digits + sizeof digits - at));
+}
+void appendText(std::string& out, int number)
+{
+    if (number < 0) out += '-';
+    appendText(out, static_cast<std::size_t>(number < 0 ? -static_cast<long long>(number) : number));
+}
+template <typename... Parts>
+void append(std::string& out, const Parts&... parts)
+{
+    (appendText(out, parts), ...);
+}
+
 // A file name as it can stand in a comment: control characters (a line
 // end would end the comment) become '?'.
 std::string commentSafe(const std::string& text)
@@ -24,15 +49,15 @@ std::string commentSafe(const std::string& text)
 void appendArray(std::string& out, const std::string& name, const std::vector<std::uint8_t>& bytes,
                  const std::vector<std::size_t>& frames)
 {
-    out += "const unsigned char " + name + "[] PROGMEM = {" + eol;
-    out += "    " + std::to_string(bytes[0]) + ", " + std::to_string(bytes[1]) + ",";
-    for (std::size_t i = 2; i < frames[0]; ++i) out += " " + std::to_string(bytes[i]) + ",";
+    append(out, "const unsigned char ", name, "[] PROGMEM = {", eol);
+    append(out, "    ", int(bytes[0]), ", ", int(bytes[1]), ",");
+    for (std::size_t i = 2; i < frames[0]; ++i) append(out, " ", int(bytes[i]), ",");
     out += eol;
     static const char digits[] = "0123456789abcdef";
     char line[4 + 16 * 6 + 2];  // "    0xhh, 0xhh, ... 0xhh,\r\n"
     const std::size_t count = frames.size() - 1;
     for (std::size_t f = 0; f < count; ++f) {
-        if (count > 1) out += "    // frame " + std::to_string(f) + eol;
+        if (count > 1) append(out, "    // frame ", f, eol);
         for (std::size_t first = frames[f]; first < frames[f + 1]; first += 16) {
             char* at = line;
             for (int i = 0; i < 4; ++i) *at++ = ' ';
@@ -49,7 +74,7 @@ void appendArray(std::string& out, const std::string& name, const std::vector<st
             out.append(line, static_cast<std::size_t>(at - line));
         }
     }
-    out += std::string("};") + eol;
+    append(out, "};", eol);
 }
 
 // Where the frames of a plain array begin, then its end.
@@ -120,12 +145,11 @@ std::string spriteHeader(const std::string& headerName, const std::vector<Sprite
     for (const SpriteEntry& sprite : sprites) {
         std::string macro = macroName(sprite.name);
         out += eol;
-        out += "// " + sprite.name + ": " + commentSafe(sprite.file) + ", " + std::to_string(sprite.width) + "x" +
-               std::to_string(sprite.height) + ", " + std::to_string(sprite.frames) +
-               (sprite.frames == 1 ? " frame, " : " frames, ") + sprite.form + eol;
-        out += "#define " + macro + "_WIDTH " + std::to_string(sprite.width) + eol;
-        out += "#define " + macro + "_HEIGHT " + std::to_string(sprite.height) + eol;
-        out += "#define " + macro + "_FRAMES " + std::to_string(sprite.frames) + eol;
+        append(out, "// ", sprite.name, ": ", commentSafe(sprite.file), ", ", sprite.width, "x", sprite.height, ", ",
+               sprite.frames, sprite.frames == 1 ? " frame, " : " frames, ", sprite.form, eol);
+        append(out, "#define ", macro, "_WIDTH ", sprite.width, eol);
+        append(out, "#define ", macro, "_HEIGHT ", sprite.height, eol);
+        append(out, "#define ", macro, "_FRAMES ", sprite.frames, eol);
         if (sprite.packed) {
             out += "// " + packedNote("image", sprite.packedImage, sprite.image.size());
             if (!sprite.mask.empty()) out += "; " + packedNote("mask", sprite.packedMask, sprite.mask.size());

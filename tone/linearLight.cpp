@@ -92,18 +92,34 @@ float lightAboveCode(int code)
     return lastLight = value(low);
 }
 
+namespace {
+
+// The luminance of an RGBA pixel's colour at full strength.
+inline float luminanceOf(const float* values, const unsigned char* pixel)
+{
+    return 0.2126f * values[pixel[0]] + 0.7152f * values[pixel[1]] + 0.0722f * values[pixel[2]];
+}
+
+}  // namespace
+
 void luminancesOfOpaque(const unsigned char* rgba, const std::uint8_t* opaque, std::size_t count, float* out)
 {
     const float* values = table().linear;
-    for (std::size_t i = 0; i < count; ++i, rgba += 4)
-        out[i] = opaque[i] ? 0.2126f * values[rgba[0]] + 0.7152f * values[rgba[1]] + 0.0722f * values[rgba[2]] : 0.0f;
+    for (std::size_t i = 0; i < count; ++i, rgba += 4) out[i] = opaque[i] ? luminanceOf(values, rgba) : 0.0f;
+}
+
+void litAboveLight(const unsigned char* rgba, const std::uint8_t* opaque, std::size_t count, float above,
+                   std::uint8_t elsewhere, std::uint8_t* lit)
+{
+    const float* values = table().linear;
+    for (std::size_t i = 0; i < count; ++i, rgba += 4) lit[i] = opaque[i] ? luminanceOf(values, rgba) > above : elsewhere;
 }
 
 void luminancesOverBlack(const unsigned char* rgba, std::size_t count, float* out)
 {
     const float* values = table().linear;
     for (std::size_t i = 0; i < count; ++i, rgba += 4) {
-        float y = 0.2126f * values[rgba[0]] + 0.7152f * values[rgba[1]] + 0.0722f * values[rgba[2]];
+        float y = luminanceOf(values, rgba);
         out[i] = y * (rgba[3] / 255.0f);
     }
 }

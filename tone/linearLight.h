@@ -24,3 +24,9 @@ void luminancesOverBlack(const unsigned char* rgba, std::size_t count, float* ou
 // The same for pixels that are either opaque (`opaque` set: their colour at
 // full strength, whatever their alpha) or not there at all (black).
 void luminancesOfOpaque(const unsigned char* rgba, const std::uint8_t* opaque, std::size_t count, float* out);
+
+// Whether each opaque pixel's luminance (as luminancesOfOpaque gives it) is
+// above `above`, into `lit` (1 or 0); the pixels that are not opaque get
+// `elsewhere`.
+void litAboveLight(const unsigned char* rgba, const std::uint8_t* opaque, std::size_t count, float above,
+                   std::uint8_t elsewhere, std::uint8_t* lit);
