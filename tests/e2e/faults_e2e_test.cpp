@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 
 #include "e2e.h"
@@ -11,10 +12,19 @@
 namespace {
 
 // Writes beyond this many 512-byte blocks fail (SIGXFSZ ignored, so the
-// write returns an error instead of ending the program).
+// write returns an error instead of ending the program). Under Wine the
+// limit would bind a wineserver the program started too, which cannot then
+// write its own files: one is made sure of first, outside the limit (it
+// returns at once where one runs).
 std::string fileSizeLimit(int blocks)
 {
-    return "ulimit -f " + std::to_string(blocks) + "; trap '' XFSZ; ";
+    std::string server;
+    if (const char* runner = std::getenv("KIV_RUNNER"); runner != nullptr && std::string(runner).find("wine") != std::string::npos) {
+        std::string wine = runner;
+        std::size_t slash = wine.find_last_of('/');
+        server = "'" + (slash == std::string::npos ? std::string() : wine.substr(0, slash + 1)) + "wineserver' -p >/dev/null 2>&1; ";
+    }
+    return server + "ulimit -f " + std::to_string(blocks) + "; trap '' XFSZ; ";
 }
 
 std::set<std::string> filesIn(const fs::path& dir)
