@@ -191,6 +191,16 @@ std::vector<std::uint8_t> frameRecord(const std::uint8_t* bytes, std::size_t siz
     return record;
 }
 
+// Appends a frame's record to the array after its length (one byte below
+// 0x80, otherwise two, the first with 0x80 set), noting where it begins.
+void appendRecord(PackedSprite& packed, const std::uint8_t* record, std::size_t size)
+{
+    packed.frames.push_back(packed.bytes.size());
+    if (size >= 0x80) packed.bytes.push_back(static_cast<std::uint8_t>(0x80 | (size >> 8)));
+    packed.bytes.push_back(static_cast<std::uint8_t>(size));
+    packed.bytes.insert(packed.bytes.end(), record, record + size);
+}
+
 }  // namespace
 
 PackedSprite packSprite(const std::vector<std::uint8_t>& plain, int frames, bool interleaved, Packing packing)
@@ -221,12 +231,8 @@ PackedSprite packSprite(const std::vector<std::uint8_t>& plain, int frames, bool
                 depth[f] = depth[under] + 1;
             }
         }
-        packed.frames.push_back(packed.bytes.size());
-        if (best.size() >= 0x8000) fits = false;
-        if (best.size() >= 0x80) packed.bytes.push_back(static_cast<std::uint8_t>(0x80 | (best.size() >> 8)));
-        packed.bytes.push_back(static_cast<std::uint8_t>(best.size()));
-        packed.bytes.insert(packed.bytes.end(), best.begin(), best.end());
-        fits = fits && packed.bytes.size() < plain.size();
+        appendRecord(packed, best.data(), best.size());
+        fits = best.size() < 0x8000 && packed.bytes.size() < plain.size();
     }
     packed.frames.push_back(packed.bytes.size());
     if (!fits) {
@@ -234,13 +240,7 @@ PackedSprite packSprite(const std::vector<std::uint8_t>& plain, int frames, bool
         packed.stored = true;
         packed.bytes = {plain[0], plain[1], static_cast<std::uint8_t>(SPRITE_FORM_STORED | form)};
         packed.frames.clear();
-        for (int f = 0; f < frames; ++f) {
-            packed.frames.push_back(packed.bytes.size());
-            if (frameBytes >= 0x80) packed.bytes.push_back(static_cast<std::uint8_t>(0x80 | (frameBytes >> 8)));
-            packed.bytes.push_back(static_cast<std::uint8_t>(frameBytes));
-            const std::uint8_t* bytes = data + static_cast<std::size_t>(f) * frameBytes;
-            packed.bytes.insert(packed.bytes.end(), bytes, bytes + frameBytes);
-        }
+        for (int f = 0; f < frames; ++f) appendRecord(packed, data + static_cast<std::size_t>(f) * frameBytes, frameBytes);
         packed.frames.push_back(packed.bytes.size());
     }
 
