@@ -36,7 +36,7 @@ configure_and_build() {
 # Debian's source package for fontstrip.exe.
 build_windows() {
     need_packages g++-mingw-w64-x86-64-posix dpkg-dev
-    bash "$ROOT/scripts/windowsFreetype.sh" "$ROOT/build-windows/freetype"
+    bash "$ROOT/scripts/freetype.sh" "$ROOT/build-windows/freetype" windows
     configure_and_build "$ROOT/build-windows" -DKIV_TESTS=OFF \
         -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" "$@"
 }

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Builds FreeType for the Windows build, from the source Debian builds its
-# own FreeType from: Debian's source package, fetched with apt (which checks
-# it against the archive's signed index), its patches applied by
-# dpkg-source, then cross-compiled with mingw-w64 as a static library with
-# FreeType's own copy of zlib (for .pcf.gz fonts) and nothing else.
-#   bash scripts/windowsFreetype.sh PREFIX
-# installs it into PREFIX (headers, libfreetype.a and its licence texts in
+# Builds FreeType for the Windows build and for the web page, from the source
+# Debian builds its own FreeType from: Debian's source package, fetched with
+# apt (which checks it against the archive's signed index), its patches
+# applied by dpkg-source, then cross-compiled (mingw-w64 for Windows,
+# emscripten for WebAssembly) as a static library with FreeType's own copy
+# of zlib (for .pcf.gz fonts) and nothing else.
+#   bash scripts/freetype.sh PREFIX [windows|web]
+# installs it into PREFIX (windows unless told) (headers, libfreetype.a and its licence texts in
 # PREFIX/share/doc/freetype). The source is kept in the cache folder
 # ($KIV_CACHE, else $XDG_CACHE_HOME/kivtools, else ~/.cache/kivtools), so a
 # later build works offline; when Debian's archive can be reached, a newer
@@ -19,6 +20,12 @@ FREETYPE_UPSTREAM=2.12.1
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 PREFIX=$(mkdir -p "$1" && cd "$1" && pwd)
+TARGET=${2:-windows}
+case $TARGET in
+    windows) CONFIGURE=(cmake -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake") ;;
+    web) CONFIGURE=(emcmake cmake) ;;
+    *) echo "freetype: no such target: $TARGET (windows or web)" >&2; exit 2 ;;
+esac
 CACHE=${KIV_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/kivtools}/freetype
 mkdir -p "$CACHE"
 
@@ -37,7 +44,7 @@ dsc_in() { ls "$1"/freetype_*.dsc 2>/dev/null | head -n 1; }
 fetch() {
     local codename mirror apt work lists options
     codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
-    [ -n "$codename" ] || { echo "windowsFreetype: this is no Debian system (no VERSION_CODENAME)" >&2; return 1; }
+    [ -n "$codename" ] || { echo "freetype: this is no Debian system (no VERSION_CODENAME)" >&2; return 1; }
     mirror=${KIV_DEBIAN_MIRROR:-http://deb.debian.org}
     work="$CACHE/apt"
     lists="$work/lists"
@@ -57,9 +64,9 @@ EOF
     version=$(apt-cache "${options[@]}" showsrc freetype 2>/dev/null | sed -n 's/^Version: //p' | sort -V | tail -n 1)
     [ -n "$version" ] || return 1
     if [ "$(upstream_of "$version")" != "$FREETYPE_UPSTREAM" ]; then
-        echo "windowsFreetype: Debian's source package freetype is now $version, upstream" \
+        echo "freetype: Debian's source package freetype is now $version, upstream" \
              "$(upstream_of "$version"); this project accepts $FREETYPE_UPSTREAM only" \
-             "(FREETYPE_UPSTREAM in scripts/windowsFreetype.sh)." >&2
+             "(FREETYPE_UPSTREAM in scripts/freetype.sh)." >&2
         exit 1
     fi
     local current
@@ -73,30 +80,30 @@ EOF
 if ! fetch; then
     if [ -z "$(dsc_in "$CACHE/source")" ]; then
         cat >&2 <<EOF
-windowsFreetype: FreeType's source for the Windows build is missing.
+freetype: FreeType's source for the $TARGET build is missing.
   It is Debian's source package freetype (upstream $FREETYPE_UPSTREAM), which could not be fetched:
   $(tail -n 2 "$CACHE/apt/update.log" 2>/dev/null | tr '\n' ' ')
   Reach Debian's archive once (${KIV_DEBIAN_MIRROR:-http://deb.debian.org}, or set KIV_DEBIAN_MIRROR), or put
   freetype_$FREETYPE_UPSTREAM+dfsg-*.dsc with the files it names into $CACHE/source.
-  Without it fontstrip.exe cannot be built.
+  Without it fontstrip cannot be built for $TARGET.
 EOF
         exit 1
     fi
-    echo "windowsFreetype: Debian's archive cannot be reached; building the cached $(basename "$(dsc_in "$CACHE/source")")"
+    echo "freetype: Debian's archive cannot be reached; building the cached $(basename "$(dsc_in "$CACHE/source")")"
 fi
 
 DSC=$(dsc_in "$CACHE/source")
 if [ "$(cat "$PREFIX/built-from" 2>/dev/null)" = "$(basename "$DSC")" ] && [ -f "$PREFIX/lib/libfreetype.a" ]; then
     exit 0
 fi
-echo "windowsFreetype: building $(basename "$DSC") for Windows"
+echo "freetype: building $(basename "$DSC") for $TARGET"
 WORK="$PREFIX/build"
 rm -rf "$WORK" && mkdir -p "$WORK"
 # The tarballs' checksums are checked against the .dsc here; the .dsc itself
 # was checked by apt against the archive's signed index.
 dpkg-source -q -x "$DSC" "$WORK/source" > "$WORK/unpack.log" 2>&1 || { cat "$WORK/unpack.log" >&2; exit 1; }
-cmake -S "$WORK/source" -B "$WORK/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" -DCMAKE_INSTALL_PREFIX="$PREFIX" \
+"${CONFIGURE[@]}" -S "$WORK/source" -B "$WORK/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$PREFIX" \
     -DBUILD_SHARED_LIBS=OFF -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON \
     -DFT_DISABLE_BROTLI=ON -DFT_DISABLE_ZLIB=OFF -DCMAKE_DISABLE_FIND_PACKAGE_ZLIB=TRUE > "$WORK/configure.log"
 cmake --build "$WORK/build" -j "$(nproc)" > "$WORK/build.log"

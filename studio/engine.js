@@ -1,0 +1,209 @@
+// The page's engine: runs our programs, compiled to WebAssembly, in a Web
+// Worker, one run at a time, each in a fresh instance whose in-memory file
+// system is the run's working folder. What a run writes is what the program
+// writes for the same command line.
+//
+//   const engine = KivEngine.start();
+//   await engine.ready;
+//   const result = await engine.run({program, args, files, key});
+//   // result: {code, stdout, stderr, files: [{name, data}], cancelled}
+//
+// kiv-wasm.js, loaded before this file, holds the module's JavaScript
+// (KIV_MODULE_SOURCE) and its WebAssembly, deflated and in base64
+// (KIV_WASM). Both are in scripts rather than fetched so that the page works
+// opened from the file system, where a page may fetch nothing, and the
+// worker is made from a Blob for the same reason.
+'use strict';
+
+var KivEngine = (function () {
+
+    // The worker's code. It runs in the worker, from this function's text,
+    // after the module's JavaScript (which defines createKivModule).
+    function workerMain() {
+        let compiled = null;  // the WebAssembly.Module, compiled once
+
+        async function inflate(deflated) {
+            const stream = new Blob([deflated]).stream().pipeThrough(new DecompressionStream('deflate'));
+            return new Response(stream).arrayBuffer();
+        }
+
+        // Folders of a name ('card/list.txt' needs 'card').
+        function makeFolders(FS, name) {
+            const parts = name.split('/').slice(0, -1);
+            let path = '';
+            for (const part of parts) {
+                path += (path ? '/' : '') + part;
+                if (!FS.analyzePath(path).exists) FS.mkdir(path);
+            }
+        }
+
+        // Every file under the folder, by its name relative to it.
+        function filesUnder(FS, folder, prefix, found) {
+            for (const entry of FS.readdir(folder)) {
+                if (entry === '.' || entry === '..') continue;
+                const path = folder + '/' + entry;
+                const name = prefix + entry;
+                if (FS.isDir(FS.stat(path).mode)) filesUnder(FS, path, name + '/', found);
+                else found.push({name, data: FS.readFile(path)});
+            }
+            return found;
+        }
+
+        function sameBytes(a, b) {
+            if (a.length !== b.length) return false;
+            for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
+            return true;
+        }
+
+        async function run(job) {
+            let stdout = '', stderr = '';
+            const module = await createKivModule({
+                noInitialRun: true,
+                print: text => { stdout += text + '\n'; },
+                printErr: text => { stderr += text + '\n'; },
+                instantiateWasm(imports, receive) {
+                    WebAssembly.instantiate(compiled, imports).then(instance => receive(instance, compiled));
+                    return {};
+                },
+            });
+            const FS = module.FS;
+            FS.mkdir('/run');
+            FS.chdir('/run');
+            const given = new Map();
+            for (const file of job.files || []) {
+                makeFolders(FS, file.name);
+                FS.writeFile(file.name, file.data);
+                given.set(file.name, file.data);
+            }
+            let code;
+            try {
+                code = module.callMain([job.program].concat(job.args || []));
+            } catch (error) {
+                // An abort: memory ran out, or the module failed.
+                const what = String(error && error.message || error);
+                stderr += (/memory|Cannot enlarge/i.test(what)
+                    ? 'ERROR: the page ran out of memory for this work\n'
+                    : 'ERROR: ' + what + '\n');
+                code = 70;
+            }
+            const files = filesUnder(FS, '/run', '', [])
+                .filter(file => !given.has(file.name) || !sameBytes(given.get(file.name), file.data))
+                .map(file => ({name: file.name, data: file.data.slice()}));
+            return {code, stdout, stderr, files, cancelled: false};
+        }
+
+        self.onmessage = async event => {
+            const message = event.data;
+            if (message.type === 'start') {
+                try {
+                    compiled = await WebAssembly.compile(await inflate(message.wasm));
+                    self.postMessage({type: 'ready'});
+                } catch (error) {
+                    self.postMessage({type: 'failed', message: String(error && error.message || error)});
+                }
+            } else if (message.type === 'run') {
+                let result;
+                try {
+                    result = await run(message.job);
+                } catch (error) {
+                    result = {code: 70, stdout: '', stderr: 'ERROR: ' + String(error && error.message || error) + '\n',
+                              files: [], cancelled: false};
+                }
+                self.postMessage({type: 'done', id: message.id, result}, result.files.map(file => file.data.buffer));
+            }
+        };
+    }
+
+    function decodeBase64(text) {
+        const binary = atob(text);
+        const bytes = new Uint8Array(binary.length);
+        for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+        return bytes;
+    }
+
+    function start() {
+        const waiting = [];     // jobs not yet sent: {id, job, resolve}
+        const running = new Map();  // id -> resolve
+        let nextId = 1;
+        let worker = null;
+        let readyState = 'starting';
+
+        const ready = new Promise((resolve, reject) => {
+            try {
+                if (typeof WebAssembly !== 'object' || typeof DecompressionStream !== 'function' ||
+                    typeof KIV_MODULE_SOURCE !== 'string' || typeof KIV_WASM !== 'string') {
+                    throw new Error('this browser cannot run the page (it needs WebAssembly and DecompressionStream)');
+                }
+                const source = KIV_MODULE_SOURCE + '\n(' + workerMain.toString() + ')();\n';
+                const url = URL.createObjectURL(new Blob([source], {type: 'text/javascript'}));
+                worker = new Worker(url);
+                URL.revokeObjectURL(url);
+            } catch (error) {
+                readyState = 'failed';
+                reject(error instanceof Error ? error : new Error(String(error)));
+                return;
+            }
+            worker.onmessage = event => {
+                const message = event.data;
+                if (message.type === 'ready') {
+                    readyState = 'ready';
+                    resolve();
+                    sendNext();
+                } else if (message.type === 'failed') {
+                    readyState = 'failed';
+                    reject(new Error(message.message));
+                } else if (message.type === 'done') {
+                    const finish = running.get(message.id);
+                    running.delete(message.id);
+                    if (finish) finish(message.result);
+                    sendNext();
+                }
+            };
+            worker.onerror = event => {
+                event.preventDefault();
+                const error = new Error('the worker failed: ' + (event.message || 'unknown error'));
+                if (readyState === 'starting') {
+                    readyState = 'failed';
+                    reject(error);
+                }
+                for (const [, finish] of running) {
+                    finish({code: 70, stdout: '', stderr: 'ERROR: ' + error.message + '\n', files: [], cancelled: false});
+                }
+                running.clear();
+                sendNext();
+            };
+            const wasm = decodeBase64(KIV_WASM);
+            worker.postMessage({type: 'start', wasm}, [wasm.buffer]);
+        });
+
+        function sendNext() {
+            if (readyState !== 'ready' || running.size > 0 || waiting.length === 0) return;
+            const next = waiting.shift();
+            running.set(next.id, next.resolve);
+            worker.postMessage({type: 'run', id: next.id, job: next.job});
+        }
+
+        // Queues a run. A job still waiting with the same key is dropped:
+        // only the newest settings of a picture are worth running.
+        function run(job) {
+            return new Promise(resolve => {
+                if (job.key !== undefined) {
+                    for (let i = waiting.length - 1; i >= 0; i--) {
+                        if (waiting[i].job.key === job.key) {
+                            waiting[i].resolve({code: null, stdout: '', stderr: '', files: [], cancelled: true});
+                            waiting.splice(i, 1);
+                        }
+                    }
+                }
+                const files = (job.files || []).map(file => ({name: file.name, data: file.data}));
+                waiting.push({id: nextId++, job: {program: job.program, args: job.args || [], files, key: job.key},
+                              resolve});
+                sendNext();
+            });
+        }
+
+        return {ready, run};
+    }
+
+    return {start};
+})();
