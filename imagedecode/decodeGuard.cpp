@@ -13,23 +13,6 @@ int next(std::FILE* file)
     return c == EOF ? 0 : c;
 }
 
-// Whether a DHT segment of `length` bytes (after its length field) holds
-// only tables of at most 256 codes. The decoder reads it table by table:
-// class and id, 16 counts, then that many symbol values.
-bool huffmanTablesFit(std::FILE* file, long length)
-{
-    while (length > 0) {
-        next(file);  // class and id
-        long codes = 0;
-        for (int i = 0; i < 16; ++i) codes += next(file);
-        if (codes > 256) return false;
-        for (long i = 0; i < codes; ++i) next(file);
-        length -= 17 + codes;
-        if (std::feof(file)) return true;
-    }
-    return true;
-}
-
 // Whether the file starts as the decoder recognises a JPEG: 0xFF, more
 // 0xFF fill bytes, then the start-of-image marker 0xD8.
 bool startsAsJpeg(std::FILE* file)
@@ -42,38 +25,16 @@ bool startsAsJpeg(std::FILE* file)
     return m == 0xD8;
 }
 
-// Every place where the decoder may meet a Huffman table segment: a 0xFF,
-// fill bytes, then 0xC4, wherever it stands in the file (the decoder also
-// finds markers after entropy-coded data and skips stray bytes between
-// segments, so no narrower reading of the file would catch them all).
-bool everyHuffmanTableFits(std::FILE* file)
-{
-    bool afterFF = false;
-    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) {
-        if (c == 0xFF) {
-            afterFF = true;
-            continue;
-        }
-        if (afterFF && c == 0xC4) {
-            long segment = std::ftell(file);
-            long length = next(file) << 8;
-            length |= next(file);
-            if (!huffmanTablesFit(file, length - 2)) return false;
-            std::clearerr(file);
-            std::fseek(file, segment, SEEK_SET);
-        }
-        afterFF = false;
-    }
-    return true;
-}
-
-// Whether every scan of a JPEG uses only Huffman tables defined before it.
-// The decoder does not check, and reads an undefined table's leftover
-// memory as codes, and past the table's end. Walks the segments as the
-// decoder does: markers after 0xFF fill bytes, stray bytes skipped, and
-// after each scan's entropy-coded data the next 0xFF that is neither a
-// stuffed 0 nor a restart marker.
-bool scansUseDefinedTables(std::FILE* file)
+// Whether every Huffman table of a JPEG holds at most 256 codes and every
+// scan uses only tables defined before it. The decoder checks neither: it
+// writes a larger table past its end, and reads an undefined table's
+// leftover memory as codes, and past the table's end. Walks the segments as
+// the decoder does: markers after 0xFF fill bytes, stray bytes skipped,
+// the segments it does not read (APPn, COM) skipped whole, and after each
+// scan's entropy-coded data the next 0xFF that is neither a stuffed 0 nor a
+// restart marker. What lies inside a skipped segment is never read as a
+// marker: a camera's Exif block, with its thumbnail, may hold any bytes.
+bool jpegTablesFit(std::FILE* file)
 {
     bool defined[2][4] = {};
     bool progressive = false;
@@ -102,6 +63,7 @@ bool scansUseDefinedTables(std::FILE* file)
                 if (tc > 1 || th > 3) return true;  // the decoder refuses the file
                 long codes = 0;
                 for (int i = 0; i < 16; ++i) codes += next(file);
+                if (codes > 256) return false;
                 for (long i = 0; i < codes; ++i) next(file);
                 defined[tc][th] = true;
                 length -= 17 + codes;
@@ -226,11 +188,7 @@ bool decoderCanTake(std::FILE* file)
         std::clearerr(file);
         std::fseek(file, start, SEEK_SET);
         if (startsAsJpeg(file)) {
-            long afterStart = std::ftell(file);
-            canTake = everyHuffmanTableFits(file);
-            std::clearerr(file);
-            std::fseek(file, afterStart, SEEK_SET);
-            canTake = canTake && scansUseDefinedTables(file);
+            canTake = jpegTablesFit(file);
         } else {
             std::clearerr(file);
             std::fseek(file, start, SEEK_SET);

@@ -244,6 +244,16 @@ TEST_F(Hexlist, TakesAnyImageTheDecoderReadsSafely)
     fs::copy_file(sourceDir() / "tests/fixtures/jpeg-huffman-overflow.jpg", work / "evil.png");
     addEntry("sly.hex");
     fs::copy_file(sourceDir() / "tests/fixtures/jpeg-huffman-overflow-fill.jpg", work / "sly.png");
+    // A camera's JPEG: its Exif block, which the decoder skips whole, holds
+    // bytes that would read as an oversized Huffman table anywhere else.
+    addEntry("camera.hex");
+    {
+        std::string jpeg = readFile(sourceDir() / "tests/fixtures/red-64x64.jpg");
+        std::string exif = std::string("Exif\0\0", 6) + "\xFF\xC4\x01\x13\x00" + std::string(16, '\xFF') + "thumbnail";
+        std::string segment = "\xFF\xE1" + std::string(1, static_cast<char>((exif.size() + 2) >> 8)) +
+                              std::string(1, static_cast<char>((exif.size() + 2) & 0xFF)) + exif;
+        writeFile(work / "camera.png", jpeg.substr(0, 2) + segment + jpeg.substr(2));
+    }
     // A JPEG whose scan uses a Huffman table no segment defines.
     addEntry("undefined.hex");
     fs::copy_file(sourceDir() / "tests/fixtures/jpeg-undefined-table.jpg", work / "undefined.png");
@@ -262,6 +272,7 @@ TEST_F(Hexlist, TakesAnyImageTheDecoderReadsSafely)
     EXPECT_EQ(run.status, 0);
     std::map<std::string, std::vector<std::string>> expected = {
         {"photo.hex", {"Generating " + expectedFor(card / "photo.hex").shotName}},
+        {"camera.hex", {"Generating " + expectedFor(card / "camera.hex").shotName}},
         {"evil.hex", {"ERROR: Could not open file evil.png"}},
         {"sly.hex", {"ERROR: Could not open file sly.png"}},
         {"undefined.hex", {"ERROR: Could not open file undefined.png"}},
@@ -271,6 +282,7 @@ TEST_F(Hexlist, TakesAnyImageTheDecoderReadsSafely)
     };
     EXPECT_EQ(linesByEntry(run.output), expected) << run.output;
     EXPECT_EQ(readFile(work / expectedFor(card / "photo.hex").shotName), std::string(512, '\xFF'));
+    EXPECT_EQ(readFile(work / expectedFor(card / "camera.hex").shotName), std::string(512, '\xFF'));
     EXPECT_EQ(readFile(work / expectedFor(card / "netpbm.hex").shotName), std::string(512, '\xFF'));
 }
 
