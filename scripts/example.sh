@@ -4,7 +4,8 @@
 # (made into covers by picfit first), the font strip examples/font/font.png
 # a real font (the 5x8 fixed font of xfonts-base, made into a strip by
 # fontstrip first), and the sprites of examples/sprites (made into a header
-# by spritegen). Everything they write lands in out/example/.
+# by spritegen). Everything they write lands in out/example/. Then it
+# builds the web page, studio, into out/studio/.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 source "$ROOT/scripts/deps.sh"
@@ -70,3 +71,9 @@ echo "Results: $OUT/card and $OUT/art (list.txt and the .sht files; the covers p
 echo "$OUT/font/kivfont.h and $OUT/fixed5x8 (the strip fontstrip made and its kivfont.h), $OUT/sprites/sprites.h"
 echo "Look at $OUT/preview.png to see them as the device will show them"
 echo "(or, in a terminal: build/preview/preview --ascii out/example/card/list.txt)."
+
+echo
+echo "== the web page, studio: the same programs compiled to WebAssembly"
+bash "$ROOT/scripts/studio.sh" "$ROOT/out/studio" | tail -n 1
+echo "Open $ROOT/out/studio/index.html in a browser (from the file system; nothing leaves the computer)"
+echo "and drop in the pictures of examples/art, the sprites of examples/sprites, a font, or a card.

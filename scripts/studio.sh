@@ -48,7 +48,7 @@ python3 "$ROOT/scripts/studioPack.py" "$BUILD/studio/kivstudio.js" "$BUILD/studi
     echo "The page carries these third-party parts, each under its own licence."
     for notice in stb.txt freetype.txt emscripten.txt; do
         printf '\n==============================================================================\n\n'
-        cat "$ROOT/notices/$notice"
+        sed 's/^(linked into fontstrip.exe:/(compiled into kiv-wasm.js:/' "$ROOT/notices/$notice"
     done
     printf '\n==============================================================================\n\n'
     echo "fflate $FFLATE_VERSION (fflate.js), the zip writer:"
@@ -56,4 +56,6 @@ python3 "$ROOT/scripts/studioPack.py" "$BUILD/studio/kivstudio.js" "$BUILD/studi
     tar -xzf "$TARBALL" -O package/LICENSE
 } > "$OUT/THIRD-PARTY-NOTICES.txt"
 cp "$ROOT/LICENSE" "$OUT/LICENSE.txt"
+cp "$BUILD/freetype/share/doc/freetype/FTL.TXT" "$OUT/FreeType-FTL.txt"
+cp "$BUILD/freetype/share/doc/freetype/LICENSE.TXT" "$OUT/FreeType-LICENSE.txt"
 echo "studio: the page is in $OUT (open $OUT/index.html); $(du -cb "$OUT"/*.html "$OUT"/*.js "$OUT"/*.css 2>/dev/null | tail -n 1 | cut -f1) bytes"

@@ -3,13 +3,15 @@
 #  1. the programs built for this machine, with their unit and end-to-end
 #     tests, and the Windows build (cross-compiled with mingw-w64) run under
 #     Wine by the same end-to-end tests;
-#  2. the packages (scripts/package.sh), unpacked and used as a user would;
-#  3. a static hexlist run on a real FAT volume by a Linux kernel under QEMU;
-#  4. everything again with AddressSanitizer and UndefinedBehaviorSanitizer
+#  2. the web page (scripts/studio.sh) in headless Chromium, its downloads
+#     compared with the programs' outputs;
+#  3. the packages (scripts/package.sh), unpacked and used as a user would;
+#  4. a static hexlist run on a real FAT volume by a Linux kernel under QEMU;
+#  5. everything again with AddressSanitizer and UndefinedBehaviorSanitizer
 #     (clang), built with CMake's default generator, the whole suite once
 #     more, and a short run of each fuzz target (KIV_FUZZ_SECONDS, 20 by
 #     default);
-#  5. a check that none of it left files in the source tree.
+#  6. a check that none of it left files in the source tree.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 source "$ROOT/scripts/deps.sh"
@@ -22,13 +24,18 @@ in_git && tree_before=$(git -C "$ROOT" status --porcelain)
 need_build_packages
 need_packages libgtest-dev g++-mingw-w64-x86-64-posix wine64 clang libclang-rt-14-dev \
     dpkg-dev lintian unzip mtools qemu-system-x86 busybox-static cpio xfonts-base fonts-dejavu-core pcf2bdf \
-    gcc-avr binutils-avr avr-libc kobodeluxe-data libsimavr-dev
+    gcc-avr binutils-avr avr-libc kobodeluxe-data libsimavr-dev \
+    emscripten curl chromium chromium-driver python3-selenium
 
 echo "== Windows build"
 build_windows
 echo "== This machine's build, with the Windows build under Wine"
 configure_and_build "$ROOT/build" -DKIV_TESTS=ON -DKIV_WINDOWS_BUILD="$ROOT/build-windows"
 ctest --test-dir "$ROOT/build" --output-on-failure -j "$(nproc)"
+
+echo "== The web page in Chromium"
+bash "$ROOT/scripts/studio.sh" "$ROOT/out/studio"
+KIV_STUDIO="$ROOT/out/studio" KIV_BUILD="$ROOT/build" /usr/bin/python3 "$ROOT/tests/studio/studio_test.py"
 
 echo "== Packages"
 rm -rf "$ROOT/out/packages"

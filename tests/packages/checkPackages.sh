@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Uses the packages as a user would, in scratch folders: the Windows zip
-# unpacked and its example run through its five programs under Wine; the
+# unpacked and its example run through its five programs under Wine, and
+# its web page complete (the page itself is tested in a browser by
+# tests/studio); the
 # .deb checked by lintian, unpacked with dpkg -x (nothing is installed on
 # the machine) and its programs run on its example; the .tar.gz holds the
 # same programs and manual pages. Every package carries the licence and the
@@ -56,6 +58,16 @@ check "the zip holds the licence and the notices of stb, FreeType and the mingw-
     "grep -q '^MIT License' '$TOP/LICENSE.txt' && grep -q 'Sean Barrett' '$TOP/THIRD-PARTY-NOTICES.txt' &&
      grep -q 'Portions of this software are copyright (c) 2022 The FreeType Project' '$TOP/THIRD-PARTY-NOTICES.txt' &&
      grep -q 'winpthreads' '$TOP/THIRD-PARTY-NOTICES.txt' && grep -q 'The FreeType Project LICENSE' '$TOP/FreeType-FTL.txt'"
+# The web page: what it loads, and the notices of what it carries.
+pageComplete() {
+    local page=$1 file
+    for file in index.html studio.css studio.js engine.js kiv-wasm.js fflate.js FreeType-FTL.txt; do
+        test -s "$page/$file" || return 1
+    done
+    grep -q 'The Emscripten Authors' "$page/THIRD-PARTY-NOTICES.txt" && grep -q '^fflate' "$page/THIRD-PARTY-NOTICES.txt" &&
+        grep -q 'The FreeType Project' "$page/THIRD-PARTY-NOTICES.txt"
+}
+check "the zip holds the web page, studio\\index.html, with its notices" pageComplete "$TOP/studio"
 WINE=$(command -v wine64 || echo /usr/lib/wine/wine64)
 export WINEDEBUG=-all
 [ -n "${WINEPREFIX:-}" ] || export WINEPREFIX="$SCRATCH/wineprefix"
@@ -112,6 +124,10 @@ if [ -f "$FIXED" ]; then
     (cd "$WORK/fixed" && "$DEB/usr/bin/fontstrip" "$FIXED" > /dev/null && "$DEB/usr/bin/glyphgen" > /dev/null)
     check "fontstrip from the .deb makes a strip glyphgen takes" test "$(grep -c '// ' "$WORK/fixed/kivfont.h")" -ge 95
 fi
+check "the .deb holds the web page in share/kivtools/studio, the same as the zip's" sh -c \
+    "diff -r -x LICENSE.txt '$TOP/studio' '$DEB/usr/share/kivtools/studio' && ! test -e '$DEB/usr/share/kivtools/studio/LICENSE.txt'"
+check "the .deb's copyright names what the page carries" sh -c \
+    "grep -q 'Files: studio/kiv-wasm.js' '$DEB/usr/share/doc/kivtools/copyright' && grep -q 'Files: studio/fflate.js' '$DEB/usr/share/doc/kivtools/copyright'"
 cp -r "$DEB/usr/share/doc/kivtools/examples/sprites" "$WORK/"
 (cd "$WORK/sprites" && "$DEB/usr/bin/spritegen" Coin.gif "Space Alien.png" --frames 16x16 "Ship Sheet.png" > /dev/null)
 check "spritegen from the .deb makes the example's sprites header" grep -q 'SHIP_SHEET_FRAMES 4' "$WORK/sprites/sprites.h"
@@ -124,7 +140,8 @@ check "the .tar.gz holds the programs, the README and the example" sh -c \
     "grep -q '/bin/hexlist\$' '$SCRATCH/tar.list' && grep -q '/bin/glyphgen\$' '$SCRATCH/tar.list' &&
      grep -q '/bin/preview\$' '$SCRATCH/tar.list' && grep -q '/bin/picfit\$' '$SCRATCH/tar.list' && grep -q '/bin/fontstrip\$' '$SCRATCH/tar.list' &&
      grep -q '/bin/spritegen\$' '$SCRATCH/tar.list' && grep -q 'README.md\$' '$SCRATCH/tar.list' &&
-     grep -q 'examples/card/game.png\$' '$SCRATCH/tar.list'"
+     grep -q 'examples/card/game.png\$' '$SCRATCH/tar.list' && grep -q 'share/kivtools/studio/index.html\$' '$SCRATCH/tar.list' &&
+     grep -q 'share/kivtools/studio/kiv-wasm.js\$' '$SCRATCH/tar.list'"
 check "the .deb and the .tar.gz hold a manual page of every program, the licence and the notices" sh -c \
     "for p in hexlist glyphgen picfit preview fontstrip spritegen; do
          test -s '$DEB/usr/share/man/man1/'\$p.1.gz && grep -q \"/man/man1/\$p.1.gz\\\$\" '$SCRATCH/tar.list' || exit 1
