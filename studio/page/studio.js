@@ -1,0 +1,900 @@
+// studio.js: the page's side of the studio. It gathers files and settings,
+// asks the engine (engine.js: our programs compiled to WebAssembly, run in a
+// worker) to run the programs with the command line a person would type, and
+// shows and offers exactly the files the programs write.
+//
+// Every control of a form is named after its program's long option and holds
+// the program's own values; its initial value in index.html is the program's
+// default, so an option goes on the command line only when it was changed.
+'use strict';
+
+(function () {
+
+// ---------------------------------------------------------------------------
+// Small helpers
+
+// el('p', {class: 'x'}, child...): an element with attributes and children.
+function el(tag, attributes, ...children) {
+    const node = document.createElement(tag);
+    for (const [key, value] of Object.entries(attributes || {})) {
+        if (value === false || value === null || value === undefined) continue;
+        if (key === 'text') node.textContent = value;
+        else if (key.startsWith('on')) node.addEventListener(key.slice(2), value);
+        else node.setAttribute(key, value === true ? '' : value);
+    }
+    for (const child of children) if (child != null) node.append(child);
+    return node;
+}
+
+// A word as a POSIX shell takes it: bare when safe, else in double quotes.
+function shellWord(word) {
+    if (/^[A-Za-z0-9_./,:=+@%^-]+$/.test(word)) return word;
+    return '"' + word.replace(/(["\\$`])/g, '\\$1') + '"';
+}
+
+function commandLine(program, args) {
+    return [program, ...args.map(shellWord)].join(' ');
+}
+
+// The last part of a path ('card/list.txt' -> 'list.txt').
+function baseName(path) {
+    return path.slice(path.lastIndexOf('/') + 1);
+}
+
+function stem(name) {
+    const dot = name.lastIndexOf('.');
+    return dot > 0 ? name.slice(0, dot) : name;
+}
+
+async function fileBytes(file) {
+    return new Uint8Array(await file.arrayBuffer());
+}
+
+// The lines a program printed that say something went wrong, or all of its
+// output when it has none of those (a usage message, say).
+function problemLines(result) {
+    const text = messageText(result);
+    const lines = text.split('\n').filter(line => /^(ERROR|WARNING)/.test(line));
+    return lines.length ? lines.join('\n') : text.trim();
+}
+
+function messageText(result) {
+    return ((result.stdout || '') + (result.stderr || '')).trimEnd();
+}
+
+// A download link for bytes a program wrote, named as the program names them.
+// The caller revokes `link.href` when the link goes.
+function downloadLink(name, data, text) {
+    const url = URL.createObjectURL(new Blob([data], {type: mimeType(name)}));
+    return el('a', {class: 'download', href: url, download: name, text: text || name});
+}
+
+function mimeType(name) {
+    if (/\.png$/i.test(name)) return 'image/png';
+    if (/\.zip$/i.test(name)) return 'application/zip';
+    return 'text/plain';
+}
+
+// Revokes the blob URLs of the links and pictures inside `node`.
+function revokeUrlsIn(node) {
+    for (const link of node.querySelectorAll('a[href^="blob:"]')) URL.revokeObjectURL(link.href);
+    for (const img of node.querySelectorAll('img[src^="blob:"]')) URL.revokeObjectURL(img.src);
+}
+
+// Calls `action` once things have been quiet for `wait` milliseconds.
+function debounce(action, wait) {
+    let timer = 0;
+    return function (...args) {
+        clearTimeout(timer);
+        timer = setTimeout(() => action(...args), wait);
+    };
+}
+
+// ---------------------------------------------------------------------------
+// Options: controls -> command line
+
+// Whether a control holds something other than its initial (the program's
+// default) value. Numbers compare as numbers, so "1.0" for a gamma of 1
+// stays off the command line.
+function isChanged(control) {
+    if (control.type === 'checkbox') return control.checked !== control.defaultChecked;
+    const initial = control.tagName === 'SELECT'
+        ? (Array.from(control.options).find(option => option.defaultSelected) || control.options[0]).value
+        : control.defaultValue;
+    const value = control.value.trim();
+    if (control.type === 'number' && value !== '' && initial !== '') return Number(value) !== Number(initial);
+    return value !== initial;
+}
+
+// The option of one control as command-line words ([] when at its default).
+function optionWords(control) {
+    if (!isChanged(control) || control.disabled) return [];
+    const option = '--' + control.name;
+    if (control.type === 'checkbox') return control.checked ? [option] : [];
+    const value = control.value.trim();
+    if (value === '') return [];
+    if (control.name === 'compress') return value === 'smallest' ? [option] : [option + '=' + value];
+    return [option, value];
+}
+
+// The named controls inside `container`, in the order they appear.
+function namedControls(container) {
+    return Array.from(container.querySelectorAll('input[name], select[name]'));
+}
+
+// The option words of the controls in `container`, skipping the names in `skip`.
+function settingsArgs(container, skip) {
+    const words = [];
+    for (const control of namedControls(container))
+        if (!(skip || []).includes(control.name)) words.push(...optionWords(control));
+    return words;
+}
+
+// A threshold means something with the plain threshold only: it is offered
+// then and left off the command line otherwise.
+function linkThresholdToDither(container) {
+    const dither = container.querySelector('[name=dither]');
+    const threshold = container.querySelector('[name=threshold]');
+    if (!dither || !threshold) return;
+    threshold.disabled = dither.value !== 'none';
+}
+
+// Copies every named control's value from one set to another of the same shape.
+function copySettings(from, to) {
+    const source = namedControls(from), target = namedControls(to);
+    source.forEach((control, i) => {
+        if (control.type === 'checkbox') target[i].checked = control.checked;
+        else target[i].value = control.value;
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Drawing as the display shows it
+
+const LIT = '#bfe9ff', UNLIT = '#05080c', GRID = '#1a2430', UNDRAWN = '#3a1f4a';
+
+// Draws a width x height picture of pixels at `zoom` with the grid visible.
+// `pixel(x, y)` gives 1 for lit, 0 for unlit, 2 for not drawn (masked out).
+function drawPixels(canvas, width, height, zoom, pixel) {
+    canvas.width = width * zoom + 1;
+    canvas.height = height * zoom + 1;
+    const context = canvas.getContext('2d');
+    context.fillStyle = GRID;
+    context.fillRect(0, 0, canvas.width, canvas.height);
+    const colours = [UNLIT, LIT, UNDRAWN];
+    const gap = zoom >= 3 ? 1 : 0;
+    for (let y = 0; y < height; ++y)
+        for (let x = 0; x < width; ++x) {
+            context.fillStyle = colours[pixel(x, y)];
+            context.fillRect(x * zoom + gap, y * zoom + gap, zoom - gap, zoom - gap);
+        }
+}
+
+// The RGBA pixels of a PNG the programs wrote.
+async function decodePng(data) {
+    const bitmap = await createImageBitmap(new Blob([data], {type: 'image/png'}));
+    const canvas = document.createElement('canvas');
+    canvas.width = bitmap.width;
+    canvas.height = bitmap.height;
+    const context = canvas.getContext('2d');
+    context.drawImage(bitmap, 0, 0);
+    bitmap.close();
+    return context.getImageData(0, 0, canvas.width, canvas.height);
+}
+
+// Draws a two-tone PNG (white lit, black unlit, as hexlist reads it: red
+// above 128) as the display shows it.
+async function drawTwoTonePng(canvas, data, zoom) {
+    const image = await decodePng(data);
+    drawPixels(canvas, image.width, image.height, zoom,
+               (x, y) => image.data[(y * image.width + x) * 4] > 128 ? 1 : 0);
+}
+
+// ---------------------------------------------------------------------------
+// Engine
+
+let engine = null;
+
+function startEngine() {
+    const status = document.getElementById('engine-status');
+    try {
+        engine = KivEngine.start();
+    } catch (error) {
+        showEngineFailure(status, error);
+        return Promise.reject(error);
+    }
+    return engine.ready.then(() => {
+        status.textContent = 'Ready.';
+        status.classList.add('ready');
+    }, error => {
+        showEngineFailure(status, error);
+        throw error;
+    });
+}
+
+function showEngineFailure(status, error) {
+    status.textContent = 'This browser cannot run the programs: ' + (error && error.message || error) +
+        '. Try a current Chromium or Firefox.';
+    status.classList.add('failed');
+}
+
+let engineStarted = null;
+
+// Runs one program; waits for the engine first. When the engine cannot
+// run, the result says so as a program's refusal would.
+async function run(job) {
+    try {
+        await engineStarted;
+        return await engine.run(job);
+    } catch (error) {
+        return {code: -1, stdout: '', stderr: 'ERROR: the programs cannot run here: ' + (error && error.message || error),
+                files: [], cancelled: false};
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Files from inputs and drops
+
+// Lets files be dropped onto `zone`; folders are walked, their files named
+// by their path inside the dropped folder.
+function acceptDrops(zone, onFiles) {
+    zone.addEventListener('dragover', event => {
+        event.preventDefault();
+        zone.classList.add('dragging');
+    });
+    zone.addEventListener('dragleave', () => zone.classList.remove('dragging'));
+    zone.addEventListener('drop', async event => {
+        event.preventDefault();
+        zone.classList.remove('dragging');
+        const entries = Array.from(event.dataTransfer.items || [])
+            .map(item => item.webkitGetAsEntry && item.webkitGetAsEntry()).filter(Boolean);
+        if (entries.length && entries.some(entry => entry.isDirectory)) {
+            const files = [];
+            for (const entry of entries) await collectEntry(entry, '', files);
+            onFiles(files);
+        } else {
+            onFiles(Array.from(event.dataTransfer.files).map(file => ({file, path: file.name})));
+        }
+    });
+}
+
+// Adds the files under a dropped entry to `files` as {file, path}.
+async function collectEntry(entry, prefix, files) {
+    if (entry.isFile) {
+        const file = await new Promise((resolve, reject) => entry.file(resolve, reject));
+        files.push({file, path: prefix + entry.name});
+        return;
+    }
+    const reader = entry.createReader();
+    for (;;) {
+        const batch = await new Promise((resolve, reject) => reader.readEntries(resolve, reject));
+        if (!batch.length) break;
+        for (const child of batch) await collectEntry(child, prefix + entry.name + '/', files);
+    }
+}
+
+// Calls onFiles with {file, path} for the files chosen in an input, then
+// clears it so the same files can be chosen again.
+function acceptInput(input, onFiles) {
+    input.addEventListener('change', () => {
+        const files = Array.from(input.files).map(file => ({file, path: file.webkitRelativePath || file.name}));
+        input.value = '';
+        if (files.length) onFiles(files);
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Tabs
+
+function setUpTabs() {
+    const tabs = Array.from(document.querySelectorAll('[role=tab]'));
+    function select(tab) {
+        for (const other of tabs) {
+            const selected = other === tab;
+            other.setAttribute('aria-selected', selected);
+            other.tabIndex = selected ? 0 : -1;
+            document.getElementById(other.getAttribute('aria-controls')).hidden = !selected;
+        }
+    }
+    tabs.forEach((tab, i) => {
+        tab.addEventListener('click', () => select(tab));
+        tab.addEventListener('keydown', event => {
+            const step = {ArrowRight: 1, ArrowLeft: -1}[event.key];
+            if (!step) return;
+            const next = tabs[(i + step + tabs.length) % tabs.length];
+            select(next);
+            next.focus();
+        });
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Covers (picfit)
+
+const COVER_ZOOM = 4;
+
+function setUpCovers() {
+    const form = document.forms.picfit;
+    const shared = form.querySelector('.settings.shared');
+    const list = form.querySelector('.pictures');
+    const zipLink = form.querySelector('.zip');
+    const progress = form.querySelector('.progress');
+    const pictures = [];          // {id, file, name, thumbnail, row, own, cover, busy}
+    let nextId = 1;
+
+    // picfit writes <stem>.png beside the working folder; a PNG input of the
+    // same name would be replaced, so its cover goes into a folder instead.
+    function coverArgs(picture) {
+        const settings = picture.own || shared;
+        const args = settingsArgs(settings);
+        if (stem(picture.name).toLowerCase() + '.png' === picture.name.toLowerCase()) args.unshift('-o', 'covers');
+        return [...args, picture.name];
+    }
+
+    function coverName(picture) {
+        return stem(picture.name) + '.png';
+    }
+
+    function add(entries) {
+        for (const {file} of entries) {
+            const picture = {id: nextId++, file, name: file.name, thumbnail: URL.createObjectURL(file),
+                             own: null, cover: null, busy: false, runs: 0};
+            picture.row = pictureRow(picture);
+            pictures.push(picture);
+            list.append(picture.row);
+            convert(picture);
+        }
+    }
+
+    function remove(picture) {
+        pictures.splice(pictures.indexOf(picture), 1);
+        URL.revokeObjectURL(picture.thumbnail);
+        revokeUrlsIn(picture.row);
+        picture.row.remove();
+        picture.removed = true;
+        updateZip();
+    }
+
+    // One picture's row: its name and messages, the picture to frame, its
+    // cover, its command line and download, its own settings when it has them.
+    function pictureRow(picture) {
+        const ownToggle = el('input', {type: 'checkbox', class: 'own-toggle'});
+        const ownBox = el('div', {class: 'own'});
+        const source = el('img', {class: 'source', src: picture.thumbnail, alt: picture.name, draggable: 'false',
+                                   loading: 'lazy', decoding: 'async'});
+        const frame = el('div', {class: 'crop-frame', hidden: true});
+        const row = el('li', {class: 'picture', 'data-name': picture.name},
+            el('div', {class: 'picture-head'},
+                el('span', {class: 'name', text: picture.name}),
+                el('span', {class: 'error', role: 'alert'}),
+                el('label', {class: 'check'}, ownToggle, ' Own settings'),
+                el('button', {type: 'button', class: 'remove', text: 'Remove', onclick: () => remove(picture)})),
+            el('div', {class: 'picture-body'},
+                el('div', {class: 'source-box', title: 'Drag to choose the square that fills the cover'}, source, frame),
+                el('canvas', {class: 'cover display', width: 64 * COVER_ZOOM + 1, height: 64 * COVER_ZOOM + 1}),
+                el('div', {class: 'picture-info'},
+                    el('p', {class: 'command'}, el('code')),
+                    el('p', {class: 'downloads'}))),
+            ownBox);
+        ownToggle.addEventListener('change', () => setOwn(picture, ownToggle.checked));
+        enableCropDrag(picture, source, frame);
+        return row;
+    }
+
+    // Gives a picture its own copy of the settings, or returns it to the shared ones.
+    function setOwn(picture, own) {
+        const box = picture.row.querySelector('.own');
+        box.textContent = '';
+        picture.own = null;
+        if (own) {
+            const copy = shared.cloneNode(true);
+            copy.classList.remove('shared');
+            copy.querySelector('legend').textContent = 'Settings for ' + picture.name;
+            copySettings(shared, copy);
+            linkThresholdToDither(copy);
+            box.append(copy);
+            picture.own = copy;
+            copy.addEventListener('input', debounce(() => { linkThresholdToDither(copy); convert(picture); }, 200));
+            copy.addEventListener('change', () => { linkThresholdToDither(copy); convert(picture); });
+        }
+        picture.row.querySelector('.own-toggle').checked = own;
+        showCropFrame(picture);
+        convert(picture);
+    }
+
+    // Dragging on the picture places a square crop (in the picture's pixels):
+    // the picture gets its own settings, with that crop and --fit cover.
+    function enableCropDrag(picture, source, frame) {
+        let start = null;
+        source.addEventListener('pointerdown', event => {
+            if (!source.naturalWidth) return;
+            event.preventDefault();
+            source.setPointerCapture(event.pointerId);
+            start = pointInPicture(source, event);
+        });
+        source.addEventListener('pointermove', event => {
+            if (start) showRegion(picture, squareRegion(source, start, pointInPicture(source, event)));
+        });
+        source.addEventListener('pointerup', event => {
+            if (!start) return;
+            const region = squareRegion(source, start, pointInPicture(source, event));
+            start = null;
+            if (region.w < 2) return;
+            if (!picture.own) setOwn(picture, true);
+            picture.own.querySelector('[name=crop]').value = [region.x, region.y, region.w, region.h].join(',');
+            picture.own.querySelector('[name=fit]').value = 'cover';
+            showCropFrame(picture);
+            convert(picture);
+        });
+    }
+
+    // Where the pointer is, in the picture's own pixels.
+    function pointInPicture(source, event) {
+        const box = source.getBoundingClientRect();
+        const scale = source.naturalWidth / box.width;
+        return {x: (event.clientX - box.left) * scale, y: (event.clientY - box.top) * scale};
+    }
+
+    // The square from `a` towards `b`, kept inside the picture.
+    function squareRegion(source, a, b) {
+        const width = source.naturalWidth, height = source.naturalHeight;
+        let side = Math.round(Math.max(Math.abs(b.x - a.x), Math.abs(b.y - a.y)));
+        side = Math.max(1, Math.min(side, width, height));
+        let x = Math.round(b.x < a.x ? a.x - side : a.x), y = Math.round(b.y < a.y ? a.y - side : a.y);
+        x = Math.max(0, Math.min(x, width - side));
+        y = Math.max(0, Math.min(y, height - side));
+        return {x, y, w: side, h: side};
+    }
+
+    function showRegion(picture, region) {
+        const source = picture.row.querySelector('.source');
+        const frame = picture.row.querySelector('.crop-frame');
+        if (!region || !source.naturalWidth) { frame.hidden = true; return; }
+        const scale = source.clientWidth / source.naturalWidth;
+        Object.assign(frame.style, {left: region.x * scale + 'px', top: region.y * scale + 'px',
+                                    width: region.w * scale + 'px', height: region.h * scale + 'px'});
+        frame.hidden = false;
+    }
+
+    // Shows the crop the picture is made with, if it has one.
+    function showCropFrame(picture) {
+        const crop = (picture.own || shared).querySelector('[name=crop]').value.trim();
+        const numbers = crop.split(',').map(Number);
+        showRegion(picture, numbers.length === 4 && numbers.every(Number.isFinite)
+            ? {x: numbers[0], y: numbers[1], w: numbers[2], h: numbers[3]} : null);
+    }
+
+    // Runs picfit on one picture and shows its cover or its error. Only the
+    // latest run of a picture is shown; settings that give the same command
+    // line as the last run (a field left after typing in it) run nothing.
+    async function convert(picture) {
+        const args = coverArgs(picture);
+        const signature = JSON.stringify(args);
+        if (signature === picture.signature) return;
+        picture.signature = signature;
+        const runNumber = ++picture.runs;
+        const row = picture.row;
+        row.querySelector('.command code').textContent = commandLine('picfit', args);
+        row.classList.add('busy');
+        picture.busy = true;
+        updateProgress();
+        const result = await run({program: 'picfit', args, key: 'cover:' + picture.id,
+                                  files: [{name: picture.name, data: await fileBytes(picture.file)}]});
+        if (result.cancelled || picture.removed || runNumber !== picture.runs) return;
+        picture.busy = false;
+        row.classList.remove('busy');
+        const name = coverName(picture);
+        const written = result.files.find(file => baseName(file.name) === name);
+        const downloads = row.querySelector('.downloads');
+        revokeUrlsIn(downloads);
+        downloads.textContent = '';
+        if (result.code === 0 && written) {
+            picture.cover = written.data;
+            row.querySelector('.error').textContent = '';
+            row.classList.remove('failed');
+            downloads.append(downloadLink(name, written.data));
+            await drawTwoTonePng(row.querySelector('canvas.cover'), written.data, COVER_ZOOM);
+        } else {
+            picture.cover = null;
+            row.querySelector('.error').textContent = problemLines(result) || 'picfit made no cover';
+            row.classList.add('failed');
+            clearCanvas(row.querySelector('canvas.cover'));
+        }
+        updateProgress();
+        updateZip();
+    }
+
+    function updateProgress() {
+        const waiting = pictures.filter(picture => picture.busy).length;
+        progress.textContent = waiting ? `Making ${waiting} of ${pictures.length} covers…`
+                                       : pictures.length ? `${pictures.length} pictures` : '';
+    }
+
+    // The zip of every cover made so far, rebuilt once the covers settle.
+    const updateZip = debounce(() => {
+        if (zipLink.href) URL.revokeObjectURL(zipLink.href);
+        zipLink.removeAttribute('href');
+        const entries = {};
+        for (const picture of pictures) {
+            if (!picture.cover) continue;
+            let name = coverName(picture);
+            for (let n = 2; entries[name]; ++n) name = `${stem(coverName(picture))} (${n}).png`;
+            entries[name] = picture.cover;
+        }
+        const count = Object.keys(entries).length;
+        zipLink.hidden = count === 0 || pictures.some(picture => picture.busy);
+        if (zipLink.hidden) return;
+        const zip = fflate.zipSync(entries, {level: 0});
+        zipLink.href = URL.createObjectURL(new Blob([zip], {type: 'application/zip'}));
+        zipLink.textContent = `All ${count} covers as a zip (covers.zip)`;
+    }, 150);
+
+    // Shared settings apply to every picture without its own.
+    function sharedChanged() {
+        linkThresholdToDither(shared);
+        for (const picture of pictures) {
+            if (picture.own) continue;
+            showCropFrame(picture);
+            convert(picture);
+        }
+    }
+    shared.addEventListener('input', debounce(sharedChanged, 200));
+    shared.addEventListener('change', sharedChanged);
+    linkThresholdToDither(shared);
+
+    acceptInput(form.querySelector('input[type=file]'), add);
+    acceptDrops(form, add);
+    form.querySelector('.clear').addEventListener('click', () => { for (const p of [...pictures]) remove(p); });
+}
+
+function clearCanvas(canvas) {
+    canvas.getContext('2d').clearRect(0, 0, canvas.width, canvas.height);
+}
+
+// ---------------------------------------------------------------------------
+// Sprites (spritegen)
+
+const SPRITE_ZOOM = 3;
+
+// The sprites of a plain header (no --compress): each array's bytes and
+// what its comment and #defines say, as
+// [{name, width, height, frames: [[page bytes]...], masks: [[...]...] | null}].
+function parseSpriteHeader(text) {
+    const arrays = new Map();
+    const pattern = /const\s+unsigned\s+char\s+(\w+)\[\]\s*PROGMEM\s*=\s*\{([^}]*)\}/g;
+    for (const match of text.matchAll(pattern)) {
+        const body = match[2].replace(/\/\/[^\n]*/g, '').replace(/\/\*[\s\S]*?\*\//g, '');
+        arrays.set(match[1], body.split(',').map(word => word.trim()).filter(Boolean).map(Number));
+    }
+    const sprites = [];
+    for (const [name, bytes] of arrays) {
+        if (name.endsWith('_mask') && arrays.has(name.slice(0, -5))) continue;
+        const width = bytes[0], height = bytes[1];
+        const frameSize = width * Math.ceil(height / 8);
+        if (!frameSize) continue;
+        const defined = text.match(new RegExp('#define\\s+' + name.toUpperCase() + '_FRAMES\\s+(\\d+)'));
+        const body = bytes.slice(2);
+        const count = defined ? Number(defined[1]) : Math.floor(body.length / frameSize);
+        const interleaved = body.length === count * frameSize * 2;
+        const frames = [], masks = [];
+        for (let f = 0; f < count; ++f) {
+            if (interleaved) {
+                const pairs = body.slice(f * frameSize * 2, (f + 1) * frameSize * 2);
+                frames.push(pairs.filter((_, i) => i % 2 === 0));
+                masks.push(pairs.filter((_, i) => i % 2 === 1));
+            } else {
+                frames.push(body.slice(f * frameSize, (f + 1) * frameSize));
+            }
+        }
+        const maskBytes = arrays.get(name + '_mask');
+        if (maskBytes)
+            for (let f = 0; f < count; ++f) masks.push(maskBytes.slice(2 + f * frameSize, 2 + (f + 1) * frameSize));
+        sprites.push({name, width, height, frames, masks: masks.length ? masks : null});
+    }
+    return sprites;
+}
+
+// Whether pixel (x, y) is set in a frame's page bytes.
+function pageBit(bytes, width, x, y) {
+    return (bytes[(y >> 3) * width + x] >> (y & 7)) & 1;
+}
+
+function drawSpriteFrame(canvas, sprite, index) {
+    const frame = sprite.frames[index % sprite.frames.length];
+    const mask = sprite.masks && sprite.masks[index % sprite.masks.length];
+    drawPixels(canvas, sprite.width, sprite.height, SPRITE_ZOOM, (x, y) =>
+        mask && !pageBit(mask, sprite.width, x, y) ? 2 : pageBit(frame, sprite.width, x, y));
+}
+
+function setUpSprites() {
+    const form = document.forms.spritegen;
+    const shared = form.querySelector('.settings.shared');
+    const list = form.querySelector('.sprite-files');
+    const result = form.querySelector('.result');
+    const files = [];             // {file, name, row}
+    const player = spritePlayer(form.querySelector('.player'));
+    let runs = 0, signature = '';
+
+    // Options first, then the names; a file's own frames go just before it.
+    function spriteArgs(withCompress) {
+        const args = settingsArgs(shared, withCompress ? ['frames'] : ['frames', 'compress']);
+        const sharedFrames = shared.querySelector('[name=frames]').value.trim();
+        let current = '';
+        for (const entry of files) {
+            const wanted = entry.row.querySelector('[name=frames]').value.trim() || sharedFrames;
+            if (wanted !== current) args.push('--frames', wanted || 'none');
+            current = wanted;
+            args.push(entry.name);
+        }
+        return args;
+    }
+
+    function add(entries) {
+        for (const {file} of entries) {
+            const entry = {file, name: file.name};
+            entry.row = el('li', {'data-name': file.name},
+                el('span', {class: 'name', text: file.name}),
+                el('label', {}, 'Frames ', el('input', {name: 'frames', type: 'text', size: 9, placeholder: 'as above',
+                                                         title: 'W x H for this file; empty: as above'})),
+                el('button', {type: 'button', class: 'remove', text: 'Remove', onclick: () => {
+                    files.splice(files.indexOf(entry), 1);
+                    entry.row.remove();
+                    make();
+                }}));
+            files.push(entry);
+            list.append(entry.row);
+        }
+        make();
+    }
+
+    async function inputFiles() {
+        return Promise.all(files.map(async entry => ({name: entry.name, data: await fileBytes(entry.file)})));
+    }
+
+    // Runs spritegen on every file; with --compress, a second run without it
+    // gives the plain arrays the player draws.
+    async function make() {
+        linkThresholdToDither(shared);
+        const args = spriteArgs(true);
+        if (JSON.stringify([args, spriteArgs(false)]) === signature) return;
+        signature = JSON.stringify([args, spriteArgs(false)]);
+        const runNumber = ++runs;
+        if (!files.length) { result.hidden = true; player.show([]); return; }
+        result.hidden = false;
+        result.querySelector('.command code').textContent = commandLine('spritegen', args);
+        result.classList.add('busy');
+        const inputs = await inputFiles();
+        const made = await run({program: 'spritegen', args, files: inputs, key: 'sprites'});
+        if (made.cancelled || runNumber !== runs) return;
+        result.classList.remove('busy');
+        result.querySelector('.messages').textContent = messageText(made);
+        result.classList.toggle('failed', made.code !== 0);
+        const downloads = result.querySelector('.downloads');
+        revokeUrlsIn(downloads);
+        downloads.textContent = '';
+        const header = made.files.find(file => file.name === 'sprites.h');
+        if (made.code !== 0 || !header) {
+            result.querySelector('.header').textContent = '';
+            player.show([]);
+            return;
+        }
+        for (const file of made.files) downloads.append(downloadLink(file.name, file.data), ' ');
+        const text = new TextDecoder().decode(header.data);
+        result.querySelector('.header').textContent = text;
+        let plain = text;
+        if (shared.querySelector('[name=compress]').value) {
+            const unpacked = await run({program: 'spritegen', args: spriteArgs(false), files: inputs,
+                                        key: 'sprites-plain'});
+            if (unpacked.cancelled || runNumber !== runs) return;
+            const plainHeader = unpacked.files.find(file => file.name === 'sprites.h');
+            plain = plainHeader ? new TextDecoder().decode(plainHeader.data) : '';
+        }
+        player.show(parseSpriteHeader(plain));
+    }
+
+    const makeSoon = debounce(make, 250);
+    shared.addEventListener('input', makeSoon);
+    shared.addEventListener('change', makeSoon);
+    list.addEventListener('input', makeSoon);
+    linkThresholdToDither(shared);
+    acceptInput(form.querySelector('input[type=file]'), add);
+    acceptDrops(form, add);
+    form.querySelector('.clear').addEventListener('click', () => {
+        files.length = 0;
+        list.textContent = '';
+        make();
+    });
+}
+
+// Plays every sprite's frames together at the chosen rate, with play/pause and step.
+function spritePlayer(box) {
+    const playButton = box.querySelector('.play');
+    const stepButton = box.querySelector('.step');
+    const fps = box.querySelector('.fps');
+    const counter = box.querySelector('.frame-number');
+    const stage = box.querySelector('.sprites');
+    let sprites = [], canvases = [], frame = 0, playing = true, timer = 0;
+
+    function draw() {
+        sprites.forEach((sprite, i) => drawSpriteFrame(canvases[i], sprite, frame));
+        const longest = Math.max(1, ...sprites.map(sprite => sprite.frames.length));
+        counter.textContent = sprites.length ? `frame ${frame % longest}` : '';
+    }
+
+    function schedule() {
+        clearTimeout(timer);
+        if (!playing || !sprites.length) return;
+        const rate = Math.min(60, Math.max(1, Number(fps.value) || 8));
+        timer = setTimeout(() => { ++frame; draw(); schedule(); }, 1000 / rate);
+    }
+
+    playButton.addEventListener('click', () => {
+        playing = !playing;
+        playButton.textContent = playing ? 'Pause' : 'Play';
+        playButton.setAttribute('aria-pressed', playing);
+        schedule();
+    });
+    stepButton.addEventListener('click', () => { ++frame; draw(); });
+    fps.addEventListener('input', schedule);
+
+    return {
+        show(list) {
+            sprites = list;
+            frame = 0;
+            stage.textContent = '';
+            canvases = sprites.map(sprite => {
+                const canvas = el('canvas', {class: 'display sprite'});
+                stage.append(el('figure', {}, canvas,
+                    el('figcaption', {text: `${sprite.name}: ${sprite.width}x${sprite.height}, ` +
+                        `${sprite.frames.length} frame${sprite.frames.length === 1 ? '' : 's'}` +
+                        (sprite.masks ? ', masked' : '')})));
+                return canvas;
+            });
+            draw();
+            schedule();
+        },
+    };
+}
+
+// ---------------------------------------------------------------------------
+// Fonts (fontstrip, glyphgen, preview)
+
+const STRIP_ZOOM = 3;
+
+function setUpFonts() {
+    const form = document.forms.fontstrip;
+    const shared = form.querySelector('.settings.shared');
+    const result = form.querySelector('.result');
+    let font = null, runs = 0, signature = '';
+
+    function setFont(entries) {
+        font = entries[0].file;
+        signature = '';
+        make();
+    }
+
+    // fontstrip writes font.png; glyphgen cuts it into kivfont.h; preview
+    // shows that header as the device does.
+    async function make() {
+        if (!font) return;
+        const stripArgs = [...settingsArgs(shared), font.name];
+        if (JSON.stringify(stripArgs) === signature) return;
+        signature = JSON.stringify(stripArgs);
+        const runNumber = ++runs;
+        const stale = result => result.cancelled || runNumber !== runs;
+        result.hidden = false;
+        result.classList.add('busy');
+        result.querySelector('.font-name').textContent = font.name;
+        const commands = result.querySelector('.commands');
+        commands.textContent = '';
+        for (const line of [commandLine('fontstrip', stripArgs), 'glyphgen', 'preview kivfont.h'])
+            commands.append(el('p', {class: 'command'}, el('code', {text: line})));
+        const messages = result.querySelector('.messages');
+        const downloads = result.querySelector('.downloads');
+        revokeUrlsIn(result);
+        downloads.textContent = '';
+        const picture = result.querySelector('.preview-picture');
+        picture.removeAttribute('src');
+        clearCanvas(result.querySelector('canvas.strip'));
+
+        const strip = await run({program: 'fontstrip', args: stripArgs, key: 'font',
+                                 files: [{name: font.name, data: await fileBytes(font)}]});
+        if (stale(strip)) return;
+        messages.textContent = messageText(strip);
+        const stripPng = strip.files.find(file => file.name === 'font.png');
+        result.classList.toggle('failed', strip.code !== 0 || !stripPng);
+        if (strip.code !== 0 || !stripPng) { result.classList.remove('busy'); return; }
+        downloads.append(downloadLink('font.png', stripPng.data), ' ');
+        await drawTwoTonePng(result.querySelector('canvas.strip'), stripPng.data, STRIP_ZOOM);
+
+        const glyphs = await run({program: 'glyphgen', args: [], key: 'font-glyphs',
+                                  files: [{name: 'font.png', data: stripPng.data}]});
+        if (stale(glyphs)) return;
+        appendMessages(messages, glyphs);
+        const header = glyphs.files.find(file => file.name === 'kivfont.h');
+        if (glyphs.code !== 0 || !header) { result.classList.add('failed'); result.classList.remove('busy'); return; }
+        downloads.append(downloadLink('kivfont.h', header.data), ' ');
+
+        const shown = await run({program: 'preview', args: ['kivfont.h'], key: 'font-preview',
+                                 files: [{name: 'kivfont.h', data: header.data}]});
+        if (stale(shown)) return;
+        result.classList.remove('busy');
+        appendMessages(messages, shown);
+        const previewPng = shown.files.find(file => file.name === 'preview.png');
+        if (previewPng) {
+            const link = downloadLink('preview.png', previewPng.data);
+            downloads.append(link);
+            picture.src = link.href;
+        }
+    }
+
+    function appendMessages(box, result) {
+        const text = messageText(result);
+        if (text) box.textContent += (box.textContent ? '\n' : '') + text;
+    }
+
+    const makeSoon = debounce(make, 250);
+    shared.addEventListener('input', makeSoon);
+    shared.addEventListener('change', makeSoon);
+    acceptInput(form.querySelector('input[type=file]'), setFont);
+    acceptDrops(form, setFont);
+}
+
+// ---------------------------------------------------------------------------
+// Card (preview)
+
+function setUpCard() {
+    const form = document.forms.preview;
+    const result = form.querySelector('.result');
+    let runs = 0;
+
+    // The files keep their paths inside a chosen folder; the catalogue is
+    // the list.txt nearest the top, or, without one, every file is shown.
+    async function show(entries) {
+        const lists = entries.filter(entry => baseName(entry.path).toLowerCase() === 'list.txt')
+            .sort((a, b) => a.path.split('/').length - b.path.split('/').length);
+        const args = lists.length ? [lists[0].path] : entries.map(entry => entry.path);
+        const runNumber = ++runs;
+        result.hidden = false;
+        result.classList.add('busy');
+        result.querySelector('.command code').textContent = commandLine('preview', args);
+        const files = await Promise.all(entries.map(async entry => ({name: entry.path, data: await fileBytes(entry.file)})));
+        const shown = await run({program: 'preview', args, files, key: 'card'});
+        if (shown.cancelled || runNumber !== runs) return;
+        result.classList.remove('busy');
+        result.classList.toggle('failed', shown.code !== 0);
+        result.querySelector('.messages').textContent = messageText(shown);
+        const downloads = result.querySelector('.downloads');
+        const pictures = result.querySelector('.preview-pictures');
+        revokeUrlsIn(result);
+        downloads.textContent = '';
+        pictures.textContent = '';
+        const pages = shown.files.filter(file => /\.png$/i.test(file.name))
+            .sort((a, b) => a.name < b.name ? -1 : 1);
+        for (const page of pages) {
+            const link = downloadLink(baseName(page.name), page.data);
+            downloads.append(link, ' ');
+            pictures.append(el('img', {src: link.href, alt: baseName(page.name), class: 'preview-picture'}));
+        }
+    }
+
+    for (const input of form.querySelectorAll('input[type=file]')) acceptInput(input, show);
+    acceptDrops(form, show);
+}
+
+// ---------------------------------------------------------------------------
+
+function main() {
+    for (const form of document.forms) form.addEventListener('submit', event => event.preventDefault());
+    setUpTabs();
+    engineStarted = startEngine();
+    engineStarted.catch(() => {});
+    setUpCovers();
+    setUpSprites();
+    setUpFonts();
+    setUpCard();
+}
+
+main();
+
+})();

@@ -1,0 +1,542 @@
+#!/usr/bin/env python3
+"""The studio page as a person uses it: headless Chromium opens index.html from
+the file system, files are chosen in the real file inputs, controls are changed
+as a person changes them, and every file the page offers is downloaded through
+its link and compared byte for byte with what the native program writes for
+the command line the page shows.
+
+    python3 tests/studio/studio_test.py [STUDIO_DIR [BUILD_DIR]] [unittest options]
+
+STUDIO_DIR (or KIV_STUDIO, an existing folder) is the built page, out/studio by default (made by
+`bash scripts/studio.sh`); BUILD_DIR (or KIV_BUILD) the native build, build by
+default. Needs chromium, chromium-driver and python3-selenium.
+"""
+
+import io
+import os
+import re
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import urllib.parse
+import zipfile
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), '..', '..'))
+
+# Debian's python3-selenium lives in the system's dist-packages, which a
+# python3 of its own (pyenv, a venv) does not look in.
+try:
+    import selenium  # noqa: F401
+except ImportError:
+    sys.path.append('/usr/lib/python3/dist-packages')
+from selenium import webdriver
+from selenium.common.exceptions import StaleElementReferenceException, TimeoutException
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.support.ui import Select, WebDriverWait
+
+
+def take_folder_arguments():
+    """The two folders from the command line (then removed from it) or the environment."""
+    positional = [arg for arg in sys.argv[1:] if os.path.isdir(arg)][:2]
+    for arg in positional:
+        sys.argv.remove(arg)
+    studio = positional[0] if positional else os.environ.get('KIV_STUDIO', 'out/studio')
+    build = positional[1] if len(positional) > 1 else os.environ.get('KIV_BUILD', 'build')
+    return os.path.abspath(studio), os.path.abspath(build)
+
+
+STUDIO, BUILD = take_folder_arguments()
+EXAMPLES = os.path.join(ROOT, 'examples')
+ART = os.path.join(EXAMPLES, 'art')
+SPRITES = os.path.join(EXAMPLES, 'sprites')
+FONT_CANDIDATES = [
+    '/usr/share/fonts/X11/misc/5x8.pcf.gz',
+    '/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf',
+    '/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf',
+]
+PROGRAMS = ['picfit', 'spritegen', 'fontstrip', 'glyphgen', 'preview', 'hexlist']
+WAIT = 60  # seconds for any one thing the page does
+
+
+def read(path):
+    with open(path, 'rb') as file:
+        return file.read()
+
+
+def native(program, args, inputs, folder=None):
+    """Runs the native program in a fresh folder holding `inputs` ({name: path}).
+    Returns (status, console text, {name: bytes} of every file it wrote)."""
+    folder = folder or tempfile.mkdtemp(prefix='kiv-native-')
+    for name, path in inputs.items():
+        os.makedirs(os.path.dirname(os.path.join(folder, name)), exist_ok=True)
+        shutil.copyfile(path, os.path.join(folder, name))
+    before = {name: read(os.path.join(folder, name)) for name in inputs}
+    done = subprocess.run([os.path.join(BUILD, program, program)] + args, cwd=folder,
+                          capture_output=True, timeout=300)
+    written = {}
+    for top, _, names in os.walk(folder):
+        for name in names:
+            relative = os.path.relpath(os.path.join(top, name), folder)
+            data = read(os.path.join(top, name))
+            if before.get(relative) != data:
+                written[relative] = data
+    shutil.rmtree(folder, ignore_errors=True)
+    return done.returncode, (done.stdout + done.stderr).decode(), written
+
+
+def shown_args(command, program):
+    """The arguments of a command line the page shows, checked to be `program`'s."""
+    words = shlex.split(command)
+    assert words and words[0] == program, f'expected a {program} command line, the page shows {command!r}'
+    return words[1:]
+
+
+def help_options(program):
+    """The long options a program's --help lists."""
+    text = subprocess.run([os.path.join(BUILD, program, program), '--help'],
+                          capture_output=True, text=True).stdout
+    return set(re.findall(r'--([a-z][a-z-]*)', text))
+
+
+class Page:
+    """A headless Chromium on the page, with the helpers the tests share."""
+
+    def __init__(self):
+        self.downloads = tempfile.mkdtemp(prefix='kiv-downloads-')
+        self.profile = tempfile.mkdtemp(prefix='kiv-chromium-')
+        options = webdriver.ChromeOptions()
+        options.binary_location = '/usr/bin/chromium'
+        for flag in ['--headless=new', '--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', '--no-first-run',
+                     '--disable-background-networking', '--disable-component-update', '--disable-sync',
+                     '--window-size=1280,1000', f'--user-data-dir={self.profile}']:
+            options.add_argument(flag)
+        options.add_experimental_option('prefs', {
+            'download.default_directory': self.downloads,
+            'download.prompt_for_download': False,
+            'profile.default_content_setting_values.automatic_downloads': 1,
+        })
+        self.driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
+        self.driver.execute_cdp_cmd('Browser.setDownloadBehavior',
+                                    {'behavior': 'allow', 'downloadPath': self.downloads})
+
+    def close(self):
+        self.driver.quit()
+        shutil.rmtree(self.downloads, ignore_errors=True)
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+    def open(self, folder=STUDIO, wait_ready=True):
+        self.driver.get('file://' + urllib.parse.quote(os.path.join(folder, 'index.html')))
+        if wait_ready:
+            self.wait_for(lambda: 'ready' in self.status().get_attribute('class')
+                          or 'failed' in self.status().get_attribute('class'), 'the engine to start')
+            self.assert_true('ready' in self.status().get_attribute('class'),
+                             'the engine did not start: ' + self.status().text)
+
+    def status(self):
+        return self.driver.find_element(By.ID, 'engine-status')
+
+    def assert_true(self, condition, message):
+        if not condition:
+            raise AssertionError(message)
+
+    def wait_for(self, condition, what, timeout=WAIT):
+        try:
+            return WebDriverWait(self.driver, timeout, poll_frequency=0.1,
+                                 ignored_exceptions=[StaleElementReferenceException]).until(lambda _: condition())
+        except TimeoutException:
+            raise AssertionError(f'timed out after {timeout} s waiting for {what}') from None
+
+    def tab(self, program):
+        self.driver.find_element(By.ID, 'tab-' + program).click()
+        return self.form(program)
+
+    def form(self, program):
+        return self.driver.find_element(By.CSS_SELECTOR, f'form[name="{program}"]')
+
+    def choose(self, form, paths, selector='input[type=file]'):
+        form.find_element(By.CSS_SELECTOR, selector).send_keys('\n'.join(paths))
+
+    def select(self, container, name, value):
+        Select(container.find_element(By.NAME, name)).select_by_value(value)
+
+    def type(self, container, name, value):
+        field = container.find_element(By.NAME, name)
+        field.clear()
+        field.send_keys(value)
+
+    def download(self, link):
+        """Clicks a download link and returns the name it was saved under and its bytes."""
+        for name in os.listdir(self.downloads):
+            os.remove(os.path.join(self.downloads, name))
+        expected = link.get_attribute('download')
+        self.driver.execute_script('arguments[0].scrollIntoView({block: "center"})', link)
+        link.click()
+        path = os.path.join(self.downloads, expected)
+        self.wait_for(lambda: os.path.exists(path) and not any(n.endswith('.crdownload')
+                                                                 for n in os.listdir(self.downloads)),
+                      f'the download of {expected}')
+        return expected, read(path)
+
+    def network_requests(self):
+        """Resources the page loaded from anywhere but the file system or itself."""
+        entries = self.driver.execute_script(
+            "return performance.getEntriesByType('resource').map(e => e.name)"
+            ".concat(performance.getEntriesByType('navigation').map(e => e.name))")
+        return [url for url in entries if not re.match(r'^(file|blob|data):', url)]
+
+
+class StudioTest(unittest.TestCase):
+    page = None
+
+    @classmethod
+    def setUpClass(cls):
+        missing = [p for p in ['index.html', 'studio.js', 'engine.js', 'kiv-wasm.js', 'fflate.js']
+                   if not os.path.exists(os.path.join(STUDIO, p))]
+        if missing:
+            raise AssertionError(f'no built page in {STUDIO} (missing {", ".join(missing)}): '
+                                    'run bash scripts/studio.sh')
+        absent = [p for p in PROGRAMS if not os.path.exists(os.path.join(BUILD, p, p))]
+        if absent:
+            raise AssertionError(f'no native build in {BUILD} (missing {", ".join(absent)})')
+        cls.page = Page()
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.page:
+            cls.page.close()
+
+    def setUp(self):
+        self.page.open()
+
+    def tearDown(self):
+        requests = self.page.network_requests()
+        self.assertEqual(requests, [], 'the page made network requests')
+
+    # -- helpers ------------------------------------------------------------
+
+    def assert_same_as_native(self, program, command, link, inputs):
+        """The bytes behind `link` are those `program` writes for the command line shown."""
+        name, data = self.page.download(link)
+        status, console, written = native(program, shown_args(command, program), inputs)
+        made = {os.path.basename(path): bytes_ for path, bytes_ in written.items()}
+        self.assertIn(name, made, f'`{command}` wrote {sorted(made)} (status {status}: {console.strip()}), '
+                                  f'not {name}')
+        self.assertEqual(data, made[name], f'{name} from the page differs from `{command}`')
+        return data
+
+    def covers_settled(self, count):
+        """Waits until `count` pictures have finished; returns their rows."""
+        page = self.page
+        page.wait_for(lambda: len(page.driver.find_elements(By.CSS_SELECTOR, 'li.picture')) == count and
+                      not page.driver.find_elements(By.CSS_SELECTOR, 'li.picture.busy'), f'{count} covers')
+        return page.driver.find_elements(By.CSS_SELECTOR, 'li.picture')
+
+    def cover_links(self, rows):
+        """{picture name: (command line, link)} of the rows that made a cover."""
+        found = {}
+        for row in rows:
+            links = row.find_elements(By.CSS_SELECTOR, 'a[download]')
+            found[row.get_attribute('data-name')] = (row.find_element(By.CSS_SELECTOR, '.command').text,
+                                                    links[0] if links else None)
+        return found
+
+    def check_covers(self, rows, expect_in_command=()):
+        """Every cover made matches picfit's for its command line; returns {cover name: bytes}."""
+        covers = {}
+        for picture, (command, link) in self.cover_links(rows).items():
+            for words in expect_in_command:
+                self.assertIn(words, command, f'{picture}: the command line lacks {words}')
+            self.assertIsNotNone(link, f'{picture}: no cover offered')
+            covers[link.get_attribute('download')] = self.assert_same_as_native(
+                'picfit', command, link, {picture: os.path.join(ART, picture)})
+        return covers
+
+    # -- the page as a whole ---------------------------------------------------
+
+    def test_forms_speak_the_programs_options(self):
+        """Each form's fields are options its program's --help lists, and every control has a label."""
+        forms = {'picfit': 'picfit', 'spritegen': 'spritegen', 'fontstrip': 'fontstrip', 'preview': 'preview'}
+        for form, program in forms.items():
+            with self.subTest(form=form):
+                names = set(self.page.driver.execute_script(
+                    'return Array.from(document.forms[arguments[0]].querySelectorAll("[name]"), e => e.name)', form))
+                self.assertLessEqual(names, help_options(program),
+                                     f'fields of the {form} form that {program} --help does not list')
+        self.assertGreaterEqual(
+            set(self.page.driver.execute_script(
+                'return Array.from(document.forms.picfit.querySelectorAll("[name]"), e => e.name)')),
+            {'fit', 'dither', 'threshold', 'no-refine', 'invert', 'crop', 'rotate', 'flip', 'background',
+             'brightness', 'contrast', 'gamma'})
+        unlabelled = self.page.driver.execute_script(
+            'return Array.from(document.querySelectorAll("input, select"))'
+            '.filter(e => !e.labels || e.labels.length === 0).map(e => e.outerHTML)')
+        self.assertEqual(unlabelled, [], 'controls without a label')
+
+    def test_says_plainly_when_the_programs_cannot_run(self):
+        """Without the module the page says the programs cannot run instead of failing silently."""
+        broken = tempfile.mkdtemp(prefix='kiv-broken-')
+        try:
+            for name in ['index.html', 'studio.css', 'studio.js', 'engine.js', 'fflate.js']:
+                shutil.copyfile(os.path.join(STUDIO, name), os.path.join(broken, name))
+            self.page.open(broken, wait_ready=False)
+            self.page.wait_for(lambda: 'failed' in self.page.status().get_attribute('class'),
+                               'the page to say the engine failed')
+            self.assertIn('cannot run', self.page.status().text)
+        finally:
+            shutil.rmtree(broken)
+
+    # -- covers ---------------------------------------------------------------
+
+    def test_covers_default_and_changed_settings_and_zip(self):
+        page = self.page
+        form = page.tab('picfit')
+        pictures = ['Space Race.jpg', 'Ghost Maze.png', 'Moon Lander.bmp']
+        page.choose(form, [os.path.join(ART, p) for p in pictures])
+        rows = self.covers_settled(3)
+        commands = {name: command for name, (command, _) in self.cover_links(rows).items()}
+        self.assertEqual(commands['Space Race.jpg'], 'picfit "Space Race.jpg"', 'default settings: short line')
+        defaults = self.check_covers(rows)
+
+        # The zip holds every cover, as offered one by one.
+        zip_link = form.find_element(By.CSS_SELECTOR, 'a[download="covers.zip"]')
+        page.wait_for(zip_link.is_displayed, 'the zip link')
+        _, zipped = page.download(zip_link)
+        with zipfile.ZipFile(io.BytesIO(zipped)) as archive:
+            self.assertEqual({n: archive.read(n) for n in archive.namelist()}, defaults)
+
+        # Changed shared controls change every picture's command line and cover.
+        page.select(form, 'fit', 'cover')
+        page.select(form, 'dither', 'light-true')
+        form.find_element(By.NAME, 'invert').click()
+        page.type(form, 'brightness', '20')
+        page.wait_for(lambda: all('--brightness 20' in c for c, _ in self.cover_links(
+            page.driver.find_elements(By.CSS_SELECTOR, 'li.picture')).values()), 'the new command lines')
+        rows = self.covers_settled(3)
+        changed = self.check_covers(rows, ['--fit cover', '--dither light-true', '--invert', '--brightness 20'])
+        self.assertNotEqual(changed, defaults)
+
+    def test_cover_framed_by_dragging_and_own_settings(self):
+        page = self.page
+        form = page.tab('picfit')
+        page.choose(form, [os.path.join(ART, 'Space Race.jpg'), os.path.join(ART, 'Moon Lander.bmp')])
+        rows = self.covers_settled(2)
+        row = next(r for r in rows if r.get_attribute('data-name') == 'Space Race.jpg')
+        source = row.find_element(By.CSS_SELECTOR, 'img.source')
+        page.wait_for(lambda: page.driver.execute_script('return arguments[0].naturalWidth', source) > 0,
+                      'the picture')
+        ActionChains(page.driver).move_to_element_with_offset(source, -60, -20).click_and_hold() \
+            .move_by_offset(30, 20).move_by_offset(30, 25).release().perform()
+        code = row.find_element(By.CSS_SELECTOR, '.command')
+        page.wait_for(lambda: '--crop' in code.text, 'a crop on the command line')
+        rows = self.covers_settled(2)
+        crop = re.search(r'--crop (\d+),(\d+),(\d+),(\d+)', code.text)
+        x, y, w, h = map(int, crop.groups())
+        self.assertEqual(w, h, 'the region for --fit cover is square')
+        self.assertIn('--fit cover', code.text)
+        self.check_covers(rows)
+
+        # Its own settings stay when the shared ones change; the other picture follows them.
+        page.select(form, 'rotate', '90')
+        other = next(r for r in rows if r.get_attribute('data-name') == 'Moon Lander.bmp')
+        page.wait_for(lambda: '--rotate 90' in other.find_element(By.CSS_SELECTOR, '.command').text,
+                      'the shared rotation on the other picture')
+        rows = self.covers_settled(2)
+        self.assertNotIn('--rotate', code.text)
+        own = row.find_element(By.CSS_SELECTOR, '.own fieldset')
+        page.select(own, 'flip', 'h')
+        page.wait_for(lambda: '--flip h' in code.text, 'the picture\'s own flip')
+        self.assertNotIn('--flip', other.find_element(By.CSS_SELECTOR, '.command').text)
+        self.check_covers(self.covers_settled(2))
+
+    def test_bad_pictures_are_named_and_the_others_go_on(self):
+        page = self.page
+        form = page.tab('picfit')
+        bad = tempfile.mkdtemp(prefix='kiv-bad-')
+        try:
+            with open(os.path.join(bad, 'x.png'), 'w') as text:
+                text.write('not a picture\n')
+            with open(os.path.join(ART, 'Ghost Maze.png'), 'rb') as whole:
+                with open(os.path.join(bad, 'truncated.png'), 'wb') as cut:
+                    cut.write(whole.read()[:300])
+            page.choose(form, [os.path.join(bad, 'x.png'), os.path.join(ART, 'Moon Lander.bmp'),
+                               os.path.join(bad, 'truncated.png')])
+            rows = {r.get_attribute('data-name'): r for r in self.covers_settled(3)}
+            for name in ['x.png', 'truncated.png']:
+                error = rows[name].find_element(By.CSS_SELECTOR, '.error').text
+                command = rows[name].find_element(By.CSS_SELECTOR, '.command').text
+                status, console, _ = native('picfit', shown_args(command, 'picfit'), {name: os.path.join(bad, name)})
+                self.assertEqual(status, 1)
+                native_error = next(line for line in console.splitlines() if line.startswith('ERROR'))
+                self.assertEqual(error, native_error, f'{name}: the page shows the program\'s ERROR line')
+                self.assertEqual(rows[name].find_elements(By.CSS_SELECTOR, 'a[download]'), [])
+            good = rows['Moon Lander.bmp']
+            self.assertEqual(good.find_element(By.CSS_SELECTOR, '.error').text, '')
+            self.check_covers([good])
+        finally:
+            shutil.rmtree(bad)
+
+    # -- sprites --------------------------------------------------------------
+
+    def sprite_result(self, form):
+        page = self.page
+        result = form.find_element(By.CSS_SELECTOR, '.result')
+        page.wait_for(lambda: result.is_displayed() and 'busy' not in result.get_attribute('class') and
+                      result.find_elements(By.CSS_SELECTOR, 'a[download="sprites.h"]'), 'sprites.h')
+        return result
+
+    def test_sprites_frames_mask_compress(self):
+        page = self.page
+        form = page.tab('spritegen')
+        files = ['Ship Sheet.png', 'Coin.gif', 'Space Alien.png']
+        inputs = {name: os.path.join(SPRITES, name) for name in files}
+        page.choose(form, list(inputs.values()))
+        result = self.sprite_result(form)
+        command = result.find_element(By.CSS_SELECTOR, '.command')
+        self.assertEqual(command.text, 'spritegen "Ship Sheet.png" Coin.gif "Space Alien.png"')
+        self.assert_same_as_native('spritegen', command.text, result.find_element(
+            By.CSS_SELECTOR, 'a[download="sprites.h"]'), inputs)
+
+        # The sheet cut into 16x16 frames on its own, masks interleaved, packed for speed.
+        sheet = next(r for r in form.find_elements(By.CSS_SELECTOR, '.sprite-files li')
+                     if r.get_attribute('data-name') == 'Ship Sheet.png')
+        page.type(sheet, 'frames', '16x16')
+        page.select(form, 'mask', 'interleaved')
+        page.select(form, 'compress', 'fast')
+        page.wait_for(lambda: '--compress=fast' in command.text and '16x16' in command.text, 'the new command line')
+        result = self.sprite_result(form)
+        self.assertEqual(shown_args(command.text, 'spritegen'),
+                         ['--mask', 'interleaved', '--compress=fast', '--frames', '16x16', 'Ship Sheet.png',
+                          '--frames', 'none', 'Coin.gif', 'Space Alien.png'])
+        header = self.assert_same_as_native('spritegen', command.text, result.find_element(
+            By.CSS_SELECTOR, 'a[download="sprites.h"]'), inputs)
+        self.assertIn(b'spriteunpack.h', header)
+        self.assert_same_as_native('spritegen', command.text, result.find_element(
+            By.CSS_SELECTOR, 'a[download="spriteunpack.h"]'), inputs)
+        self.assertIn('packed', result.find_element(By.CSS_SELECTOR, '.messages').text)
+
+        # The player draws the plain frames at the device's size, three times over.
+        page.wait_for(lambda: len(result.find_elements(By.CSS_SELECTOR, 'canvas.sprite')) == 3, 'three sprites')
+        captions = [c.text for c in result.find_elements(By.CSS_SELECTOR, 'figcaption')]
+        self.assertEqual(captions, ['ship_sheet: 16x16, 4 frames, masked', 'coin: 12x12, 6 frames, masked',
+                                    'space_alien: 16x13, 1 frame, masked'])
+        sizes = [(c.get_attribute('width'), c.get_attribute('height'))
+                 for c in result.find_elements(By.CSS_SELECTOR, 'canvas.sprite')]
+        self.assertEqual(sizes, [('49', '49'), ('37', '37'), ('49', '40')])
+        result.find_element(By.CSS_SELECTOR, 'button.play').click()
+        frame = result.find_element(By.CSS_SELECTOR, '.frame-number')
+        before = frame.text
+        result.find_element(By.CSS_SELECTOR, 'button.step').click()
+        self.assertNotEqual(frame.text, before, 'step shows the next frame')
+
+    def test_sprite_refusal_is_shown(self):
+        page = self.page
+        form = page.tab('spritegen')
+        page.choose(form, [os.path.join(SPRITES, 'Coin.gif')])
+        self.sprite_result(form)
+        page.type(form, 'frames', '5x5')
+        result = form.find_element(By.CSS_SELECTOR, '.result')
+        page.wait_for(lambda: 'failed' in result.get_attribute('class'), 'the refusal')
+        messages = result.find_element(By.CSS_SELECTOR, '.messages').text
+        status, console, _ = native('spritegen', ['--frames', '5x5', 'Coin.gif'],
+                                    {'Coin.gif': os.path.join(SPRITES, 'Coin.gif')})
+        self.assertEqual(status, 1)
+        self.assertEqual(messages, console.strip())
+        self.assertEqual(result.find_elements(By.CSS_SELECTOR, 'a[download]'), [])
+
+    # -- fonts ----------------------------------------------------------------
+
+    def test_font_strip_header_and_preview(self):
+        font = next((path for path in FONT_CANDIDATES if os.path.exists(path)), None)
+        if font is None:
+            self.skipTest('no font found: install xfonts-base, fonts-dejavu-core or fonts-liberation')
+        page = self.page
+        form = page.tab('fontstrip')
+        page.choose(form, [font])
+        result = form.find_element(By.CSS_SELECTOR, '.result')
+
+        def finished():
+            page.wait_for(lambda: result.is_displayed() and 'busy' not in result.get_attribute('class') and
+                          result.find_elements(By.CSS_SELECTOR, 'a[download="preview.png"]'), 'the font preview')
+            return [c.text for c in result.find_elements(By.CSS_SELECTOR, '.command')]
+
+        for change in [None, ('baseline', '5')]:
+            with self.subTest(change=change):
+                if change:
+                    page.type(form, *change)
+                    page.wait_for(lambda: '--baseline 5' in result.find_element(By.CSS_SELECTOR, '.command').text,
+                                  'the new command line')
+                commands = finished()
+                self.assertEqual(commands[1:], ['glyphgen', 'preview kivfont.h'])
+                name = os.path.basename(font)
+                args = shown_args(commands[0], 'fontstrip')
+                self.assertEqual(args[-1], name)
+                status, console, strip = native('fontstrip', args, {name: font})
+                self.assertEqual(status, 0, console)
+                links = {a.get_attribute('download'): a for a in result.find_elements(By.CSS_SELECTOR, 'a[download]')}
+                self.assertEqual(page.download(links['font.png'])[1], strip['font.png'])
+                folder = tempfile.mkdtemp(prefix='kiv-native-')
+                with open(os.path.join(folder, 'font.png'), 'wb') as out:
+                    out.write(strip['font.png'])
+                _, _, header = native('glyphgen', [], {}, folder)
+                self.assertEqual(page.download(links['kivfont.h'])[1], header['kivfont.h'])
+                folder = tempfile.mkdtemp(prefix='kiv-native-')
+                with open(os.path.join(folder, 'kivfont.h'), 'wb') as out:
+                    out.write(header['kivfont.h'])
+                _, _, preview = native('preview', ['kivfont.h'], {}, folder)
+                self.assertEqual(page.download(links['preview.png'])[1], preview['preview.png'])
+                messages = result.find_element(By.CSS_SELECTOR, '.messages').text
+                for line in console.splitlines():
+                    if line.startswith('WARNING'):
+                        self.assertIn(line, messages)
+                canvas = result.find_element(By.CSS_SELECTOR, 'canvas.strip')
+                self.assertEqual(canvas.get_attribute('height'), str(8 * 3 + 1), 'the strip drawn 3x')
+
+    # -- card -----------------------------------------------------------------
+
+    def test_card_preview_from_files_and_from_a_folder(self):
+        work = tempfile.mkdtemp(prefix='kiv-card-')
+        try:
+            # As the README has it: hexlist beside the .hex files, run where the artwork is.
+            source = os.path.join(work, 'source')
+            shutil.copytree(os.path.join(EXAMPLES, 'card'), source)
+            given = set(os.listdir(source))
+            shutil.copy(os.path.join(BUILD, 'hexlist', 'hexlist'), source)
+            subprocess.run([os.path.join(source, 'hexlist')], cwd=source, capture_output=True, timeout=60)
+            made = sorted(set(os.listdir(source)) - given - {'hexlist'})
+            self.assertIn('list.txt', made)
+            card = os.path.join(work, 'card')
+            os.mkdir(card)
+            for name in made:
+                shutil.copy(os.path.join(source, name), card)
+
+            page = self.page
+            ways = [('input.card-files', [os.path.join(card, name) for name in made], '', 'preview list.txt'),
+                    ('input.card-folder', [card], 'card/', 'preview card/list.txt')]
+            for selector, chosen, prefix, expected in ways:
+                with self.subTest(way=selector):
+                    self.page.open()
+                    form = page.tab('preview')
+                    page.choose(form, chosen, selector)
+                    result = form.find_element(By.CSS_SELECTOR, '.result')
+                    page.wait_for(lambda: result.is_displayed() and 'busy' not in result.get_attribute('class') and
+                                  result.find_elements(By.CSS_SELECTOR, 'a[download="preview.png"]'),
+                                  'the card preview')
+                    command = result.find_element(By.CSS_SELECTOR, '.command').text
+                    self.assertEqual(command, expected)
+                    inputs = {prefix + name: os.path.join(card, name) for name in made}
+                    self.assert_same_as_native('preview', command, result.find_element(
+                        By.CSS_SELECTOR, 'a[download="preview.png"]'), inputs)
+                    _, console, _ = native('preview', shown_args(command, 'preview'), inputs)
+                    self.assertEqual(result.find_element(By.CSS_SELECTOR, '.messages').text, console.strip())
+        finally:
+            shutil.rmtree(work)
+
+
+if __name__ == '__main__':
+    unittest.main(verbosity=2)
