@@ -105,7 +105,8 @@ dpkg-source -q -x "$DSC" "$WORK/source" > "$WORK/unpack.log" 2>&1 || { cat "$WOR
 "${CONFIGURE[@]}" -S "$WORK/source" -B "$WORK/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$PREFIX" \
     -DBUILD_SHARED_LIBS=OFF -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON \
-    -DFT_DISABLE_BROTLI=ON -DFT_DISABLE_ZLIB=OFF -DCMAKE_DISABLE_FIND_PACKAGE_ZLIB=TRUE > "$WORK/configure.log"
+    -DFT_DISABLE_BROTLI=ON -DFT_DISABLE_ZLIB=OFF -DCMAKE_DISABLE_FIND_PACKAGE_ZLIB=TRUE > "$WORK/configure.log" 2>&1 ||
+    { cat "$WORK/configure.log" >&2; exit 1; }
 cmake --build "$WORK/build" -j "$(nproc)" > "$WORK/build.log"
 cmake --install "$WORK/build" > /dev/null
 mkdir -p "$PREFIX/share/doc/freetype"

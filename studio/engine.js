@@ -6,6 +6,9 @@
 //   const engine = KivEngine.start();
 //   await engine.ready;
 //   const result = await engine.run({program, args, files, key});
+//   // files: [{name, data}], data a Uint8Array, or a Blob (a chosen File)
+//   // read only when its run starts, so that a queue of hundreds of
+//   // pictures holds none of their bytes
 //   // result: {code, stdout, stderr, files: [{name, data}], cancelled}
 //
 // kiv-wasm.js, loaded before this file, holds the module's JavaScript
@@ -71,9 +74,10 @@ var KivEngine = (function () {
             FS.chdir('/run');
             const given = new Map();
             for (const file of job.files || []) {
+                const data = file.data instanceof Blob ? new Uint8Array(await file.data.arrayBuffer()) : file.data;
                 makeFolders(FS, file.name);
-                FS.writeFile(file.name, file.data);
-                given.set(file.name, file.data);
+                FS.writeFile(file.name, data);
+                given.set(file.name, data);
             }
             let code;
             try {

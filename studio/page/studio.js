@@ -151,23 +151,36 @@ function copySettings(from, to) {
 // ---------------------------------------------------------------------------
 // Drawing as the display shows it
 
-const LIT = '#bfe9ff', UNLIT = '#05080c', GRID = '#1a2430', UNDRAWN = '#3a1f4a';
+const LIT = [0xbf, 0xe9, 0xff], UNLIT = [0x05, 0x08, 0x0c], GRID = [0x1a, 0x24, 0x30], UNDRAWN = [0x3a, 0x1f, 0x4a];
 
 // Draws a width x height picture of pixels at `zoom` with the grid visible.
 // `pixel(x, y)` gives 1 for lit, 0 for unlit, 2 for not drawn (masked out).
+// The canvas's pixels are written in one go: a cover is redrawn at every
+// change of a control.
 function drawPixels(canvas, width, height, zoom, pixel) {
     canvas.width = width * zoom + 1;
     canvas.height = height * zoom + 1;
     const context = canvas.getContext('2d');
-    context.fillStyle = GRID;
-    context.fillRect(0, 0, canvas.width, canvas.height);
+    const image = context.createImageData(canvas.width, canvas.height);
+    const out = image.data;
     const colours = [UNLIT, LIT, UNDRAWN];
     const gap = zoom >= 3 ? 1 : 0;
+    const fill = (offset, colour) => {
+        out[offset] = colour[0];
+        out[offset + 1] = colour[1];
+        out[offset + 2] = colour[2];
+        out[offset + 3] = 255;
+    };
+    for (let i = 0; i < out.length; i += 4) fill(i, GRID);
     for (let y = 0; y < height; ++y)
         for (let x = 0; x < width; ++x) {
-            context.fillStyle = colours[pixel(x, y)];
-            context.fillRect(x * zoom + gap, y * zoom + gap, zoom - gap, zoom - gap);
+            const colour = colours[pixel(x, y)];
+            for (let row = gap; row < zoom; ++row) {
+                let offset = ((y * zoom + row) * canvas.width + x * zoom + gap) * 4;
+                for (let column = gap; column < zoom; ++column, offset += 4) fill(offset, colour);
+            }
         }
+    context.putImageData(image, 0, 0);
 }
 
 // The RGBA pixels of a PNG the programs wrote.
@@ -204,6 +217,7 @@ function startEngine() {
         return Promise.reject(error);
     }
     return engine.ready.then(() => {
+        performance.mark('engine-ready');
         status.textContent = 'Ready.';
         status.classList.add('ready');
     }, error => {
@@ -478,8 +492,9 @@ function setUpCovers() {
         row.classList.add('busy');
         picture.busy = true;
         updateProgress();
+        // The File itself: the worker reads it when the run starts.
         const result = await run({program: 'picfit', args, key: 'cover:' + picture.id,
-                                  files: [{name: picture.name, data: await fileBytes(picture.file)}]});
+                                  files: [{name: picture.name, data: picture.file}]});
         if (result.cancelled || picture.removed || runNumber !== picture.runs) return;
         picture.busy = false;
         row.classList.remove('busy');
@@ -494,6 +509,8 @@ function setUpCovers() {
             row.classList.remove('failed');
             downloads.append(downloadLink(name, written.data));
             await drawTwoTonePng(row.querySelector('canvas.cover'), written.data, COVER_ZOOM);
+            // When the cover was drawn, for the bench (performance.now()).
+            row.dataset.drawnAt = performance.now().toFixed(1);
         } else {
             picture.cover = null;
             row.querySelector('.error').textContent = problemLines(result) || 'picfit made no cover';
