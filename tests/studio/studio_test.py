@@ -17,6 +17,7 @@ import os
 import re
 import shlex
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -24,6 +25,7 @@ import time
 import unittest
 import urllib.parse
 import zipfile
+import zlib
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), '..', '..'))
 
@@ -364,10 +366,16 @@ class StudioTest(unittest.TestCase):
             with open(os.path.join(ART, 'Ghost Maze.png'), 'rb') as whole:
                 with open(os.path.join(bad, 'truncated.png'), 'wb') as cut:
                     cut.write(whole.read()[:300])
+            # A picture that says it is 40000 x 40000: the program's guard
+            # refuses it from its header, before any decoding.
+            with open(os.path.join(bad, 'huge.png'), 'wb') as huge:
+                header = b'IHDR' + struct.pack('>IIBBBBB', 40000, 40000, 8, 6, 0, 0, 0)
+                huge.write(b'\x89PNG\r\n\x1a\n' + struct.pack('>I', 13) + header +
+                           struct.pack('>I', zlib.crc32(header)))
             page.choose(form, [os.path.join(bad, 'x.png'), os.path.join(ART, 'Moon Lander.bmp'),
-                               os.path.join(bad, 'truncated.png')])
-            rows = {r.get_attribute('data-name'): r for r in self.covers_settled(3)}
-            for name in ['x.png', 'truncated.png']:
+                               os.path.join(bad, 'truncated.png'), os.path.join(bad, 'huge.png')])
+            rows = {r.get_attribute('data-name'): r for r in self.covers_settled(4)}
+            for name in ['x.png', 'truncated.png', 'huge.png']:
                 error = rows[name].find_element(By.CSS_SELECTOR, '.error').text
                 command = rows[name].find_element(By.CSS_SELECTOR, '.command').text
                 status, console, _ = native('picfit', shown_args(command, 'picfit'), {name: os.path.join(bad, name)})
