@@ -100,8 +100,8 @@ var KivEngine = (function () {
             const message = event.data;
             if (message.type === 'start') {
                 try {
-                    compiled = await WebAssembly.compile(await inflate(message.wasm));
-                    self.postMessage({type: 'ready'});
+                    compiled = message.module || await WebAssembly.compile(await inflate(message.wasm));
+                    self.postMessage({type: 'ready', module: compiled});
                 } catch (error) {
                     self.postMessage({type: 'failed', message: String(error && error.message || error)});
                 }
@@ -125,31 +125,43 @@ var KivEngine = (function () {
         return bytes;
     }
 
+    // Runs a worker serves before a fresh one takes over: each run's
+    // instance is garbage once it ends, but a worker's heap is collected
+    // only now and then, and a few hundred pictures in a row would hold
+    // many instances' memory meanwhile. The successor gets the compiled
+    // module, with the code the browser optimised, so it starts at once.
+    const runsPerWorker = 32;
+
     function start() {
         const waiting = [];     // jobs not yet sent: {id, job, resolve}
         const running = new Map();  // id -> resolve
         let nextId = 1;
         let worker = null;
-        let readyState = 'starting';
+        let readyState = 'starting';   // then 'ready', 'restarting' or 'failed'
+        let compiledModule = null;
+        let runsOnWorker = 0;
+        let source = null;
 
-        const ready = new Promise((resolve, reject) => {
-            try {
-                if (typeof WebAssembly !== 'object' || typeof DecompressionStream !== 'function' ||
-                    typeof KIV_MODULE_SOURCE !== 'string' || typeof KIV_WASM !== 'string') {
-                    throw new Error('this browser cannot run the page (it needs WebAssembly and DecompressionStream)');
-                }
-                const source = KIV_MODULE_SOURCE + '\n(' + workerMain.toString() + ')();\n';
-                const url = URL.createObjectURL(new Blob([source], {type: 'text/javascript'}));
-                worker = new Worker(url);
-                URL.revokeObjectURL(url);
-            } catch (error) {
-                readyState = 'failed';
-                reject(error instanceof Error ? error : new Error(String(error)));
-                return;
+        function finishRunning(error) {
+            for (const [, finish] of running) {
+                finish({code: 70, stdout: '', stderr: 'ERROR: ' + error.message + '\n', files: [], cancelled: false});
             }
+            running.clear();
+        }
+
+        // A worker started from the module's bytes, or from the module
+        // compiled by its predecessor.
+        function spawn(startMessage, transfer, resolve, reject) {
+            const url = URL.createObjectURL(new Blob([source], {type: 'text/javascript'}));
+            worker = new Worker(url);
+            URL.revokeObjectURL(url);
+            runsOnWorker = 0;
+            const self = worker;
             worker.onmessage = event => {
+                if (self !== worker) return;
                 const message = event.data;
                 if (message.type === 'ready') {
+                    compiledModule = message.module;
                     readyState = 'ready';
                     resolve();
                     sendNext();
@@ -164,24 +176,50 @@ var KivEngine = (function () {
                 }
             };
             worker.onerror = event => {
+                if (self !== worker) return;
                 event.preventDefault();
                 const error = new Error('the worker failed: ' + (event.message || 'unknown error'));
                 if (readyState === 'starting') {
                     readyState = 'failed';
                     reject(error);
+                    return;
                 }
-                for (const [, finish] of running) {
-                    finish({code: 70, stdout: '', stderr: 'ERROR: ' + error.message + '\n', files: [], cancelled: false});
-                }
-                running.clear();
-                sendNext();
+                // A run that brought its worker down fails alone: a fresh
+                // worker takes the runs after it.
+                finishRunning(error);
+                restart();
             };
-            const wasm = decodeBase64(KIV_WASM);
-            worker.postMessage({type: 'start', wasm}, [wasm.buffer]);
+            worker.postMessage(startMessage, transfer);
+        }
+
+        function restart() {
+            worker.terminate();
+            readyState = 'restarting';
+            spawn({type: 'start', module: compiledModule}, [], () => {}, () => { readyState = 'failed'; });
+        }
+
+        const ready = new Promise((resolve, reject) => {
+            try {
+                if (typeof WebAssembly !== 'object' || typeof DecompressionStream !== 'function' ||
+                    typeof KIV_MODULE_SOURCE !== 'string' || typeof KIV_WASM !== 'string') {
+                    throw new Error('this browser cannot run the page (it needs WebAssembly and DecompressionStream)');
+                }
+                source = KIV_MODULE_SOURCE + '\n(' + workerMain.toString() + ')();\n';
+                const wasm = decodeBase64(KIV_WASM);
+                spawn({type: 'start', wasm}, [wasm.buffer], resolve, reject);
+            } catch (error) {
+                readyState = 'failed';
+                reject(error instanceof Error ? error : new Error(String(error)));
+            }
         });
 
         function sendNext() {
             if (readyState !== 'ready' || running.size > 0 || waiting.length === 0) return;
+            if (runsOnWorker >= runsPerWorker) {
+                restart();
+                return;
+            }
+            ++runsOnWorker;
             const next = waiting.shift();
             running.set(next.id, next.resolve);
             worker.postMessage({type: 'run', id: next.id, job: next.job});

@@ -323,6 +323,36 @@ class StudioTest(unittest.TestCase):
         changed = self.check_covers(rows, ['--fit cover', '--dither light-true', '--invert', '--brightness 20'])
         self.assertNotEqual(changed, defaults)
 
+    def test_many_pictures_in_a_row(self):
+        # More runs than one worker serves: the page hands on to fresh
+        # workers as it goes, and every cover still comes out, the same as
+        # picfit's, before and after a change of the shared controls.
+        page = self.page
+        form = page.tab('picfit')
+        copies = tempfile.mkdtemp(prefix='kiv-many-')
+        try:
+            names = [f'moon {i:02}.bmp' for i in range(45)]
+            for name in names:
+                shutil.copyfile(os.path.join(ART, 'Moon Lander.bmp'), os.path.join(copies, name))
+            page.choose(form, [os.path.join(copies, name) for name in names])
+            for args in [[], ['--invert']]:
+                if args:
+                    form.find_element(By.NAME, 'invert').click()
+                page.wait_for(lambda: all(shlex.split(command)[1:-1] == args and link is not None for command, link
+                                          in self.cover_links(self.covers_settled(len(names))).values()),
+                              'every cover made with ' + (' '.join(args) or 'the defaults'))
+                zip_link = form.find_element(By.CSS_SELECTOR, 'a[download="covers.zip"]')
+                page.wait_for(lambda: zip_link.is_displayed() and f'All {len(names)} covers' in zip_link.text,
+                              'the zip of every cover')
+                _, zipped = page.download(zip_link)
+                _, _, written = native('picfit', args + ['moon.bmp'], {'moon.bmp': os.path.join(ART, 'Moon Lander.bmp')})
+                with zipfile.ZipFile(io.BytesIO(zipped)) as archive:
+                    self.assertEqual(sorted(archive.namelist()), sorted(n.replace('.bmp', '.png') for n in names))
+                    for name in archive.namelist():
+                        self.assertEqual(archive.read(name), written['moon.png'], name)
+        finally:
+            shutil.rmtree(copies)
+
     def test_cover_framed_by_dragging_and_own_settings(self):
         page = self.page
         form = page.tab('picfit')
