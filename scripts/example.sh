@@ -76,4 +76,4 @@ echo
 echo "== the web page, studio: the same programs compiled to WebAssembly"
 bash "$ROOT/scripts/studio.sh" "$ROOT/out/studio" | tail -n 1
 echo "Open $ROOT/out/studio/index.html in a browser (from the file system; nothing leaves the computer)"
-echo "and drop in the pictures of examples/art, the sprites of examples/sprites, a font, or a card.
+echo "and drop in the pictures of examples/art, the sprites of examples/sprites, a font, or a card."
