@@ -1,5 +1,5 @@
 // Fitting a picture of any size onto the display's 64 x 64 pixels, in
-// linear light, by stb_image_resize.
+// linear light: by area where it shrinks, by stb_image_resize where it grows.
 #pragma once
 
 #include <cstdint>

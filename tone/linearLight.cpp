@@ -115,11 +115,37 @@ void litAboveLight(const unsigned char* rgba, const std::uint8_t* opaque, std::s
     for (std::size_t i = 0; i < count; ++i, rgba += 4) lit[i] = opaque[i] ? luminanceOf(values, rgba) > above : elsewhere;
 }
 
+namespace {
+
+// The terms of luminanceOf for each code, and each alpha as a fraction:
+// the same products, worked out once (a picture's every pixel needs them).
+struct LuminanceTerms {
+    float red[256], green[256], blue[256], alpha[256];
+    LuminanceTerms()
+    {
+        const float* values = table().linear;
+        for (int code = 0; code < 256; ++code) {
+            red[code] = 0.2126f * values[code];
+            green[code] = 0.7152f * values[code];
+            blue[code] = 0.0722f * values[code];
+            alpha[code] = code / 255.0f;
+        }
+    }
+};
+
+const LuminanceTerms& luminanceTerms()
+{
+    static const LuminanceTerms terms;
+    return terms;
+}
+
+}  // namespace
+
 void luminancesOverBlack(const unsigned char* rgba, std::size_t count, float* out)
 {
-    const float* values = table().linear;
+    const LuminanceTerms& t = luminanceTerms();
     for (std::size_t i = 0; i < count; ++i, rgba += 4) {
-        float y = luminanceOf(values, rgba);
-        out[i] = y * (rgba[3] / 255.0f);
+        float y = t.red[rgba[0]] + t.green[rgba[1]] + t.blue[rgba[2]];
+        out[i] = y * t.alpha[rgba[3]];
     }
 }
