@@ -4,7 +4,8 @@
 #     tests, and the Windows build (cross-compiled with mingw-w64) run under
 #     Wine by the same end-to-end tests;
 #  2. the web page (scripts/studio.sh) in headless Chromium, its downloads
-#     compared with the programs' outputs;
+#     compared with the programs' outputs, and its covers in headless
+#     Firefox;
 #  3. the packages (scripts/package.sh), unpacked and used as a user would;
 #  4. a static hexlist run on a real FAT volume by a Linux kernel under QEMU;
 #  5. everything again with AddressSanitizer and UndefinedBehaviorSanitizer
@@ -25,7 +26,7 @@ need_build_packages
 need_packages libgtest-dev g++-mingw-w64-x86-64-posix wine64 clang libclang-rt-14-dev \
     dpkg-dev lintian unzip mtools qemu-system-x86 busybox-static cpio xfonts-base fonts-dejavu-core pcf2bdf \
     gcc-avr binutils-avr avr-libc kobodeluxe-data libsimavr-dev \
-    emscripten curl chromium chromium-driver python3-selenium
+    emscripten curl chromium chromium-driver python3-selenium firefox-esr
 
 echo "== Windows build"
 build_windows
@@ -36,6 +37,7 @@ ctest --test-dir "$ROOT/build" --output-on-failure -j "$(nproc)"
 echo "== The web page in Chromium"
 bash "$ROOT/scripts/studio.sh" "$ROOT/out/studio"
 KIV_STUDIO="$ROOT/out/studio" KIV_BUILD="$ROOT/build" /usr/bin/python3 "$ROOT/tests/studio/studio_test.py"
+KIV_STUDIO="$ROOT/out/studio" KIV_BUILD="$ROOT/build" /usr/bin/python3 "$ROOT/tests/studio/firefox_test.py"
 
 echo "== Packages"
 rm -rf "$ROOT/out/packages"
