@@ -12,6 +12,7 @@ STUDIO_DIR (or KIV_STUDIO, an existing folder) is the built page, out/studio by 
 default. Needs chromium, chromium-driver and python3-selenium.
 """
 
+import base64
 import io
 import os
 import re
@@ -352,6 +353,22 @@ class StudioTest(unittest.TestCase):
                         self.assertEqual(archive.read(name), written['moon.png'], name)
         finally:
             shutil.rmtree(copies)
+
+    def test_pictures_dropped_on_the_form(self):
+        # A drop as the browser delivers one: a DataTransfer holding the
+        # file, dropped on the covers' form.
+        page = self.page
+        form = page.tab('picfit')
+        data = base64.b64encode(read(os.path.join(ART, 'Moon Lander.bmp'))).decode()
+        page.driver.execute_script('''
+            const [form, name, data] = arguments;
+            const bytes = Uint8Array.from(atob(data), c => c.charCodeAt(0));
+            const transfer = new DataTransfer();
+            transfer.items.add(new File([bytes], name, {type: 'image/bmp'}));
+            for (const type of ['dragover', 'drop'])
+                form.dispatchEvent(new DragEvent(type, {dataTransfer: transfer, bubbles: true, cancelable: true}));''',
+            form, 'Moon Lander.bmp', data)
+        self.check_covers(self.covers_settled(1))
 
     def test_cover_framed_by_dragging_and_own_settings(self):
         page = self.page
