@@ -901,7 +901,16 @@ function setUpCard() {
 
 // ---------------------------------------------------------------------------
 
+// The controls of the picture options, written once in index.html's
+// template, in each form that takes them.
+function placePictureOptions() {
+    const template = document.getElementById('picture-options');
+    for (const place of document.querySelectorAll('.picture-options'))
+        place.replaceWith(template.content.cloneNode(true));
+}
+
 function main() {
+    placePictureOptions();
     for (const form of document.forms) form.addEventListener('submit', event => event.preventDefault());
     setUpTabs();
     engineStarted = startEngine();
