@@ -1,6 +1,8 @@
 #include "decodeGuard.h"
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -25,15 +27,92 @@ bool startsAsJpeg(std::FILE* file)
     return m == 0xD8;
 }
 
-// Whether every Huffman table of a JPEG holds at most 256 codes and every
-// scan uses only tables defined before it. The decoder checks neither: it
-// writes a larger table past its end, and reads an undefined table's
-// leftover memory as codes, and past the table's end. Walks the segments as
-// the decoder does: markers after 0xFF fill bytes, stray bytes skipped,
-// the segments it does not read (APPn, COM) skipped whole, and after each
-// scan's entropy-coded data the next 0xFF that is neither a stuffed 0 nor a
-// restart marker. What lies inside a skipped segment is never read as a
-// marker: a camera's Exif block, with its thumbnail, may hold any bytes.
+// A DHT segment of `length` bytes (after its length field) whose tables
+// each hold at most 256 codes. The decoder reads it table by table: class
+// and id, 16 counts, then that many symbol values.
+bool huffmanTablesFit(std::FILE* file, long length)
+{
+    while (length > 0) {
+        next(file);  // class and id
+        long codes = 0;
+        for (int i = 0; i < 16; ++i) codes += next(file);
+        if (codes > 256) return false;
+        for (long i = 0; i < codes; ++i) next(file);
+        length -= 17 + codes;
+        if (std::feof(file)) return true;
+    }
+    return true;
+}
+
+// Where the APPn and COM segments before the frame header lie (their data,
+// from after the length to the end), which the decoder skips whole: walked
+// from the start of the image as the decoder reads it, up to the frame
+// header or the first segment that runs past the end of the file (a skip
+// past the end is where the decoder's reading stops being foreseeable: a
+// stream that cannot seek there goes on where it was).
+std::vector<std::pair<long, long>> skippedSegments(std::FILE* file, long end)
+{
+    std::vector<std::pair<long, long>> segments;
+    for (;;) {
+        int x = std::fgetc(file);
+        if (x == EOF) return segments;
+        if (x != 0xFF) continue;
+        do {
+            x = std::fgetc(file);
+        } while (x == 0xFF);
+        if (x == EOF || (x >= 0xC0 && x <= 0xCF && x != 0xC4 && x != 0xC8 && x != 0xCC) || x == 0xDA || x == 0xD9)
+            return segments;  // the frame header, a scan or the end
+        if (x == 0x01 || (x >= 0xD0 && x <= 0xD7)) continue;
+        long length = next(file) << 8;
+        length |= next(file);
+        const long start = std::ftell(file), stop = start + length - 2;
+        if (length < 2 || stop > end) return segments;
+        if ((x >= 0xE0 && x <= 0xEF) || x == 0xFE) segments.emplace_back(start, stop);
+        std::fseek(file, stop, SEEK_SET);
+    }
+}
+
+// Every place where the decoder may meet a Huffman table segment: a 0xFF,
+// fill bytes, then 0xC4, wherever it stands in the file (the decoder also
+// finds markers after entropy-coded data and skips stray bytes between
+// segments, so no narrower reading of the file would catch them all), but
+// inside the segments the decoder is sure to skip whole: a camera's Exif
+// block, with its thumbnail, may hold any bytes.
+bool everyHuffmanTableFits(std::FILE* file, const std::vector<std::pair<long, long>>& skipped)
+{
+    bool afterFF = false;
+    std::size_t zone = 0;
+    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) {
+        const long at = std::ftell(file) - 1;
+        if (zone < skipped.size() && at >= skipped[zone].first) {
+            std::fseek(file, skipped[zone++].second, SEEK_SET);
+            afterFF = false;
+            continue;
+        }
+        if (c == 0xFF) {
+            afterFF = true;
+            continue;
+        }
+        if (afterFF && c == 0xC4) {
+            long segment = std::ftell(file);
+            long length = next(file) << 8;
+            length |= next(file);
+            if (!huffmanTablesFit(file, length - 2)) return false;
+            std::clearerr(file);
+            std::fseek(file, segment, SEEK_SET);
+        }
+        afterFF = false;
+    }
+    return true;
+}
+
+// Whether every Huffman table of a JPEG that the segments lead to holds at
+// most 256 codes and every scan uses only tables defined before it. The
+// decoder checks neither: it writes a larger table past its end, and reads
+// an undefined table's leftover memory as codes, and past the table's end.
+// Walks the segments as the decoder does: markers after 0xFF fill bytes,
+// stray bytes skipped, and after each scan's entropy-coded data the next
+// 0xFF that is neither a stuffed 0 nor a restart marker.
 bool jpegTablesFit(std::FILE* file)
 {
     bool defined[2][4] = {};
@@ -188,7 +267,17 @@ bool decoderCanTake(std::FILE* file)
         std::clearerr(file);
         std::fseek(file, start, SEEK_SET);
         if (startsAsJpeg(file)) {
-            canTake = jpegTablesFit(file);
+            const long afterStart = std::ftell(file);
+            std::fseek(file, 0, SEEK_END);
+            const long end = std::ftell(file);
+            std::fseek(file, afterStart, SEEK_SET);
+            const std::vector<std::pair<long, long>> skipped = skippedSegments(file, end);
+            std::clearerr(file);
+            std::fseek(file, afterStart, SEEK_SET);
+            canTake = everyHuffmanTableFits(file, skipped);
+            std::clearerr(file);
+            std::fseek(file, afterStart, SEEK_SET);
+            canTake = canTake && jpegTablesFit(file);
         } else {
             std::clearerr(file);
             std::fseek(file, start, SEEK_SET);

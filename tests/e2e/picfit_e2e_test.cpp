@@ -106,9 +106,14 @@ TEST_F(Picfit, RefusedInputsAreReportedAndLeftAlone)
     std::string huge = readFile(sourceDir() / "tests/fixtures/palette-trns.png");
     for (int i = 0; i < 4; ++i) huge[16 + i] = huge[20 + i] = static_cast<char>(9000u >> (24 - 8 * i));
     writeFile(work / "in/huge.png", huge);
+    // A JPEG whose first segment says it runs far past the end of the file:
+    // the picture, read from memory through a stream that cannot seek there,
+    // would have the decoder go on inside that segment and meet an oversized
+    // Huffman table (found by fuzzing; the sanitized build sees the write).
+    fs::copy_file(sourceDir() / "tests/fixtures/jpeg-huffman-overflow-past-a-skip.jpg", work / "in/astray.jpg");
     std::map<std::string, std::string> before = filesIn(work.path());
 
-    RunResult run = picfit("in/good.png same.png in/missing.png in/broken.png in/huge.png art/good.png");
+    RunResult run = picfit("in/good.png same.png in/missing.png in/broken.png in/huge.png in/astray.jpg art/good.png");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.output,
               "Wrote good.png from in/good.png (30x20)\n"
@@ -116,6 +121,7 @@ TEST_F(Picfit, RefusedInputsAreReportedAndLeftAlone)
               "ERROR: in/missing.png: cannot be read\n"
               "ERROR: in/broken.png: not a picture the decoder reads\n"
               "ERROR: in/huge.png: too large: 9000x9000 (at most 16384 on a side and 64 megapixels)\n"
+              "ERROR: in/astray.jpg: not a picture the decoder reads\n"
               "ERROR: art/good.png: its output good.png was already written from in/good.png\n")
         << run.output;
     // Nothing was touched but the one output, and no temporary stayed.
