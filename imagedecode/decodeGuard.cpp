@@ -82,10 +82,12 @@ bool everyHuffmanTableFits(std::FILE* file, const std::vector<std::pair<long, lo
 {
     bool afterFF = false;
     std::size_t zone = 0;
-    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) {
-        const long at = std::ftell(file) - 1;
+    long at = std::ftell(file);  // of the byte read next
+    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file), ++at) {
         if (zone < skipped.size() && at >= skipped[zone].first) {
-            std::fseek(file, skipped[zone++].second, SEEK_SET);
+            at = skipped[zone++].second;
+            std::fseek(file, at, SEEK_SET);
+            --at;  // the loop counts the seek as a byte read
             afterFF = false;
             continue;
         }
@@ -94,12 +96,11 @@ bool everyHuffmanTableFits(std::FILE* file, const std::vector<std::pair<long, lo
             continue;
         }
         if (afterFF && c == 0xC4) {
-            long segment = std::ftell(file);
             long length = next(file) << 8;
             length |= next(file);
             if (!huffmanTablesFit(file, length - 2)) return false;
             std::clearerr(file);
-            std::fseek(file, segment, SEEK_SET);
+            std::fseek(file, at + 1, SEEK_SET);
         }
         afterFF = false;
     }
