@@ -27,6 +27,21 @@ bool startsAsJpeg(std::FILE* file)
     return m == 0xD8;
 }
 
+// The next marker as the decoder finds it between segments: stray bytes
+// skipped, then 0xFF and any fill bytes, then the marker; EOF at the end.
+int nextMarker(std::FILE* file)
+{
+    for (;;) {
+        int x = std::fgetc(file);
+        if (x == EOF) return EOF;
+        if (x != 0xFF) continue;
+        do {
+            x = std::fgetc(file);
+        } while (x == 0xFF);
+        return x;
+    }
+}
+
 // A DHT segment of `length` bytes (after its length field) whose tables
 // each hold at most 256 codes. The decoder reads it table by table: class
 // and id, 16 counts, then that many symbol values.
@@ -54,12 +69,7 @@ std::vector<std::pair<long, long>> skippedSegments(std::FILE* file, long end)
 {
     std::vector<std::pair<long, long>> segments;
     for (;;) {
-        int x = std::fgetc(file);
-        if (x == EOF) return segments;
-        if (x != 0xFF) continue;
-        do {
-            x = std::fgetc(file);
-        } while (x == 0xFF);
+        const int x = nextMarker(file);
         if (x == EOF || (x >= 0xC0 && x <= 0xCF && x != 0xC4 && x != 0xC8 && x != 0xCC) || x == 0xDA || x == 0xD9)
             return segments;  // the frame header, a scan or the end
         if (x == 0x01 || (x >= 0xD0 && x <= 0xD7)) continue;
@@ -107,14 +117,13 @@ bool everyHuffmanTableFits(std::FILE* file, const std::vector<std::pair<long, lo
     return true;
 }
 
-// Whether every Huffman table of a JPEG that the segments lead to holds at
-// most 256 codes and every scan uses only tables defined before it. The
-// decoder checks neither: it writes a larger table past its end, and reads
-// an undefined table's leftover memory as codes, and past the table's end.
-// Walks the segments as the decoder does: markers after 0xFF fill bytes,
-// stray bytes skipped, and after each scan's entropy-coded data the next
-// 0xFF that is neither a stuffed 0 nor a restart marker.
-bool jpegTablesFit(std::FILE* file)
+// Whether every scan of a JPEG uses only Huffman tables defined before it.
+// The decoder does not check, and reads an undefined table's leftover
+// memory as codes, and past the table's end. Walks the segments as the
+// decoder does: markers after 0xFF fill bytes, stray bytes skipped, and
+// after each scan's entropy-coded data the next 0xFF that is neither a
+// stuffed 0 nor a restart marker.
+bool scansUseDefinedTables(std::FILE* file)
 {
     bool defined[2][4] = {};
     bool progressive = false;
@@ -123,14 +132,8 @@ bool jpegTablesFit(std::FILE* file)
         int m = pending;
         pending = -1;
         if (m < 0) {
-            int x = std::fgetc(file);
-            if (x == EOF) return true;
-            if (x != 0xFF) continue;
-            do {
-                x = std::fgetc(file);
-            } while (x == 0xFF);
-            if (x == EOF) return true;
-            m = x;
+            m = nextMarker(file);
+            if (m == EOF) return true;
         }
         if (m == 0xD9) return true;
         if (m == 0x01 || (m >= 0xD0 && m <= 0xD7)) continue;
@@ -143,7 +146,6 @@ bool jpegTablesFit(std::FILE* file)
                 if (tc > 1 || th > 3) return true;  // the decoder refuses the file
                 long codes = 0;
                 for (int i = 0; i < 16; ++i) codes += next(file);
-                if (codes > 256) return false;
                 for (long i = 0; i < codes; ++i) next(file);
                 defined[tc][th] = true;
                 length -= 17 + codes;
@@ -278,7 +280,7 @@ bool decoderCanTake(std::FILE* file)
             canTake = everyHuffmanTableFits(file, skipped);
             std::clearerr(file);
             std::fseek(file, afterStart, SEEK_SET);
-            canTake = canTake && jpegTablesFit(file);
+            canTake = canTake && scansUseDefinedTables(file);
         } else {
             std::clearerr(file);
             std::fseek(file, start, SEEK_SET);

@@ -94,31 +94,9 @@ float lightAboveCode(int code)
 
 namespace {
 
-// The luminance of an RGBA pixel's colour at full strength.
-inline float luminanceOf(const float* values, const unsigned char* pixel)
-{
-    return 0.2126f * values[pixel[0]] + 0.7152f * values[pixel[1]] + 0.0722f * values[pixel[2]];
-}
-
-}  // namespace
-
-void luminancesOfOpaque(const unsigned char* rgba, const std::uint8_t* opaque, std::size_t count, float* out)
-{
-    const float* values = table().linear;
-    for (std::size_t i = 0; i < count; ++i, rgba += 4) out[i] = opaque[i] ? luminanceOf(values, rgba) : 0.0f;
-}
-
-void litAboveLight(const unsigned char* rgba, const std::uint8_t* opaque, std::size_t count, float above,
-                   std::uint8_t elsewhere, std::uint8_t* lit)
-{
-    const float* values = table().linear;
-    for (std::size_t i = 0; i < count; ++i, rgba += 4) lit[i] = opaque[i] ? luminanceOf(values, rgba) > above : elsewhere;
-}
-
-namespace {
-
-// The terms of luminanceOf for each code, and each alpha as a fraction:
-// the same products, worked out once (a picture's every pixel needs them).
+// The terms of a pixel's luminance for each code (the code's linear light
+// times its colour's weight), and each alpha as a fraction: worked out
+// once, as a picture's every pixel needs them.
 struct LuminanceTerms {
     float red[256], green[256], blue[256], alpha[256];
     LuminanceTerms()
@@ -139,13 +117,29 @@ const LuminanceTerms& luminanceTerms()
     return terms;
 }
 
+// The luminance of an RGBA pixel's colour at full strength.
+inline float luminanceOf(const LuminanceTerms& t, const unsigned char* pixel)
+{
+    return t.red[pixel[0]] + t.green[pixel[1]] + t.blue[pixel[2]];
+}
+
 }  // namespace
+
+void luminancesOfOpaque(const unsigned char* rgba, const std::uint8_t* opaque, std::size_t count, float* out)
+{
+    const LuminanceTerms& t = luminanceTerms();
+    for (std::size_t i = 0; i < count; ++i, rgba += 4) out[i] = opaque[i] ? luminanceOf(t, rgba) : 0.0f;
+}
+
+void litAboveLight(const unsigned char* rgba, const std::uint8_t* opaque, std::size_t count, float above,
+                   std::uint8_t elsewhere, std::uint8_t* lit)
+{
+    const LuminanceTerms& t = luminanceTerms();
+    for (std::size_t i = 0; i < count; ++i, rgba += 4) lit[i] = opaque[i] ? luminanceOf(t, rgba) > above : elsewhere;
+}
 
 void luminancesOverBlack(const unsigned char* rgba, std::size_t count, float* out)
 {
     const LuminanceTerms& t = luminanceTerms();
-    for (std::size_t i = 0; i < count; ++i, rgba += 4) {
-        float y = t.red[rgba[0]] + t.green[rgba[1]] + t.blue[rgba[2]];
-        out[i] = y * t.alpha[rgba[3]];
-    }
+    for (std::size_t i = 0; i < count; ++i, rgba += 4) out[i] = luminanceOf(t, rgba) * t.alpha[rgba[3]];
 }
