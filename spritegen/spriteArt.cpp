@@ -131,6 +131,19 @@ bool readSpriteArt(const std::string& path, int cellWidth, int cellHeight, const
         return false;
     }
 
+    // The frames of each picture (an animated GIF's frames each give as many).
+    const long long cells = static_cast<long long>(rw / cellW) * (rh / cellH);
+    auto tooManyFrames = [&](long long pictures) {
+        error = "cut into " + std::to_string(cellW) + "x" + std::to_string(cellH) + " frames gives " +
+                std::to_string(cells * pictures) +
+                ", more than a sprite can have (65535: the device numbers them in 16 bits)";
+        return false;
+    };
+    if (cells > maxSpriteFrames) {
+        closeImage(file);
+        return tooManyFrames(1);
+    }
+
     // An animated GIF: all its frames, one under the other.
     std::string bytes;
     bool gif = false;
@@ -168,6 +181,10 @@ bool readSpriteArt(const std::string& path, int cellWidth, int cellHeight, const
             stbi_image_free(frames);
             error = "too large: " + std::to_string(count) + " frames of " + std::to_string(w) + "x" + std::to_string(h);
             return false;
+        }
+        if (cells * count > maxSpriteFrames) {
+            stbi_image_free(frames);
+            return tooManyFrames(count);
         }
         for (int f = 0; f < count; ++f) cut(frames + static_cast<std::size_t>(f) * w * h * 4, w, region, cellW, cellH, art);
         stbi_image_free(frames);

@@ -18,10 +18,14 @@ struct SpriteArt {
 
 // The largest sprite: its width and height are each one byte of the array.
 constexpr int maxSpriteSide = 255;
+// The most frames a sprite may have: the device's code numbers them with
+// an unsigned int, 16 bits on the chip.
+constexpr long long maxSpriteFrames = 65535;
 
 // cellWidth, cellHeight: 0 for the whole picture (or region) as one frame.
 // `steps`: its crop, rotate and flip are used. False, with the reason in
 // `error`, when the file cannot be read or decoded, is too large, does not
-// hold the region, or does not divide into cells of that size.
+// hold the region, does not divide into cells of that size, or would give
+// more than maxSpriteFrames frames.
 bool readSpriteArt(const std::string& path, int cellWidth, int cellHeight, const PictureOptions& steps, SpriteArt& art,
                    std::string& error);

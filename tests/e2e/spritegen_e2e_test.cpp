@@ -237,6 +237,7 @@ TEST_F(Spritegen, RefusalsNameTheProblemAndWriteNothing)
     writePng(work / "int.png", 8, 8, square);
     writePng(work / "sheet.png", 50, 16, square);
     writePng(work / "huge.png", 300, 8, square);
+    writePng(work / "wide.png", 1024, 128, square);
     writePng(work / "ゼルダ.png", 8, 8, square);
     writeFile(work / "sprites.h", "older header");
     struct Row {
@@ -251,6 +252,8 @@ TEST_F(Spritegen, RefusalsNameTheProblemAndWriteNothing)
         {"--frames 16x16 sheet.png", "ERROR: sheet.png: 50x16 does not divide into 16x16 frames: 2 columns left over on the right\n", 1},
         {"--frames 10x5 sheet.png", "ERROR: sheet.png: 50x16 does not divide into 10x5 frames: 1 rows left over at the bottom\n", 1},
         {"huge.png", "ERROR: huge.png: frames of 300x8 are larger than a sprite can be (255 on a side: its width and height are a byte each)\n", 1},
+        {"--frames 1x1 wide.png",
+         "ERROR: wide.png: cut into 1x1 frames gives 131072, more than a sprite can have (65535: the device numbers them in 16 bits)\n", 1},
         {"ゼルダ.png", "ERROR: ゼルダ.png: its name gives no C identifier; give one with --name\n", 1},
         {"missing.png", "ERROR: missing.png: cannot be read\n", 1},
         {"--frames 0x4 sheet.png", "ERROR: --frames takes WxH, each from 1 to 255 (16x16), or none\n", 2},
