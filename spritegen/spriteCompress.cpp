@@ -1,7 +1,7 @@
 #include "spriteCompress.h"
 
 #include <algorithm>
-#include <climits>
+#include <limits>
 #include <stdexcept>
 
 #include "spriteunpack.h"
@@ -42,11 +42,29 @@ private:
     int used_ = 8;
 };
 
+// The bits of a number n >= 1: twice those below its highest, and one.
 int numberBits(std::size_t n)
 {
-    int top = 0;
-    while ((n >> (top + 1)) != 0) ++top;
-    return 2 * top + 1;
+    return 2 * (63 - __builtin_clzll(static_cast<unsigned long long>(n))) + 1;
+}
+
+// What unpacking costs on the chip, in sixteenths of a cycle of spriteUnpack's
+// AVR code: a bit read 3.5 cycles on average (a byte fetched every eight), a
+// number its call and return and 5 more cycles for each pair of its bits, a
+// literal byte 9, a copied byte 7. Packing weighs each way of packing a frame
+// by its bits and these cycles, a bit worth `bitWeight` of them: 75 cycles,
+// 600 a byte. A little larger may unpack much faster; on the art of games
+// (the bench) this keeps the default within a fifth of deflate's size and
+// unpacks it in about a sixth fewer cycles than packing for bits alone.
+using Weight = std::int64_t;
+constexpr Weight bitCycles = 56;
+constexpr Weight bitWeight = 16 * 75;
+constexpr Weight cycles(int c) { return 16 * static_cast<Weight>(c); }
+
+Weight numberCycles(std::size_t n)
+{
+    int bits = numberBits(n);
+    return cycles(9 + 5 * (bits / 2)) + bitCycles * bits;
 }
 
 // Literal runs longer than this are cut by a copy; they are rare in art and
@@ -58,27 +76,27 @@ enum Kind : std::uint8_t { start, literals, lastOffsetCopy, newOffsetCopy };
 // The cheapest way found to reach a position, ending in literals (0) or a
 // copy (1).
 struct Step {
-    int cost = INT_MAX;
+    Weight cost = std::numeric_limits<Weight>::max();
     std::size_t offset = 1;  // the last offset's code at this point
     std::size_t from = 0;    // the position the token began at
     std::uint8_t fromState = 0;
     Kind kind = start;
 };
 
-// How many frames before a frame are tried as what it is packed over, how
-// many frames deep a frame may be packed over others (each level one more
-// pass of unpacking), what a frame packed over another must save to be worth
-// its pass (5% of its bytes on its own), and what each further pass beneath
-// it is weighed as (10% of those bytes): a little smaller is not worth much
-// slower.
-constexpr int framesLookedBack = 16;
-constexpr int deepestOver = 3;
-constexpr std::size_t savingPercent = 5;
-constexpr std::size_t deeperPassPercent = 10;
+// How many frames before a frame are tried as what it is packed over, and
+// how many frames deep a frame may be packed over others (each level one
+// more pass of unpacking, and a few bytes more of the chip's stack).
+constexpr int framesLookedBack = 32;
+constexpr int deepestOver = 4;
+
+// A frame's tokens, in bits and in sixteenths of a cycle.
+struct TokenCost {
+    Weight bits = 0, cycles = 0;
+};
 
 // Writes the tokens of a frame: on its own, or over `under` (the bytes of
-// the frame it is unpacked over, in place).
-void packTokens(PackWriter& write, const std::uint8_t* bytes, std::size_t size, const std::uint8_t* under)
+// the frame it is unpacked over, in place). Returns what unpacking them costs.
+Weight packTokens(PackWriter& write, const std::uint8_t* bytes, std::size_t size, const std::uint8_t* under, Weight uses)
 {
     // The byte a copy of offset code v takes at position `at`: on its own, v
     // back. Over another frame, whose bytes from `at` on are still there:
@@ -90,14 +108,34 @@ void packTokens(PackWriter& write, const std::uint8_t* bytes, std::size_t size, 
         std::size_t ahead = at + (v - 1) / 2;
         return ahead < size ? under[ahead] : -1;
     };
-    // Cheapest path over (position, last token) in bits; the last offset
-    // rides along with the path that reached a state first at its cost.
+    // Each token's bits, and its cycles with the reading of those bits.
+    auto copyCycles = [&](std::size_t offset, std::size_t len) {
+        return under != nullptr && offset == 1 ? cycles(4) : cycles(8 + 7 * static_cast<int>(len));
+    };
+    auto literalsCost = [&](std::size_t k) {
+        TokenCost t{1 + numberBits(k) + 8 * static_cast<Weight>(k), 0};
+        t.cycles = cycles(10 + 9 * static_cast<int>(k)) + numberCycles(k) + bitCycles;
+        return t;
+    };
+    auto lastCopyCost = [&](std::size_t offset, std::size_t len) {
+        TokenCost t{1 + numberBits(len), 0};
+        t.cycles = cycles(12) + numberCycles(len) + bitCycles + copyCycles(offset, len);
+        return t;
+    };
+    auto newCopyCost = [&](std::size_t offset, std::size_t len) {
+        TokenCost t{1 + numberBits(offset) + numberBits(len - 1), 0};
+        t.cycles = cycles(15) + numberCycles(offset) + numberCycles(len - 1) + bitCycles + copyCycles(offset, len);
+        return t;
+    };
+    auto weigh = [&](TokenCost t) { return bitWeight * t.bits + uses * t.cycles; };
+    constexpr Weight never = std::numeric_limits<Weight>::max();
+    // Cheapest path over (position, last token); the last offset rides along
+    // with the path that reached a state first at its cost.
     std::vector<Step> state[2] = {std::vector<Step>(size + 1), std::vector<Step>(size + 1)};
-    if (under != nullptr)
-        state[1][0].cost = 0;  // as after a copy of the other frame's bytes in place
-    else
-        state[1][0].cost = -1;  // the first literal run needs no flag
-    auto reach = [&](std::size_t at, int s, int cost, std::size_t offset, std::size_t from, int fromState, Kind kind) {
+    // As after a copy of the other frame's bytes in place; on its own the
+    // first literal run needs no flag.
+    state[1][0].cost = under != nullptr ? 0 : -weigh(TokenCost{1, bitCycles});
+    auto reach = [&](std::size_t at, int s, Weight cost, std::size_t offset, std::size_t from, int fromState, Kind kind) {
         Step& step = state[s][at];
         if (cost >= step.cost) return;
         step = {cost, offset, from, static_cast<std::uint8_t>(fromState), kind};
@@ -110,22 +148,23 @@ void packTokens(PackWriter& write, const std::uint8_t* bytes, std::size_t size, 
     for (std::size_t i = 0; i < size; ++i) {
         const Step& afterCopy = state[1][i];
         const Step& afterLiterals = state[0][i];
-        if (afterCopy.cost != INT_MAX) {
+        if (afterCopy.cost != never) {
             std::size_t most = std::min(size - i, longestLiteralRun);
             for (std::size_t k = 1; k <= most; ++k)
-                reach(i + k, 0, afterCopy.cost + 1 + numberBits(k) + 8 * static_cast<int>(k), afterCopy.offset, i, 1, literals);
+                reach(i + k, 0, afterCopy.cost + weigh(literalsCost(k)), afterCopy.offset, i, 1, literals);
         }
         // Codes that reach something at this position.
         const std::size_t codes = under != nullptr ? std::max(2 * i, 2 * (size - i) - 1) : i;
         if (codes == 0) continue;
-        if (afterLiterals.cost != INT_MAX) {
+        if (afterLiterals.cost != never) {
             std::size_t n = common(i, afterLiterals.offset);
             for (std::size_t len = 1; len <= n; ++len)
-                reach(i + len, 1, afterLiterals.cost + 1 + numberBits(len), afterLiterals.offset, i, 0, lastOffsetCopy);
+                reach(i + len, 1, afterLiterals.cost + weigh(lastCopyCost(afterLiterals.offset, len)), afterLiterals.offset,
+                      i, 0, lastOffsetCopy);
         }
         int fromState = afterLiterals.cost <= afterCopy.cost ? 0 : 1;
-        int base = state[fromState][i].cost;
-        if (base == INT_MAX) continue;
+        Weight base = state[fromState][i].cost;
+        if (base == never) continue;
         // Codes cost no less as they grow: a larger one is worth taking only
         // for a longer copy than every smaller one gives.
         std::size_t longest = 1;
@@ -133,14 +172,13 @@ void packTokens(PackWriter& write, const std::uint8_t* bytes, std::size_t size, 
             if (bytes[i + longest] != source(i + longest, offset)) continue;
             std::size_t n = common(i, offset);
             if (n <= longest) continue;
-            int cost = base + 1 + numberBits(offset);
             for (std::size_t len = longest + 1; len <= n; ++len)
-                reach(i + len, 1, cost + numberBits(len - 1), offset, i, fromState, newOffsetCopy);
+                reach(i + len, 1, base + weigh(newCopyCost(offset, len)), offset, i, fromState, newOffsetCopy);
             longest = n;
         }
     }
 
-    // The tokens, from the end back, then written in order.
+// The tokens, from the end back, then written in order.
     struct Token {
         Kind kind;
         std::size_t at, length, offset;
@@ -155,18 +193,24 @@ void packTokens(PackWriter& write, const std::uint8_t* bytes, std::size_t size, 
     }
     std::reverse(tokens.begin(), tokens.end());
     Kind last = under != nullptr ? newOffsetCopy : start;
+    std::size_t lastOffset = 1;
+    Weight spent = 0;
     for (const Token& token : tokens) {
         switch (token.kind) {
         case literals:
+            spent += literalsCost(token.length).cycles - (last == start ? bitCycles : 0);
             if (last != start) write.bit(0);
             write.number(token.length);
             for (std::size_t i = 0; i < token.length; ++i) write.byte(bytes[token.at + i]);
             break;
         case lastOffsetCopy:
+            spent += lastCopyCost(lastOffset, token.length).cycles;
             write.bit(0);
             write.number(token.length);
             break;
         case newOffsetCopy:
+            spent += newCopyCost(token.offset, token.length).cycles;
+            lastOffset = token.offset;
             write.bit(1);
             write.number(token.offset);
             write.number(token.length - 1);
@@ -176,18 +220,24 @@ void packTokens(PackWriter& write, const std::uint8_t* bytes, std::size_t size, 
         }
         last = token.kind;
     }
+    return spent;
 }
 
 // A frame's record: a bit (0 on its own, 1 over an earlier frame, then how
-// many frames earlier), then its tokens.
-std::vector<std::uint8_t> frameRecord(const std::uint8_t* bytes, std::size_t size, const std::uint8_t* under,
-                                      std::size_t back)
+// many frames earlier), then its tokens; and the cycles of unpacking them.
+struct Record {
+    std::vector<std::uint8_t> bytes;
+    Weight cycles = 0;
+};
+
+Record frameRecord(const std::uint8_t* bytes, std::size_t size, const std::uint8_t* under, std::size_t back,
+                   Weight uses = 1)
 {
-    std::vector<std::uint8_t> record;
-    PackWriter write(record);
+    Record record;
+    PackWriter write(record.bytes);
     write.bit(under != nullptr);
     if (under != nullptr) write.number(back);
-    packTokens(write, bytes, size, under);
+    record.cycles = packTokens(write, bytes, size, under, uses);
     return record;
 }
 
@@ -210,29 +260,52 @@ PackedSprite packSprite(const std::vector<std::uint8_t>& plain, int frames, bool
     const std::uint8_t form = interleaved ? SPRITE_FORM_INTERLEAVED : 0;
 
     // Each frame on its own, or over one of the frames before it that is
-    // not itself too deep, whichever is smallest.
+    // not itself too deep, whichever weighs least: its bits, and the cycles
+    // of unpacking it with every frame beneath it (a pass over a frame also
+    // finds that frame's record and keeps its own place on the stack).
     PackedSprite packed;
     packed.bytes = {plain[0], plain[1], form};
-    std::vector<int> depth(static_cast<std::size_t>(frames), 0);
+    std::vector<int> depth(static_cast<std::size_t>(frames), 0), base(static_cast<std::size_t>(frames), -1);
+    std::vector<Weight> passes(static_cast<std::size_t>(frames), 0);
+    std::vector<Record> records;
     bool fits = frameBytes > 0;
+    std::size_t total = packed.bytes.size();
     for (int f = 0; f < frames && fits; ++f) {
         const std::uint8_t* bytes = data + static_cast<std::size_t>(f) * frameBytes;
-        std::vector<std::uint8_t> best = frameRecord(bytes, frameBytes, nullptr, 0);
-        const std::size_t alone = best.size();
-        std::size_t bestWeight = alone * 100;
+        Record best = frameRecord(bytes, frameBytes, nullptr, 0);
+        Weight bestWeight = bitWeight * 8 * static_cast<Weight>(best.bytes.size()) + best.cycles;
+        passes[f] = best.cycles;
         for (int under = std::max(0, f - framesLookedBack); under < f && packing == Packing::smallest; ++under) {
             if (depth[under] >= deepestOver) continue;
-            std::vector<std::uint8_t> over =
-                frameRecord(bytes, frameBytes, data + static_cast<std::size_t>(under) * frameBytes, f - under);
-            std::size_t weight = over.size() * 100 + static_cast<std::size_t>(depth[under]) * deeperPassPercent * alone;
-            if (over.size() * 100 < alone * (100 - savingPercent) && weight < bestWeight) {
+            Record over = frameRecord(bytes, frameBytes, data + static_cast<std::size_t>(under) * frameBytes, f - under);
+            Weight spent = over.cycles + passes[under] + cycles(40 + 12 * under);
+            Weight weight = bitWeight * 8 * static_cast<Weight>(over.bytes.size()) + spent;
+            if (weight < bestWeight) {
                 best = std::move(over);
                 bestWeight = weight;
+                passes[f] = spent;
                 depth[f] = depth[under] + 1;
+                base[f] = under;
             }
         }
-        appendRecord(packed, best.data(), best.size());
-        fits = best.size() < 0x8000 && packed.bytes.size() < plain.size();
+        total += best.bytes.size() + (best.bytes.size() >= 0x80 ? 2 : 1);
+        fits = best.bytes.size() < 0x8000 && total < plain.size();
+        records.push_back(std::move(best));
+    }
+    // A frame that others are unpacked over is unpacked for each of them
+    // too: its tokens are weighed again with its cycles counted that often.
+    std::vector<Weight> uses(static_cast<std::size_t>(frames), 1);
+    for (int f = 0; f < frames; ++f)
+        for (int b = base[f]; b >= 0; b = base[b]) ++uses[b];
+    for (int f = 0; f < frames && fits; ++f) {
+        if (uses[f] == 1) continue;
+        const std::uint8_t* under = base[f] >= 0 ? data + static_cast<std::size_t>(base[f]) * frameBytes : nullptr;
+        records[f] = frameRecord(data + static_cast<std::size_t>(f) * frameBytes, frameBytes, under,
+                                 base[f] >= 0 ? f - base[f] : 0, uses[f]);
+    }
+    for (const Record& record : records) {
+        appendRecord(packed, record.bytes.data(), record.bytes.size());
+        fits = fits && record.bytes.size() < 0x8000 && packed.bytes.size() < plain.size();
     }
     packed.frames.push_back(packed.bytes.size());
     if (!fits) {

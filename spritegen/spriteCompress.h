@@ -15,9 +15,10 @@ struct PackedSprite {
     std::vector<std::size_t> frames;  // where each frame (with its length) begins in `bytes`, then the end
 };
 
-// smallest: a frame may be packed over an earlier one where that saves
-// bytes (up to three deep: as many more passes to unpack it); fast: every
-// frame on its own, unpacked in one pass.
+// smallest: a frame may be packed over an earlier one where the bytes that
+// saves are worth the cycles (up to four deep: as many more passes to unpack
+// it); fast: every frame on its own, unpacked in one pass. Both weigh each
+// choice by its bits and by the cycles the chip spends unpacking it.
 enum class Packing { smallest, fast };
 
 // Packs a plain array (width, height, then `frames` frames of page bytes;

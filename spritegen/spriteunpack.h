@@ -16,7 +16,7 @@
  * as they are copied. A number n >= 1 is coded in its bits below the
  * highest, each after a 1, and a 0 at the end. A packed frame begins with a
  * bit: 0 on its own, 1 packed over the frame a number of frames before it,
- * which is unpacked first into the same place (and so on, three deep at most
+ * which is unpacked first into the same place (and so on, four deep at most
  * as spritegen packs). A frame on its own is a run of literal bytes (their
  * count, then the bytes), then copies and literal runs; a frame over another
  * begins as after a copy. After literal bytes: 1 a copy with a new offset, 0
