@@ -331,54 +331,65 @@ static inline void spriteUnpack(const unsigned char *sprite, unsigned frame, uns
  * edges: the pixels the mask marks are cleared, then the image's lit pixels
  * set. Image and mask bytes are `step` apart (2 where they alternate); a
  * step of 0 repeats one byte (nothing lit; nothing or every row cleared).
- * `lastRows` marks the rows of the last page within the height. Made twice:
- * reading the frame from memory and, for plain arrays, from program memory. */
-#define SPRITEUNPACK_BLIT(name, read)                                                                         \
-    static inline void name(unsigned char *screen, int x, int y, unsigned char width, unsigned char height,    \
-                            const unsigned char *image, unsigned char imageStep, const unsigned char *mask,    \
-                            unsigned char maskStep)                                                            \
-    {                                                                                                          \
-        int page = y >> 3, first = x < 0 ? -x : 0, last = x + width > SPRITE_SCREEN_WIDTH ? SPRITE_SCREEN_WIDTH - x : width; \
-        unsigned char factor = (unsigned char)(1u << (y & 7)), pages = (unsigned char)((height + 7) >> 3), p;  \
-        unsigned char lastRows = (unsigned char)(0xFFu >> ((8 - (height & 7)) & 7)), c, columns;                \
-        if (last <= first) return;                                                                             \
-        columns = (unsigned char)(last - first);                                                               \
-        image += (unsigned)first * imageStep;                                                                  \
-        mask += (unsigned)first * maskStep;                                                                    \
-        for (p = 0; p < pages; ++p, ++page) {                                                                  \
-            const unsigned char *i = image, *m = mask;                                                         \
-            unsigned char *top, *bottom, rows = p + 1 == pages ? lastRows : 0xFF;                              \
-            image += (unsigned)width * imageStep;                                                              \
-            mask += (unsigned)width * maskStep;                                                                \
-            if (page < -1 || page > 7) continue;                                                               \
-            top = page >= 0 ? screen + page * SPRITE_SCREEN_WIDTH + x + first : 0;                             \
-            bottom = page < 7 ? screen + (page + 1) * SPRITE_SCREEN_WIDTH + x + first : 0;                      \
-            if (page >= 0 && page < 7 && factor != 1) {                                                        \
-                for (c = columns; c; --c, i += imageStep, m += maskStep) {                                     \
-                    unsigned set = (unsigned)(unsigned char)read(i) * factor;                                  \
-                    unsigned clear = (unsigned)(unsigned char)(read(m) & rows) * factor;                       \
-                    *top = (unsigned char)((*top & ~clear) | set);                                             \
-                    top++;                                                                                     \
-                    *bottom = (unsigned char)((*bottom & ~(clear >> 8)) | (set >> 8));                         \
-                    bottom++;                                                                                  \
-                }                                                                                              \
-            } else if (page >= 0) {                                                                            \
-                for (c = columns; c; --c, i += imageStep, m += maskStep) {                                     \
-                    unsigned char set = (unsigned char)(read(i) * factor);                                     \
-                    unsigned char clear = (unsigned char)((read(m) & rows) * factor);                          \
-                    *top = (unsigned char)((*top & ~clear) | set);                                             \
-                    top++;                                                                                     \
-                }                                                                                              \
-            } else if (factor != 1) {                                                                          \
-                for (c = columns; c; --c, i += imageStep, m += maskStep) {                                     \
-                    unsigned set = (unsigned)(unsigned char)read(i) * factor;                                  \
-                    unsigned clear = (unsigned)(unsigned char)(read(m) & rows) * factor;                       \
-                    *bottom = (unsigned char)((*bottom & ~(clear >> 8)) | (set >> 8));                         \
-                    bottom++;                                                                                  \
-                }                                                                                              \
-            }                                                                                                  \
-        }                                                                                                      \
-    }
+ * `rows` marks the rows of a frame's page within its height. Made twice:
+ * reading the frame from memory and, for plain arrays, from program memory.
+ * NAMEPage puts one page of the frame on the screen row at `at` (`where`
+ * 1), on the row below it (2) or on both (3); it is kept apart from the loop
+ * over the pages so that its few values stay in the chip's registers. */
+#define SPRITEUNPACK_BLIT(name, read)                                                                                 \
+static inline void name##Page(unsigned char *at, const unsigned char *i, unsigned char imageStep,                     \
+                              const unsigned char *m, unsigned char maskStep, unsigned char columns,                  \
+                              unsigned char factor, unsigned char rows, unsigned char where)                          \
+{                                                                                                                     \
+    if (where == 3) {                                                                                                 \
+        do {                                                                                                          \
+            unsigned set = (unsigned)(unsigned char)read(i) * factor;                                                 \
+            unsigned clear = (unsigned)(unsigned char)(read(m) & rows) * factor;                                      \
+            i += imageStep;                                                                                           \
+            m += maskStep;                                                                                            \
+            at[0] = (unsigned char)((at[0] & ~clear) | set);                                                          \
+            at[SPRITE_SCREEN_WIDTH] = (unsigned char)((at[SPRITE_SCREEN_WIDTH] & ~(clear >> 8)) | (set >> 8));        \
+            at++;                                                                                                     \
+        } while (--columns);                                                                                          \
+    } else {                                                                                                          \
+        do {                                                                                                          \
+            unsigned set = (unsigned)(unsigned char)read(i) * factor;                                                 \
+            unsigned clear = (unsigned)(unsigned char)(read(m) & rows) * factor;                                      \
+            i += imageStep;                                                                                           \
+            m += maskStep;                                                                                            \
+            if (where == 2) {                                                                                         \
+                set >>= 8;                                                                                            \
+                clear >>= 8;                                                                                          \
+            }                                                                                                         \
+            *at = (unsigned char)((*at & ~clear) | set);                                                              \
+            at++;                                                                                                     \
+        } while (--columns);                                                                                          \
+    }                                                                                                                 \
+}                                                                                                                     \
+static inline void name(unsigned char *screen, int x, int y, unsigned char width, unsigned char height,               \
+                        const unsigned char *image, unsigned char imageStep, const unsigned char *mask,               \
+                        unsigned char maskStep)                                                                       \
+{                                                                                                                     \
+    int first = x < 0 ? -x : 0, last = x + width > SPRITE_SCREEN_WIDTH ? SPRITE_SCREEN_WIDTH - x : width;             \
+    int page = y >> 3;                                                                                                \
+    unsigned char factor = (unsigned char)(1u << (y & 7)), pages = (unsigned char)((height + 7) >> 3), p;             \
+    unsigned char lastRows = (unsigned char)(0xFFu >> ((8 - (height & 7)) & 7)), columns, where;                      \
+    unsigned imageRow = (unsigned)width * imageStep, maskRow = (unsigned)width * maskStep;                            \
+    if (last <= first || y >= SPRITE_SCREEN_HEIGHT || y + height <= 0) return;                                        \
+    columns = (unsigned char)(last - first);                                                                          \
+    image += (unsigned)first * imageStep;                                                                             \
+    mask += (unsigned)first * maskStep;                                                                               \
+    screen += x + first;                                                                                              \
+    for (p = 0; p < pages; ++p, ++page, image += imageRow, mask += maskRow) {                                         \
+        where = (unsigned char)((page >= 0 && page < 8 ? 1 : 0) | (page >= -1 && page < 7 && factor != 1 ? 2 : 0));   \
+        if (where == 1 || where == 3)                                                                                 \
+            name##Page(screen + page * SPRITE_SCREEN_WIDTH, image, imageStep, mask, maskStep, columns, factor,        \
+                       p + 1 == pages ? lastRows : 0xFF, where);                                                      \
+        else if (where == 2)                                                                                          \
+            name##Page(screen + (page + 1) * SPRITE_SCREEN_WIDTH, image, imageStep, mask, maskStep, columns, factor,  \
+                       p + 1 == pages ? lastRows : 0xFF, where);                                                      \
+    }                                                                                                                 \
+}
 
 #define SPRITEUNPACK_FROM_MEMORY(p) (*(p))
 SPRITEUNPACK_BLIT(spriteBlit, SPRITEUNPACK_FROM_MEMORY)
