@@ -54,6 +54,15 @@
 #define SPRITEUNPACK_STACK(n) __builtin_alloca(n)
 #endif
 
+/* A function kept apart from its callers (not inlined into them). */
+#if defined(__GNUC__)
+#define SPRITEUNPACK_APART static __attribute__((noinline, unused))
+#elif defined(_MSC_VER)
+#define SPRITEUNPACK_APART static __declspec(noinline)
+#else
+#define SPRITEUNPACK_APART static
+#endif
+
 #define SPRITE_SCREEN_WIDTH 128
 #define SPRITE_SCREEN_HEIGHT 64
 
@@ -335,11 +344,12 @@ static inline void spriteUnpack(const unsigned char *sprite, unsigned frame, uns
  * reading the frame from memory and, for plain arrays, from program memory.
  * NAMEPage puts one page of the frame on the screen row at `at` (`where`
  * 1), on the row below it (2) or on both (3); it is kept apart from the loop
- * over the pages so that its few values stay in the chip's registers. */
+ * over the pages (not inlined) so that its few values stay in the chip's
+ * registers. */
 #define SPRITEUNPACK_BLIT(name, read)                                                                                 \
-static inline void name##Page(unsigned char *at, const unsigned char *i, unsigned char imageStep,                     \
-                              const unsigned char *m, unsigned char maskStep, unsigned char columns,                  \
-                              unsigned char factor, unsigned char rows, unsigned char where)                          \
+SPRITEUNPACK_APART void name##Page(unsigned char *at, const unsigned char *i, unsigned char imageStep,                \
+                                   const unsigned char *m, unsigned char maskStep, unsigned char columns,             \
+                                   unsigned char factor, unsigned char rows, unsigned char where)                     \
 {                                                                                                                     \
     if (where == 3) {                                                                                                 \
         do {                                                                                                          \
@@ -382,12 +392,9 @@ static inline void name(unsigned char *screen, int x, int y, unsigned char width
     screen += x + first;                                                                                              \
     for (p = 0; p < pages; ++p, ++page, image += imageRow, mask += maskRow) {                                         \
         where = (unsigned char)((page >= 0 && page < 8 ? 1 : 0) | (page >= -1 && page < 7 && factor != 1 ? 2 : 0));   \
-        if (where == 1 || where == 3)                                                                                 \
-            name##Page(screen + page * SPRITE_SCREEN_WIDTH, image, imageStep, mask, maskStep, columns, factor,        \
-                       p + 1 == pages ? lastRows : 0xFF, where);                                                      \
-        else if (where == 2)                                                                                          \
-            name##Page(screen + (page + 1) * SPRITE_SCREEN_WIDTH, image, imageStep, mask, maskStep, columns, factor,  \
-                       p + 1 == pages ? lastRows : 0xFF, where);                                                      \
+        if (where != 0)                                                                                               \
+            name##Page(screen + (where == 2 ? page + 1 : page) * SPRITE_SCREEN_WIDTH, image, imageStep, mask, maskStep,\
+                       columns, factor, p + 1 == pages ? lastRows : 0xFF, where);                                     \
     }                                                                                                                 \
 }
 
