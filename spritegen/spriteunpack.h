@@ -380,21 +380,24 @@ static inline void name(unsigned char *screen, int x, int y, unsigned char width
                         const unsigned char *image, unsigned char imageStep, const unsigned char *mask,               \
                         unsigned char maskStep)                                                                       \
 {                                                                                                                     \
-    int first = x < 0 ? -x : 0, last = x + width > SPRITE_SCREEN_WIDTH ? SPRITE_SCREEN_WIDTH - x : width;             \
-    int page = y >> 3;                                                                                                \
-    unsigned char factor = (unsigned char)(1u << (y & 7)), pages = (unsigned char)((height + 7) >> 3), p;             \
-    unsigned char lastRows = (unsigned char)(0xFFu >> ((8 - (height & 7)) & 7)), columns, where;                      \
-    unsigned imageRow = (unsigned)width * imageStep, maskRow = (unsigned)width * maskStep;                            \
-    if (last <= first || y >= SPRITE_SCREEN_HEIGHT || y + height <= 0) return;                                        \
-    columns = (unsigned char)(last - first);                                                                          \
+    unsigned char first, columns, factor, lastRows, p, where;                                                         \
+    signed char page;                                                                                                 \
+    if (x >= SPRITE_SCREEN_WIDTH || x + width <= 0 || y >= SPRITE_SCREEN_HEIGHT || y + height <= 0) return;           \
+    first = (unsigned char)(x < 0 ? -x : 0);                                                                          \
+    columns = (unsigned char)((x + width > SPRITE_SCREEN_WIDTH ? SPRITE_SCREEN_WIDTH - x : width) - first);           \
     image += (unsigned)first * imageStep;                                                                             \
     mask += (unsigned)first * maskStep;                                                                               \
     screen += x + first;                                                                                              \
-    for (p = 0; p < pages; ++p, ++page, image += imageRow, mask += maskRow) {                                         \
+    factor = (unsigned char)(1u << (y & 7));                                                                          \
+    lastRows = (unsigned char)(0xFFu >> ((8 - (height & 7)) & 7));                                                    \
+    page = (signed char)(y >> 3);                                                                                     \
+    for (p = (unsigned char)((height + 7) >> 3); p; --p, ++page) {                                                    \
         where = (unsigned char)((page >= 0 && page < 8 ? 1 : 0) | (page >= -1 && page < 7 && factor != 1 ? 2 : 0));   \
         if (where != 0)                                                                                               \
-            name##Page(screen + (where == 2 ? page + 1 : page) * SPRITE_SCREEN_WIDTH, image, imageStep, mask, maskStep,\
-                       columns, factor, p + 1 == pages ? lastRows : 0xFF, where);                                     \
+            name##Page(screen + (where == 2 ? page + 1 : page) * SPRITE_SCREEN_WIDTH, image, imageStep, mask,         \
+                       maskStep, columns, factor, p == 1 ? lastRows : 0xFF, where);                                   \
+        image += (unsigned)width * imageStep;                                                                         \
+        mask += (unsigned)width * maskStep;                                                                           \
     }                                                                                                                 \
 }
 
