@@ -53,9 +53,9 @@ int numberBits(std::size_t n)
 // number its call and return and 5 more cycles for each pair of its bits, a
 // literal byte 9, a copied byte 7. Packing weighs each way of packing a frame
 // by its bits and these cycles, a bit worth `bitWeight` of them: 75 cycles,
-// 600 a byte. A little larger may unpack much faster; on the art of games
-// (the bench) this keeps the default within a fifth of deflate's size and
-// unpacks it in about a sixth fewer cycles than packing for bits alone.
+// 600 a byte. A little larger may unpack much faster: on the art of games
+// (the bench) the default comes to 1.19 times deflate's size at 30 cycles a
+// byte, where weighing bits alone gives 1.17 times at 48.
 using Weight = std::int64_t;
 constexpr Weight bitCycles = 56;
 constexpr Weight bitWeight = 16 * 75;
