@@ -385,6 +385,7 @@ static inline void name(unsigned char *screen, int x, int y, unsigned char width
     if (x >= SPRITE_SCREEN_WIDTH || x + width <= 0 || y >= SPRITE_SCREEN_HEIGHT || y + height <= 0) return;           \
     first = (unsigned char)(x < 0 ? -x : 0);                                                                          \
     columns = (unsigned char)((x + width > SPRITE_SCREEN_WIDTH ? SPRITE_SCREEN_WIDTH - x : width) - first);           \
+    if (columns == 0) return;                                                                                         \
     image += (unsigned)first * imageStep;                                                                             \
     mask += (unsigned)first * maskStep;                                                                               \
     screen += x + first;                                                                                              \

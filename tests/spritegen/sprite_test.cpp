@@ -196,3 +196,14 @@ TEST(SpritePacking, DrawingClipsAtTheEdgesAsThePlainDrawDoes)
         }
     }
 }
+
+// A sprite no column wide draws nothing, wherever it is put.
+TEST(SpritePacking, ASpriteOfNoWidthDrawsNothing)
+{
+    const std::vector<std::uint8_t> empty = {0, 8};
+    for (int x : {-3, 0, 60, 127}) {
+        std::vector<std::uint8_t> screen(1024, 0x5A);
+        spriteDrawPlain(screen.data(), x, 13, empty.data(), nullptr, 0, 0);
+        EXPECT_EQ(screen, std::vector<std::uint8_t>(1024, 0x5A)) << "x " << x;
+    }
+}
