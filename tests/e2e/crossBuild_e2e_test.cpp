@@ -14,17 +14,6 @@ namespace {
 
 bool otherBuild() { return underRunner(); }
 
-// Runs a program with no runner: the build of this machine.
-RunResult runNative(const fs::path& program, const fs::path& workDir, const std::string& args = "")
-{
-    const char* runner = std::getenv("KIV_RUNNER");
-    std::string saved = runner ? runner : "";
-    unsetenv("KIV_RUNNER");
-    RunResult result = runProgram(program, workDir, "", args);
-    if (!saved.empty()) setenv("KIV_RUNNER", saved.c_str(), 1);
-    return result;
-}
-
 // The picture file of each title in a card's list.txt, by title.
 std::map<std::string, std::string> picturesByTitle(const fs::path& work)
 {

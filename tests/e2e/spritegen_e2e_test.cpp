@@ -94,7 +94,7 @@ std::string drawBack(const fs::path& dir, const std::vector<Made>& sprites, bool
     if (!run(std::string("c++ -std=c++17 -Wall -Wextra -Werror") + (packed ? " -DPACKED" : "") + " -o " + d + "/drawBack " + d +
              "/drawBack.cpp"))
         return "(no build)";
-    RunResult drawn = runProgram("./drawBack", dir);
+    RunResult drawn = runNative("./drawBack", dir);
     return drawn.output;
 }
 

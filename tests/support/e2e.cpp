@@ -71,9 +71,11 @@ std::string quoted(const std::string& text)
 
 }  // namespace
 
-RunResult runProgram(const fs::path& program, const fs::path& workDir, const std::string& setup, const std::string& args)
+namespace {
+
+RunResult runCommand(const fs::path& program, const fs::path& workDir, const std::string& setup, const char* runner,
+                     const std::string& args)
 {
-    const char* runner = std::getenv("KIV_RUNNER");
     std::string command = setup + "cd " + quoted(workDir.string()) + " && " + (runner ? std::string(runner) + " " : "") +
                           quoted(program.string()) + " " + args + " 2>/dev/null";
     RunResult result{"", -1};
@@ -90,6 +92,18 @@ RunResult runProgram(const fs::path& program, const fs::path& workDir, const std
             plain += result.output[i];
     result.output = plain;
     return result;
+}
+
+}  // namespace
+
+RunResult runProgram(const fs::path& program, const fs::path& workDir, const std::string& setup, const std::string& args)
+{
+    return runCommand(program, workDir, setup, std::getenv("KIV_RUNNER"), args);
+}
+
+RunResult runNative(const fs::path& program, const fs::path& workDir, const std::string& args)
+{
+    return runCommand(program, workDir, "", nullptr, args);
 }
 
 fs::path programFromEnv(const char* variable)

@@ -53,6 +53,10 @@ struct RunResult {
 RunResult runProgram(const fs::path& program, const fs::path& workDir, const std::string& setup = "",
                      const std::string& args = "");
 
+// Runs a program the suite built for this machine itself (a helper, not a
+// program under test): directly, never through KIV_RUNNER.
+RunResult runNative(const fs::path& program, const fs::path& workDir, const std::string& args = "");
+
 // The program named by KIV_HEXLIST, KIV_GLYPHGEN, KIV_PICFIT, KIV_PREVIEW,
 // KIV_FONTSTRIP or KIV_SPRITEGEN, or the one built here.
 fs::path programFromEnv(const char* variable);
