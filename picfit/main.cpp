@@ -1,7 +1,7 @@
 // picfit: makes any picture a 64 x 64 two-tone cover that hexlist takes as
 // it is: every pixel pure black or pure white, opaque, in DIR/<stem>.png.
 //
-//   picfit [-o DIR] [--fit contain|cover|stretch] [--dither crisp|light-true|floyd|atkinson|ordered|none]
+//   picfit [-o DIR] [--fit auto|contain|cover|stretch] [--dither crisp|light-true|floyd|atkinson|ordered|none]
 //          [--threshold N|auto] [--no-refine] [--invert] [--ascii] [picture options] IMAGE...
 //
 // The picture options (--crop, --rotate, --flip, --background,
@@ -49,7 +49,7 @@ constexpr unsigned pictureOptionGroups = allPictureOptions;
 std::string usageText()
 {
     static const std::string text =
-        "usage: picfit [-o DIR] [--fit contain|cover|stretch]\n"
+        "usage: picfit [-o DIR] [--fit auto|contain|cover|stretch]\n"
         "              [--dither crisp|light-true|floyd|atkinson|ordered|none]\n"
         "              [--threshold N|auto] [--no-refine] [--invert] [--ascii]\n" +
         pictureOptionsSynopsis(pictureOptionGroups, "              ") +
@@ -60,7 +60,8 @@ std::string usageText()
         "cropped, turned and mirrored, fitted, its light adjusted, then made two tones.\n"
         "  -o DIR        where the pictures go (default: the working directory)\n" +
         pictureOptionsHelp(cropOption | turnOptions, 16) +
-        "  --fit MODE    contain (default): the whole picture, centred, the rest the\n"
+        "  --fit MODE    auto (default): framed as a person frames the art games come\n"
+        "                with (below); contain: the whole picture, centred, the rest the\n"
         "                background; cover: fills the display, the middle cropped (a\n"
         "                --crop region fitted in its place: give a square one to pick\n"
         "                exactly what fills it); stretch: the whole picture to 64x64\n" +
@@ -79,6 +80,19 @@ std::string usageText()
         "  --no-refine   the method's start alone, without its search\n"
         "  --invert      swap lit and unlit (the bars of contain stay the background)\n"
         "  --ascii       also print each result as the display shows it\n"
+        "How auto frames a picture: a margin of one colour (the colour its four corners\n"
+        "share: bars, a frame, a plain ground) is cut away; a whole-factor blow-up of\n"
+        "pixel art (2x, 3x, 4x...) is taken at the art's own pixels. Art of two colours\n"
+        "that then fits 64x64 is copied pixel for pixel, centred on its ground colour,\n"
+        "the lighter colour lit. Two-tone art that does not fit, and art twice as wide\n"
+        "as high (title screens, banners) or high as wide, is shown whole or a part of\n"
+        "it larger (down to its own pixels), whichever keeps more of its strokes and\n"
+        "gaps at least a display pixel wide (a part must keep a quarter more); two-tone\n"
+        "art is shrunk by a whole factor, each pixel taking the colour that covers half\n"
+        "of it or more. Other art is fitted as contain fits it, so a picture with none\n"
+        "of these traits gets contain's cover. The region taken is printed as \"framed\n"
+        "as --crop X,Y,W,H\": that --crop (with auto) gives the same cover; a --crop\n"
+        "given wins over auto's framing.\n"
         "A picture that already is 64x64 black and white (after --crop, --rotate and --flip)\n"
         "is kept as it is, unless its light is adjusted. A --crop region outside a picture is\n"
         "refused for that picture. On Windows, IMAGE may hold the wildcards * and ?,\n"
@@ -141,11 +155,12 @@ bool parseArguments(const std::vector<std::string>& arguments, Settings& setting
             if (!option.value(value)) return bad("-o needs a folder");
             settings.folder = fs::u8path(value);
         } else if (name == "--fit") {
-            if (!option.value(value)) return bad("--fit needs contain, cover or stretch");
-            if (value == "contain") settings.cover.fit = FitMode::contain;
+            if (!option.value(value)) return bad("--fit needs auto, contain, cover or stretch");
+            if (value == "auto") settings.cover.fit = FitMode::autoFrame;
+            else if (value == "contain") settings.cover.fit = FitMode::contain;
             else if (value == "cover") settings.cover.fit = FitMode::cover;
             else if (value == "stretch") settings.cover.fit = FitMode::stretch;
-            else return bad("--fit takes contain, cover or stretch, not \"" + value + "\"");
+            else return bad("--fit takes auto, contain, cover or stretch, not \"" + value + "\"");
         } else if (name == "--dither") {
             if (!option.value(value)) return bad("--dither needs floyd, atkinson, ordered or none");
             if (!ditherFromName(value, settings.cover.dither))
@@ -244,12 +259,17 @@ bool fitOne(const std::string& image, const std::vector<std::string>& images, co
     unsigned char* rgba = decodeImage(file);
     if (rgba == nullptr) return fail(image, "broken picture data");
     DisplayPixels lit;
-    makeCover(rgba, width, height, settings.cover, lit);
+    PictureRegion framed;
+    makeCover(rgba, width, height, settings.cover, lit, &framed);
     stbi_image_free(rgba);
 
     if (!writeCover(lit, output)) return fail(image, "cannot write " + outputName);
     written[key] = image;
-    std::printf("Wrote %s from %s (%dx%d)\n", outputName.c_str(), image.c_str(), width, height);
+    std::string framing;
+    if (settings.cover.fit == FitMode::autoFrame && !settings.cover.picture.cropped())
+        framing = ", framed as --crop " + std::to_string(framed.x) + "," + std::to_string(framed.y) + "," +
+                  std::to_string(framed.width) + "," + std::to_string(framed.height);
+    std::printf("Wrote %s from %s (%dx%d)%s\n", outputName.c_str(), image.c_str(), width, height, framing.c_str());
     if (settings.ascii) std::fputs(asText(lit).c_str(), stdout);
     return true;
 }
@@ -259,6 +279,7 @@ bool fitOne(const std::string& image, const std::vector<std::string>& images, co
 int main(int argc, char** argv)
 {
     Settings settings;
+    settings.cover.fit = FitMode::autoFrame;
     int status = 0;
     if (!parseArguments(commandArguments(argc, argv), settings, status)) return status;
     std::vector<std::string> images;

@@ -85,6 +85,7 @@ void shrinkByArea(int fromW, int fromH, int toW, int toH, Row row, float* to, in
 
 FittedPicture fitPicture(const unsigned char* rgba, int w, int h, FitMode mode, std::vector<float>* coverage)
 {
+    if (mode == FitMode::autoFrame) mode = FitMode::contain;
     FittedPicture fitted;
     // The part of the source that is shown: all of it, or the middle square.
     int fromX = 0, fromY = 0, fromW = w, fromH = h;
@@ -159,3 +160,4 @@ FittedPicture fitPicture(const unsigned char* rgba, int w, int h, FitMode mode, 
     }
     return fitted;
 }
+

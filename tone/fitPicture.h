@@ -7,7 +7,9 @@
 
 constexpr int displaySide = 64;
 
-enum class FitMode { contain, cover, stretch };
+// contain, cover and stretch as fitPicture does them; autoFrame frames the
+// picture first (autoFrame.h), then fits what it framed as contain.
+enum class FitMode { contain, cover, stretch, autoFrame };
 
 // The picture as the display will show it before it is reduced to two
 // tones: linear luminances (0 to 1, row by row) on a canvas, 64 x 64 for a
@@ -32,4 +34,5 @@ void pictureAsItIs(const unsigned char* rgba, int w, int h, FittedPicture& pictu
 // Where `coverage` is given, it gets the picture's alpha (0 to 1) fitted
 // the same way onto the canvas: how much of each pixel the picture covers,
 // whose light is the picture's laid over black (as adjustLight.h takes it).
+// (autoFrame is fitted as contain.)
 FittedPicture fitPicture(const unsigned char* rgba, int w, int h, FitMode mode, std::vector<float>* coverage = nullptr);

@@ -1,5 +1,7 @@
 #include "makeCover.h"
 
+#include <algorithm>
+
 #include "adjustLight.h"
 #include "orientPicture.h"
 #include "searchRefine.h"
@@ -62,9 +64,67 @@ void reduceToTwoTones(const FittedPicture& picture, Dither dither, int threshold
     if (refine && (dither == Dither::floyd || dither == Dither::atkinson)) refineBySearch(picture, lit);
 }
 
-void makeCover(const unsigned char* rgba, int w, int h, const CoverOptions& options, DisplayPixels lit)
+namespace {
+
+// Fits the picture onto the display, adjusts its light and reduces it to
+// two tones.
+FittedPicture fitAndReduce(const unsigned char* rgba, int w, int h, FitMode fit, const CoverOptions& options,
+                           const PictureOptions& steps, DisplayPixels lit)
 {
-    const PictureOptions& steps = options.picture;
+    // How much of each pixel the picture covers matters where light is
+    // adjusted or laid on white, and only where some of it is transparent.
+    bool transparent = false;
+    for (std::size_t i = 0, count = static_cast<std::size_t>(w) * h; i < count && !transparent; ++i)
+        transparent = rgba[i * 4 + 3] != 255;
+    std::vector<float> coverage;
+    std::vector<float>* covered =
+        transparent && !(steps.lightNeutral() && steps.background == Background::black) ? &coverage : nullptr;
+    FittedPicture picture = fitPicture(rgba, w, h, fit, covered);
+    adjustLight(picture, covered, steps);
+    reduceToTwoTones(picture, options.dither, options.threshold, options.refine, lit);
+    if (steps.background == Background::white)
+        for (int i = 0; i < displaySide * displaySide; ++i)
+            if (!picture.inside(i % displaySide, i / displaySide)) lit[i] = 1;
+    return picture;
+}
+
+// A framed region as auto shows it (autoFrame.h).
+FittedPicture framedCover(const unsigned char* rgba, int w, int h, const CoverOptions& options,
+                          const PictureOptions& steps, DisplayPixels lit)
+{
+    const int k = blowUpFactor(rgba, w, h);
+    std::vector<unsigned char> art;
+    if (k > 1) {
+        art = undoBlowUp(rgba, w, h, k);
+        rgba = art.data();
+        w /= k;
+        h /= k;
+    }
+    TwoToneArt twoTone;
+    if (steps.lightNeutral() && readTwoToneArt(rgba, w, h, steps.background, twoTone)) return twoToneCover(twoTone, lit);
+    return fitAndReduce(rgba, w, h, FitMode::contain, options, steps, lit);
+}
+
+}  // namespace
+
+void makeCover(const unsigned char* rgba, int w, int h, const CoverOptions& options, DisplayPixels lit,
+               PictureRegion* framed)
+{
+    PictureOptions steps = options.picture;
+    const bool automatic = options.fit == FitMode::autoFrame;
+    if (automatic && !steps.cropped()) {
+        // A picture that already is a cover is kept whole.
+        PictureRegion region{0, 0, w, h};
+        DisplayPixels scratch;
+        if (!readTwoTone(rgba, w, h, scratch, steps.background)) region = autoRegion(rgba, w, h, steps.background);
+        if (framed != nullptr) *framed = region;
+        if (!(region == PictureRegion{0, 0, w, h})) {
+            steps.cropX = region.x;
+            steps.cropY = region.y;
+            steps.cropWidth = region.width;
+            steps.cropHeight = region.height;
+        }
+    }
     RgbaPicture oriented;
     if (steps.reshapes()) {
         orientPicture(rgba, w, h, steps, oriented);
@@ -73,24 +133,12 @@ void makeCover(const unsigned char* rgba, int w, int h, const CoverOptions& opti
         h = oriented.height;
     }
     FittedPicture picture;
-    if (steps.lightNeutral() && readTwoTone(rgba, w, h, lit, steps.background)) {
+    if (steps.lightNeutral() && readTwoTone(rgba, w, h, lit, steps.background))
         picture.light.clear();  // the whole display is the picture
-    } else {
-        // How much of each pixel the picture covers matters where light is
-        // adjusted or laid on white, and only where some of it is transparent.
-        bool transparent = false;
-        for (std::size_t i = 0, count = static_cast<std::size_t>(w) * h; i < count && !transparent; ++i)
-            transparent = rgba[i * 4 + 3] != 255;
-        std::vector<float> coverage;
-        std::vector<float>* covered =
-            transparent && !(steps.lightNeutral() && steps.background == Background::black) ? &coverage : nullptr;
-        picture = fitPicture(rgba, w, h, options.fit, covered);
-        adjustLight(picture, covered, steps);
-        reduceToTwoTones(picture, options.dither, options.threshold, options.refine, lit);
-        if (steps.background == Background::white)
-            for (int i = 0; i < displaySide * displaySide; ++i)
-                if (!picture.inside(i % displaySide, i / displaySide)) lit[i] = 1;
-    }
+    else if (automatic)
+        picture = framedCover(rgba, w, h, options, steps, lit);
+    else
+        picture = fitAndReduce(rgba, w, h, options.fit, options, steps, lit);
     if (options.invert)
         for (int y = picture.top; y < picture.top + picture.height; ++y)
             for (int x = picture.left; x < picture.left + picture.width; ++x)

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "autoFrame.h"
 #include "fitPicture.h"
 #include "pictureOptions.h"
 #include "toneMethods.h"
@@ -53,4 +54,10 @@ bool readTwoTone(const unsigned char* rgba, int w, int h, DisplayPixels lit, Bac
 // A picture that is 64 x 64 and two-tone after the first steps is taken as
 // it is when the light is not adjusted. The region of a crop must lie
 // inside the picture (cropProblem).
-void makeCover(const unsigned char* rgba, int w, int h, const CoverOptions& options, DisplayPixels lit);
+//
+// With FitMode::autoFrame and no crop, the picture is first cut to the
+// region autoRegion frames (autoFrame.h), which goes into `framed` when it
+// is given; with a crop, the crop is the region. The region is then shown as
+// autoFrame.h says.
+void makeCover(const unsigned char* rgba, int w, int h, const CoverOptions& options, DisplayPixels lit,
+               PictureRegion* framed = nullptr);

@@ -45,7 +45,7 @@ TEST_F(Picfit, CoverGoesThroughHexlistAsItIs)
     writePng(work / "art/Space Race.png", 100, 50, scene);
     RunResult run = picfit("'art/Space Race.png'");
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(run.output, "Wrote Space Race.png from art/Space Race.png (100x50)\n");
+    EXPECT_EQ(run.output, "Wrote Space Race.png from art/Space Race.png (100x50), framed as --crop 0,0,100,50\n");
 
     // 64 x 64, every pixel pure black or pure white, opaque.
     int w, h, n;
@@ -116,7 +116,7 @@ TEST_F(Picfit, RefusedInputsAreReportedAndLeftAlone)
     RunResult run = picfit("in/good.png same.png in/missing.png in/broken.png in/huge.png in/astray.jpg art/good.png");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.output,
-              "Wrote good.png from in/good.png (30x20)\n"
+              "Wrote good.png from in/good.png (30x20), framed as --crop 0,0,30,20\n"
               "ERROR: same.png: its output same.png would replace the input same.png\n"
               "ERROR: in/missing.png: cannot be read\n"
               "ERROR: in/broken.png: not a picture the decoder reads\n"
@@ -143,7 +143,7 @@ TEST_F(Picfit, CommandLine)
         {"--version", 0, "picfit "},
         {"", 2, "ERROR: no pictures to fit\nusage: picfit"},
         {"--sharpen pic.png", 2, "ERROR: unknown option --sharpen\nusage: picfit"},
-        {"--fit squash pic.png", 2, "ERROR: --fit takes contain, cover or stretch, not \"squash\"\n"},
+        {"--fit squash pic.png", 2, "ERROR: --fit takes auto, contain, cover or stretch, not \"squash\"\n"},
         {"--threshold 300 pic.png", 2, "ERROR: --threshold takes a number from 0 to 255, or auto, not \"300\"\n"},
         {"--dither floyd --threshold 99 pic.png", 2, "ERROR: --threshold goes with --dither none only\n"},
     };
@@ -233,8 +233,8 @@ TEST_F(Picfit, PictureOptionsDoWhatTheySay)
         {"wide.png --crop 32,0,64,64", "#.#."},
         {"wide.png --crop 64,0,64,64", "...."},
         {"wide.png --crop 0,0,64,32 --fit stretch --threshold 128", "####"},
-        {"clear.png --dither none", "...."},
-        {"clear.png --dither none --background white", "#?#?"},  // bars and the transparent half white
+        {"clear.png --fit contain --dither none", "...."},
+        {"clear.png --fit contain --dither none --background white", "#?#?"},  // bars and the transparent half white
         // 100, 150 / 64, 200 in stored values, made two tones at a plain
         // threshold after the adjustment.
         {"greys.png --threshold 128", ".#.#"},

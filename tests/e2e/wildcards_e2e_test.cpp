@@ -40,7 +40,7 @@ TEST_F(Wildcards, PicfitTakesTheFilesAPatternMatches)
     EXPECT_NE(fitted.output.find("ERROR: art/*.xyz: no file matches\n"), std::string::npos) << fitted.output;
     // Files only, in either case, sorted; the pattern that matched nothing
     // does not keep the others from being written.
-    EXPECT_NE(fitted.output.find("from art/Space Race.jpg (320x200)\nWrote covers\\Ёлка.png from art/Ёлка.JPG"),
+    EXPECT_NE(fitted.output.find("from art/Space Race.jpg (320x200), framed as --crop 0,0,320,200\nWrote covers\\Ёлка.png from art/Ёлка.JPG"),
               std::string::npos)
         << fitted.output;
     EXPECT_NE(fitted.output.find("from art\\sub\\Moon Lander.bmp"), std::string::npos) << fitted.output;

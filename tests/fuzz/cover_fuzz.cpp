@@ -24,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.refine = (data[2] / 12) % 2;
     options.threshold = data[3] % 2 ? -1 : data[4];
     bool twoTone = (data[3] / 2) % 2;
+    const bool automatic = (data[3] / 4) % 2;
     if (twoTone) w = h = displaySide;
     data += 5;
     size -= 5;
@@ -55,6 +56,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     DisplayPixels lit, inverted;
+    if (automatic && !steps.cropped()) {
+        // auto: the region it frames lies in the picture and, given as the
+        // crop, makes the same cover.
+        options.fit = FitMode::autoFrame;
+        PictureRegion framed;
+        makeCover(rgba.data(), w, h, options, lit, &framed);
+        if (framed.x < 0 || framed.y < 0 || framed.width < 1 || framed.height < 1 || framed.x + framed.width > w ||
+            framed.y + framed.height > h)
+            std::abort();
+        steps.cropX = framed.x;
+        steps.cropY = framed.y;
+        steps.cropWidth = framed.width;
+        steps.cropHeight = framed.height;
+        makeCover(rgba.data(), w, h, options, inverted);
+        for (int i = 0; i < displaySide * displaySide; ++i)
+            if (lit[i] != inverted[i]) std::abort();
+        return 0;
+    }
     makeCover(rgba.data(), w, h, options, lit);
     options.invert = true;
     makeCover(rgba.data(), w, h, options, inverted);

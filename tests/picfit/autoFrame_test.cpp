@@ -1,0 +1,297 @@
+// picfit's automatic framing, by equivalence: a margin added or a blow-up
+// changes no byte of the cover, two-tone art that fits comes out exact,
+// pictures without the traits auto looks for get contain's cover, and the
+// region auto prints, given as a crop, gives the same cover. On art drawn
+// here and on pictures nobody on the project drew (kobodeluxe-data).
+
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "makeCover.h"
+
+namespace {
+
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgba;
+    Picture() = default;
+    Picture(int width, int height, const std::function<std::array<unsigned char, 4>(int, int)>& pixel)
+        : w(width), h(height), rgba(static_cast<std::size_t>(width) * height * 4)
+    {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                auto p = pixel(x, y);
+                std::copy(p.begin(), p.end(), rgba.begin() + (static_cast<std::size_t>(y) * w + x) * 4);
+            }
+    }
+    std::array<unsigned char, 4> at(int x, int y) const
+    {
+        const unsigned char* p = &rgba[(static_cast<std::size_t>(y) * w + x) * 4];
+        return {p[0], p[1], p[2], p[3]};
+    }
+};
+
+using Colour = std::array<unsigned char, 4>;
+const Colour black{0, 0, 0, 255}, white{255, 255, 255, 255}, grey{128, 128, 128, 255}, clear{0, 0, 0, 0};
+const Colour navy{20, 30, 120, 255}, yellow{250, 220, 40, 255};
+
+// A title screen of the display's own: 128 x 64, two tones, a logo of thick
+// blocky letters, a line of small print one pixel thin, a sprite.
+Picture titleScreen(Colour ground, Colour ink)
+{
+    return Picture(128, 64, [=](int x, int y) {
+        bool lit = false;
+        if (y >= 8 && y < 28 && x >= 10 && x < 118) {
+            const int letter = (x - 10) % 18, row = y - 8;  // 6 letters of 14 columns, 4 apart
+            lit = letter < 14 && (letter < 4 || row < 4 || row >= 16 || (letter >= 10 && (x / 18) % 2 == 0));
+        }
+        if (y >= 44 && y < 49 && x >= 20 && x < 100) lit = ((x * 7 + y * 3) % 5 < 2) && (x % 6 != 5);  // small print
+        if (x >= 100 && x < 112 && y >= 30 && y < 40) lit = (x + y) % 3 != 0;                               // a sprite
+        return lit ? ink : ground;
+    });
+}
+
+// A banner, 448 x 128, two tones: letters of strokes 2 pixels thin, 40
+// high, and a sprite.
+Picture banner()
+{
+    return Picture(448, 128, [](int x, int y) {
+        const int letter = (x - 60) % 40, row = y - 44;
+        bool lit = x >= 60 && x < 432 && row >= 0 && row < 40 && letter < 30 &&
+                   (letter < 2 || letter >= 28 || row < 2 || row >= 38);
+        if (x >= 8 && x < 48 && y >= 30 && y < 90) lit = (x * 3 + y) % 11 < 6;
+        return lit ? white : black;
+    });
+}
+
+// Pixel art in many colours, 40 x 30.
+Picture colourArt()
+{
+    return Picture(40, 30, [](int x, int y) {
+        return Colour{static_cast<unsigned char>(x * 6), static_cast<unsigned char>(y * 8),
+                      static_cast<unsigned char>((x * y) % 200 + 40), 255};
+    });
+}
+
+// Like a photo: smooth light with grain, every pixel its own colour.
+Picture photo(int w, int h)
+{
+    return Picture(w, h, [](int x, int y) {
+        const int grain = (x * 131 + y * 71) % 13;
+        return Colour{static_cast<unsigned char>(60 + x + grain), static_cast<unsigned char>(40 + y * 2 + grain),
+                      static_cast<unsigned char>(90 + (x + y) % 50), 255};
+    });
+}
+
+Picture withMargin(const Picture& art, int left, int top, int right, int bottom, Colour colour)
+{
+    return Picture(art.w + left + right, art.h + top + bottom, [&](int x, int y) {
+        const int ax = x - left, ay = y - top;
+        return ax >= 0 && ay >= 0 && ax < art.w && ay < art.h ? art.at(ax, ay) : colour;
+    });
+}
+
+Picture blownUp(const Picture& art, int k)
+{
+    return Picture(art.w * k, art.h * k, [&](int x, int y) { return art.at(x / k, y / k); });
+}
+
+std::vector<std::uint8_t> cover(const Picture& picture, FitMode fit, PictureRegion* framed = nullptr,
+                                const PictureRegion* crop = nullptr)
+{
+    CoverOptions options;
+    options.fit = fit;
+    if (crop != nullptr) {
+        options.picture.cropX = crop->x;
+        options.picture.cropY = crop->y;
+        options.picture.cropWidth = crop->width;
+        options.picture.cropHeight = crop->height;
+    }
+    DisplayPixels lit;
+    makeCover(picture.rgba.data(), picture.w, picture.h, options, lit, framed);
+    return std::vector<std::uint8_t>(lit, lit + displaySide * displaySide);
+}
+
+// Pictures of Debian's kobodeluxe-data, where the machine has them.
+Picture realPicture(const std::string& name)
+{
+    Picture picture;
+    const std::string path = "/usr/share/kobo-deluxe/gfx/" + name;
+    int n = 0;
+    unsigned char* pixels = stbi_load(path.c_str(), &picture.w, &picture.h, &n, 4);
+    if (pixels == nullptr) return picture;
+    picture.rgba.assign(pixels, pixels + static_cast<std::size_t>(picture.w) * picture.h * 4);
+    stbi_image_free(pixels);
+    return picture;
+}
+
+struct Named {
+    std::string name;
+    Picture picture;
+};
+
+// The art every equivalence is tried on: ours, and the real pictures found.
+std::vector<Named> artToTry()
+{
+    std::vector<Named> art = {
+        {"title screen, white on black", titleScreen(black, white)},
+        {"title screen, navy and yellow", titleScreen(yellow, navy)},
+        {"two-tone banner", banner()},
+        {"colour pixel art", colourArt()},
+        {"photo", photo(90, 70)},
+    };
+    // A banner of a game (500x189), a logo of few colours (830x244), a
+    // lettering strip (278x14) and a screen of many colours (640x480).
+    for (const char* name : {"loading3.png", "logomask3.png", "deluxe.png", "screen2.png"}) {
+        Picture real = realPicture(name);
+        if (!real.rgba.empty()) art.push_back({name, real});
+    }
+    return art;
+}
+
+}  // namespace
+
+TEST(AutoFrame, AMarginAddedChangesNoByte)
+{
+    for (const Named& art : artToTry()) {
+        const std::vector<std::uint8_t> bare = cover(art.picture, FitMode::autoFrame);
+        struct Margin {
+            const char* what;
+            int left, top, right, bottom;
+            Colour colour;
+        } margins[] = {
+            {"letterbox bars", 0, 16, 0, 16, black},
+            {"a grey frame", 5, 5, 5, 5, grey},
+            {"a wide grey ground, uneven", 30, 12, 7, 21, grey},
+            {"transparent all round", 9, 4, 9, 4, clear},
+        };
+        for (const Margin& m : margins) {
+            SCOPED_TRACE(art.name + ", " + m.what);
+            EXPECT_EQ(cover(withMargin(art.picture, m.left, m.top, m.right, m.bottom, m.colour), FitMode::autoFrame), bare);
+        }
+        // A frame around a ground around the art: both cut away.
+        SCOPED_TRACE(art.name + ", a frame around a ground");
+        EXPECT_EQ(cover(withMargin(withMargin(art.picture, 6, 6, 6, 6, Colour{1, 2, 3, 255}), 3, 3, 3, 3, grey),
+                        FitMode::autoFrame),
+                  bare);
+    }
+}
+
+TEST(AutoFrame, ABlowUpGivesTheCoverOfTheArtItself)
+{
+    for (const Named& art : artToTry()) {
+        if (art.picture.w * art.picture.h > 200000) continue;  // keeps the blow-ups small
+        const std::vector<std::uint8_t> itself = cover(art.picture, FitMode::autoFrame);
+        for (int k : {2, 3, 4}) {
+            SCOPED_TRACE(art.name + ", " + std::to_string(k) + "x");
+            EXPECT_EQ(cover(blownUp(art.picture, k), FitMode::autoFrame), itself);
+        }
+        SCOPED_TRACE(art.name + ", 2x in a frame");
+        EXPECT_EQ(cover(withMargin(blownUp(art.picture, 2), 7, 5, 7, 5, grey), FitMode::autoFrame), itself);
+    }
+}
+
+TEST(AutoFrame, TwoToneArtThatFitsIsCopiedPixelForPixel)
+{
+    // 50 x 30 of navy ground and yellow ink (the lighter, so lit), and the
+    // same on a yellow ground (then the ground is lit), each also 3x blown
+    // up in a grey frame.
+    const Picture onNavy(50, 30, [](int x, int y) { return (x * x + y * 3) % 7 < 3 ? yellow : navy; });
+    const Picture onYellow(50, 30, [](int x, int y) { return y % 4 == 1 || x == 0 ? navy : yellow; });
+    for (const Picture* art : {&onNavy, &onYellow}) {
+        const bool groundLit = art == &onYellow;
+        for (const Picture& picture : {*art, withMargin(blownUp(*art, 3), 4, 4, 4, 4, grey)}) {
+            SCOPED_TRACE(std::string(groundLit ? "on yellow " : "on navy ") + std::to_string(picture.w));
+            const std::vector<std::uint8_t> lit = cover(picture, FitMode::autoFrame);
+            for (int y = 0; y < displaySide; ++y)
+                for (int x = 0; x < displaySide; ++x) {
+                    const int ax = x - 7, ay = y - 17;  // centred: (64 - 50) / 2, (64 - 30) / 2
+                    const bool inside = ax >= 0 && ay >= 0 && ax < 50 && ay < 30;
+                    const bool expected = inside ? art->at(ax, ay) == yellow : groundLit;
+                    ASSERT_EQ(lit[y * displaySide + x] != 0, expected) << x << "," << y;
+                }
+        }
+    }
+}
+
+TEST(AutoFrame, PicturesWithoutTheTraitsGetContainsCover)
+{
+    std::vector<Named> pictures = {
+        {"photo", photo(90, 70)},
+        {"small photo", photo(40, 30)},
+        // An icon on transparency that reaches every edge: no margin.
+        {"icon on transparency", Picture(48, 48,
+                                         [](int x, int y) {
+                                             const int dx = x - 24, dy = y - 24;
+                                             const int d = dx * dx + dy * dy;
+                                             return d < 580 ? Colour{static_cast<unsigned char>(200 - d / 4), 90,
+                                                                     static_cast<unsigned char>(x * 5), 255}
+                                                            : clear;
+                                         })},
+        {"colour pixel art", colourArt()},
+    };
+    for (const char* name : {"screen2.png", "bolt.png", "focusfx.png"}) {
+        Picture real = realPicture(name);
+        if (!real.rgba.empty()) pictures.push_back({name, real});
+    }
+    for (const Named& p : pictures) {
+        SCOPED_TRACE(p.name);
+        PictureRegion framed;
+        EXPECT_EQ(cover(p.picture, FitMode::autoFrame, &framed), cover(p.picture, FitMode::contain));
+    }
+    // A cover already: kept as it is.
+    const Picture made(64, 64, [](int x, int y) { return (x / 8 + y / 4) % 3 == 0 ? white : black; });
+    const std::vector<std::uint8_t> lit = cover(made, FitMode::autoFrame);
+    for (int i = 0; i < displaySide * displaySide; ++i)
+        ASSERT_EQ(lit[i] != 0, made.at(i % displaySide, i / displaySide) == white) << i;
+}
+
+TEST(AutoFrame, TheRegionPrintedGivesTheSameCoverAsACrop)
+{
+    for (const Named& art : artToTry()) {
+        for (const Picture& picture : {art.picture, withMargin(blownUp(art.picture, 2), 9, 3, 1, 6, grey)}) {
+            if (picture.w * picture.h > 800000) continue;
+            SCOPED_TRACE(art.name + " " + std::to_string(picture.w) + "x" + std::to_string(picture.h));
+            PictureRegion framed;
+            const std::vector<std::uint8_t> automatic = cover(picture, FitMode::autoFrame, &framed);
+            ASSERT_GT(framed.width, 0);
+            EXPECT_LE(framed.x + framed.width, picture.w);
+            EXPECT_LE(framed.y + framed.height, picture.h);
+            EXPECT_EQ(cover(picture, FitMode::autoFrame, nullptr, &framed), automatic);
+        }
+    }
+}
+
+TEST(AutoFrame, TitleScreensAreShownWholeAndStrokesStayStrokes)
+{
+    // Halved, the logo's strokes (4 wide, 4 apart) are 2 wide and 2 apart:
+    // the whole is taken, every stroke a solid run, no dither.
+    PictureRegion framed;
+    const std::vector<std::uint8_t> lit = cover(titleScreen(black, white), FitMode::autoFrame, &framed);
+    EXPECT_GE(framed.width, 100);  // the whole, less the margin
+    // The logo's first letter: its left bar, 4 art pixels, is 2 display
+    // pixels, lit over all of its 10 display rows.
+    const int left = (displaySide - (framed.width + 1) / 2) / 2 + (10 - framed.x) / 2;
+    const int top = (displaySide - (framed.height + 1) / 2) / 2 + (8 - framed.y) / 2;
+    for (int y = top; y < top + 10; ++y) {
+        EXPECT_TRUE(lit[y * displaySide + left] && lit[y * displaySide + left + 1]) << y;
+        EXPECT_FALSE(lit[y * displaySide + left - 1]) << y;
+    }
+}
+
+TEST(AutoFrame, ABannerWhoseLetteringVanishesWholeIsShownInPartLarger)
+{
+    // At a seventh (448 / 64) the letters' 2-pixel strokes vanish; a part at
+    // half or a third of its size keeps them.
+    PictureRegion framed;
+    cover(banner(), FitMode::autoFrame, &framed);
+    EXPECT_LT(framed.width, 400);
+    EXPECT_LE(framed.width, 64 * 3);
+}
