@@ -8,17 +8,16 @@
 //   3. art of two colours that fits the display is copied pixel for pixel,
 //      centred on its own ground colour, the lighter colour lit (and art of
 //      more colours is fitted as contain fits it);
-//   4. two-tone art, and art twice as wide as high or high as wide (title
-//      screens, banners), that does not fit is shown whole, or a part of it
-//      larger (down to the art's own pixels), whichever keeps more of its
-//      strokes and gaps at least a display pixel wide: each run of one tone
-//      along a row or a column counts by how wide it comes out, and a part
-//      must count a quarter more than the whole to be taken.
-// A picture with none of these traits (no margin, no blow-up, many colours,
-// not twice as wide as high or high as wide) is fitted whole as contain
-// fits it; so is any other art once its margin and blow-up are undone. The
-// region framed is a region of the picture, as --crop takes it: the same
-// region given by hand gives the same cover.
+//   4. two-tone art that does not fit is shrunk by a whole factor; where
+//      that is 3 or more (a banner), a part of it may be shown larger
+//      instead (down to the art's own pixels): whichever keeps more of its
+//      shapes (pieces of ink) whole and readable, their strokes and the gaps
+//      beside them a display pixel wide or more, each shape counted by its
+//      height; a part must keep a quarter more than the whole.
+// A picture with none of these traits (no margin, no blow-up, many colours)
+// is fitted whole as contain fits it; so is any other art once its margin
+// and blow-up are undone. The region framed is a region of the picture, as
+// --crop takes it: the same region given by hand gives the same cover.
 #pragma once
 
 #include <cstdint>
