@@ -6,8 +6,9 @@
 //   2. a whole-factor nearest-neighbour blow-up (2x, 3x, 4x...) is taken as
 //      the art it blows up;
 //   3. art of two colours that fits the display is copied pixel for pixel,
-//      centred on its own ground colour, the lighter colour lit (and art of
-//      more colours is fitted as contain fits it);
+//      centred on its own ground colour, the lighter colour lit (art of more
+//      colours is fitted as contain fits it, blow-up and all, which keeps
+//      its pixels sharp where it shrinks by whole factors);
 //   4. two-tone art that does not fit is shrunk by a whole factor; where
 //      that is 3 or more (a banner), a part of it may be shown larger
 //      instead (down to the art's own pixels): whichever keeps more of its
@@ -16,7 +17,7 @@
 //      height; a part must keep a quarter more than the whole.
 // A picture with none of these traits (no margin, no blow-up, many colours)
 // is fitted whole as contain fits it; so is any other art once its margin
-// and blow-up are undone. The region framed is a region of the picture, as
+// is cut away. The region framed is a region of the picture, as
 // --crop takes it: the same region given by hand gives the same cover.
 #pragma once
 

@@ -92,16 +92,16 @@ FittedPicture fitAndReduce(const unsigned char* rgba, int w, int h, FitMode fit,
 FittedPicture framedCover(const unsigned char* rgba, int w, int h, const CoverOptions& options,
                           const PictureOptions& steps, DisplayPixels lit)
 {
-    const int k = blowUpFactor(rgba, w, h);
-    std::vector<unsigned char> art;
-    if (k > 1) {
-        art = undoBlowUp(rgba, w, h, k);
-        rgba = art.data();
-        w /= k;
-        h /= k;
+    if (steps.lightNeutral()) {
+        const int k = blowUpFactor(rgba, w, h);
+        std::vector<unsigned char> art;
+        if (k > 1) art = undoBlowUp(rgba, w, h, k);
+        TwoToneArt twoTone;
+        if (readTwoToneArt(k > 1 ? art.data() : rgba, w / k, h / k, steps.background, twoTone))
+            return twoToneCover(twoTone, lit);
     }
-    TwoToneArt twoTone;
-    if (steps.lightNeutral() && readTwoToneArt(rgba, w, h, steps.background, twoTone)) return twoToneCover(twoTone, lit);
+    // Art of more colours is fitted as it is: a blow-up that shrinks to the
+    // display by whole factors keeps its pixels sharp.
     return fitAndReduce(rgba, w, h, FitMode::contain, options, steps, lit);
 }
 
