@@ -223,6 +223,10 @@ var KivEngine = (function () {
             const next = waiting.shift();
             running.set(next.id, next.resolve);
             worker.postMessage({type: 'run', id: next.id, job: next.job});
+            // Each run made, in the page's performance timeline: the tests
+            // count them (one change of a control, one run of each result).
+            if (typeof performance === 'object' && performance.mark)
+                performance.mark('kiv-run', {detail: {program: next.job.program, key: next.job.key}});
         }
 
         // Queues a run. A job still waiting with the same key is dropped:

@@ -90,6 +90,33 @@ function debounce(action, wait) {
     };
 }
 
+// Calls `action(control)` once for each change a person makes to the controls
+// in `container`. A list or a box acts at once, on its change event (the input
+// event a browser sends with it is left alone, or every change would act
+// twice); a field typed in acts once the typing has paused for `wait`
+// milliseconds, or at once when it is left. `action` runs nothing when the
+// command line it would run is the one it ran last, so a field left after its
+// pause costs nothing.
+function onSettingsChange(container, action, wait) {
+    let timer = 0;
+    const now = control => {
+        clearTimeout(timer);
+        action(control);
+    };
+    container.addEventListener('input', event => {
+        if (!isTyped(event.target)) return;
+        clearTimeout(timer);
+        timer = setTimeout(() => now(event.target), wait);
+    });
+    container.addEventListener('change', event => now(event.target));
+}
+
+// Whether a control is typed in (a text or number field) rather than chosen.
+function isTyped(control) {
+    return control.tagName === 'TEXTAREA' ||
+        (control.tagName === 'INPUT' && !['checkbox', 'radio', 'file'].includes(control.type));
+}
+
 // ---------------------------------------------------------------------------
 // Options: controls -> command line
 
@@ -326,6 +353,41 @@ function setUpTabs() {
 // Covers (picfit)
 
 const COVER_ZOOM = 4;
+const THUMBNAIL_SIDE = 257;   // the box a picture is shown in to be framed, in CSS pixels
+
+// The region picfit's auto fit chose, from the line it prints for a cover it
+// framed itself: "Wrote OUT from IN (WxH), framed as --crop X,Y,W,H".
+function autoFraming(stdout) {
+    const found = /framed as --crop (\d+),(\d+),(\d+),(\d+)\s*$/m.exec(stdout || '');
+    if (!found) return null;
+    const [x, y, w, h] = found.slice(1).map(Number);
+    return {x, y, w, h};
+}
+
+// A crop as --crop takes it ("X,Y,W,H"), or null for none.
+function parseCrop(text) {
+    const found = /^\s*(\d+),(\d+),(\d+),(\d+)\s*$/.exec(text || '');
+    if (!found) return null;
+    const [x, y, w, h] = found.slice(1).map(Number);
+    return {x, y, w, h};
+}
+
+function cropWords(region) {
+    return '--crop ' + [region.x, region.y, region.w, region.h].join(',');
+}
+
+// Shows a picture as large as its box takes it, so that a frame on it can
+// be placed to the pixel: a small one blown up (a whole number of times
+// when it can be) with its pixels kept sharp, a large one shrunk.
+function sizeThumbnail(source) {
+    const width = source.naturalWidth, height = source.naturalHeight;
+    if (!width || !height) return;
+    const fit = Math.min(THUMBNAIL_SIDE / width, THUMBNAIL_SIDE / height);
+    const zoom = fit >= 2 ? Math.floor(fit) : fit;
+    source.style.width = width * zoom + 'px';
+    source.style.height = height * zoom + 'px';
+    source.classList.toggle('blown-up', zoom > 1);
+}
 
 function setUpCovers() {
     const form = document.forms.picfit;
@@ -333,8 +395,17 @@ function setUpCovers() {
     const list = form.querySelector('.pictures');
     const zipLink = form.querySelector('.zip');
     const progress = form.querySelector('.progress');
-    const pictures = [];          // {id, file, name, thumbnail, row, own, cover, busy}
+    const pictures = [];          // {id, file, name, thumbnail, row, own, cover, framed, busy}
     let nextId = 1;
+    // A picture's frames follow it as it is shown: once it has loaded, and
+    // when its tab is shown again (a hidden picture has no size to draw on).
+    const shownPictures = new WeakMap();  // its img -> the picture
+    const sizes = typeof ResizeObserver === 'function' ? new ResizeObserver(entries => {
+        for (const entry of entries) {
+            const picture = shownPictures.get(entry.target);
+            if (picture && !picture.removed) showFrames(picture);
+        }
+    }) : null;
 
     // picfit writes <stem>.png beside the working folder; a PNG input of the
     // same name would be replaced, so its cover goes into a folder instead.
@@ -364,6 +435,7 @@ function setUpCovers() {
         pictures.splice(pictures.indexOf(picture), 1);
         URL.revokeObjectURL(picture.thumbnail);
         revokeUrlsIn(picture.row);
+        if (sizes) sizes.unobserve(picture.row.querySelector('.source'));
         picture.row.remove();
         picture.removed = true;
         updateZip();
@@ -376,7 +448,9 @@ function setUpCovers() {
         const ownBox = el('div', {class: 'own'});
         const source = el('img', {class: 'source', src: picture.thumbnail, alt: picture.name, draggable: 'false',
                                    loading: 'lazy', decoding: 'async'});
+        // The region a person chose (solid) and the one auto chose (dashed).
         const frame = el('div', {class: 'crop-frame', hidden: true});
+        const autoFrame = el('div', {class: 'crop-frame auto', hidden: true, title: 'the region auto chose'});
         const row = el('li', {class: 'picture', 'data-name': picture.name},
             el('div', {class: 'picture-head'},
                 el('span', {class: 'name', text: picture.name}),
@@ -384,13 +458,21 @@ function setUpCovers() {
                 el('label', {class: 'check'}, ownToggle, ' Own settings'),
                 el('button', {type: 'button', class: 'remove', text: 'Remove', onclick: () => remove(picture)})),
             el('div', {class: 'picture-body'},
-                el('div', {class: 'source-box', title: 'Drag to choose the square that fills the cover'}, source, frame),
+                el('div', {class: 'source-box', title: 'Drag to choose the square that fills the cover'},
+                   source, autoFrame, frame),
                 el('canvas', {class: 'cover display', width: 64 * COVER_ZOOM + 1, height: 64 * COVER_ZOOM + 1}),
                 el('div', {class: 'picture-info'},
                     el('p', {class: 'command'}, el('code')),
+                    el('p', {class: 'framing', hidden: true}, 'auto framed ', el('code')),
                     el('p', {class: 'downloads'}))),
             ownBox);
         ownToggle.addEventListener('change', () => setOwn(picture, ownToggle.checked));
+        source.addEventListener('load', () => {
+            sizeThumbnail(source);
+            showFrames(picture);
+        });
+        shownPictures.set(source, picture);
+        if (sizes) sizes.observe(source);
         enableCropDrag(picture, source, frame);
         return row;
     }
@@ -408,16 +490,22 @@ function setUpCovers() {
             linkThresholdToDither(copy);
             box.append(copy);
             picture.own = copy;
-            copy.addEventListener('input', debounce(() => { linkThresholdToDither(copy); convert(picture); }, 200));
-            copy.addEventListener('change', () => { linkThresholdToDither(copy); convert(picture); });
+            onSettingsChange(copy, () => {
+                linkThresholdToDither(copy);
+                showFrames(picture);
+                convert(picture);
+            }, 200);
         }
         picture.row.querySelector('.own-toggle').checked = own;
-        showCropFrame(picture);
+        showFrames(picture);
         convert(picture);
     }
 
     // Dragging on the picture places a square crop (in the picture's pixels):
-    // the picture gets its own settings, with that crop and --fit cover.
+    // the picture gets its own settings, with that crop. auto takes a crop
+    // given as the framing, as it is; contain and stretch would show the
+    // region with bars or squeezed, so they give way to --fit cover, which
+    // fills the display with it.
     function enableCropDrag(picture, source, frame) {
         let start = null;
         source.addEventListener('pointerdown', event => {
@@ -427,7 +515,10 @@ function setUpCovers() {
             start = pointInPicture(source, event);
         });
         source.addEventListener('pointermove', event => {
-            if (start) showRegion(picture, squareRegion(source, start, pointInPicture(source, event)));
+            if (!start) return;
+            showRegion(picture.row.querySelector('.crop-frame:not(.auto)'),
+                       squareRegion(source, start, pointInPicture(source, event)));
+            picture.row.querySelector('.crop-frame.auto').hidden = true;
         });
         source.addEventListener('pointerup', event => {
             if (!start) return;
@@ -436,8 +527,9 @@ function setUpCovers() {
             if (region.w < 2) return;
             if (!picture.own) setOwn(picture, true);
             picture.own.querySelector('[name=crop]').value = [region.x, region.y, region.w, region.h].join(',');
-            picture.own.querySelector('[name=fit]').value = 'cover';
-            showCropFrame(picture);
+            const fit = picture.own.querySelector('[name=fit]');
+            if (fit.value !== 'auto') fit.value = 'cover';
+            showFrames(picture);
             convert(picture);
         });
     }
@@ -460,22 +552,37 @@ function setUpCovers() {
         return {x, y, w: side, h: side};
     }
 
-    function showRegion(picture, region) {
-        const source = picture.row.querySelector('.source');
-        const frame = picture.row.querySelector('.crop-frame');
-        if (!region || !source.naturalWidth) { frame.hidden = true; return; }
-        const scale = source.clientWidth / source.naturalWidth;
-        Object.assign(frame.style, {left: region.x * scale + 'px', top: region.y * scale + 'px',
+    // Places a frame over the region (in the picture's pixels) of the picture
+    // as it is shown, or hides it for no region.
+    function showRegion(frame, region) {
+        const source = frame.parentNode.querySelector('.source');
+        if (!region || !source.naturalWidth || !source.clientWidth) { frame.hidden = true; return; }
+        // Where the picture sits in its box, to the fraction of a pixel
+        // (offsetLeft and offsetTop are rounded).
+        const shown = source.getBoundingClientRect(), box = frame.parentNode.getBoundingClientRect();
+        const scale = shown.width / source.naturalWidth;
+        const top = shown.top - box.top + region.y * scale;
+        Object.assign(frame.style, {left: shown.left - box.left + region.x * scale + 'px', top: top + 'px',
                                     width: region.w * scale + 'px', height: region.h * scale + 'px'});
+        // Its label goes above it, or inside when the box's edge is too near.
+        frame.classList.toggle('label-inside', top < 16);
         frame.hidden = false;
     }
 
-    // Shows the crop the picture is made with, if it has one.
-    function showCropFrame(picture) {
-        const crop = (picture.own || shared).querySelector('[name=crop]').value.trim();
-        const numbers = crop.split(',').map(Number);
-        showRegion(picture, numbers.length === 4 && numbers.every(Number.isFinite)
-            ? {x: numbers[0], y: numbers[1], w: numbers[2], h: numbers[3]} : null);
+    // Draws the region the picture's cover is made from: the crop in its
+    // settings when it has one, else the region auto framed in its latest
+    // cover, with that framing as words to copy beside the command line.
+    // auto frames only without a crop, so a crop or another fit chosen hides
+    // its framing at once, before the new cover comes.
+    function showFrames(picture) {
+        const row = picture.row, settings = picture.own || shared;
+        const crop = parseCrop(settings.querySelector('[name=crop]').value);
+        const framed = crop || settings.querySelector('[name=fit]').value !== 'auto' ? null : picture.framed;
+        showRegion(row.querySelector('.crop-frame:not(.auto)'), crop);
+        showRegion(row.querySelector('.crop-frame.auto'), framed);
+        const framing = row.querySelector('.framing');
+        framing.hidden = !framed;
+        framing.querySelector('code').textContent = framed ? cropWords(framed) : '';
     }
 
     // Runs picfit on one picture and shows its cover or its error. Only the
@@ -503,6 +610,8 @@ function setUpCovers() {
         const downloads = row.querySelector('.downloads');
         revokeUrlsIn(downloads);
         downloads.textContent = '';
+        picture.framed = result.code === 0 && written ? autoFraming(result.stdout) : null;
+        showFrames(picture);
         if (result.code === 0 && written) {
             picture.cover = written.data;
             row.querySelector('.error').textContent = '';
@@ -551,12 +660,11 @@ function setUpCovers() {
         linkThresholdToDither(shared);
         for (const picture of pictures) {
             if (picture.own) continue;
-            showCropFrame(picture);
+            showFrames(picture);
             convert(picture);
         }
     }
-    shared.addEventListener('input', debounce(sharedChanged, 200));
-    shared.addEventListener('change', sharedChanged);
+    onSettingsChange(shared, sharedChanged, 200);
     linkThresholdToDither(shared);
 
     acceptInput(form.querySelector('input[type=file]'), add);
@@ -709,10 +817,8 @@ function setUpSprites() {
         player.show(parseSpriteHeader(plain));
     }
 
-    const makeSoon = debounce(make, 250);
-    shared.addEventListener('input', makeSoon);
-    shared.addEventListener('change', makeSoon);
-    list.addEventListener('input', makeSoon);
+    onSettingsChange(shared, make, 250);
+    onSettingsChange(list, make, 250);
     linkThresholdToDither(shared);
     acceptInput(form.querySelector('input[type=file]'), add);
     acceptDrops(form, add);
@@ -850,9 +956,7 @@ function setUpFonts() {
         if (text) box.textContent += (box.textContent ? '\n' : '') + text;
     }
 
-    const makeSoon = debounce(make, 250);
-    shared.addEventListener('input', makeSoon);
-    shared.addEventListener('change', makeSoon);
+    onSettingsChange(shared, make, 250);
     acceptInput(form.querySelector('input[type=file]'), setFont);
     acceptDrops(form, setFont);
 }

@@ -41,6 +41,7 @@ from selenium.common.exceptions import StaleElementReferenceException, TimeoutEx
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import Select, WebDriverWait
 
 
@@ -100,11 +101,66 @@ def shown_args(command, program):
     return words[1:]
 
 
+def help_text(program):
+    return subprocess.run([os.path.join(BUILD, program, program), '--help'], capture_output=True, text=True).stdout
+
+
 def help_options(program):
     """The long options a program's --help lists."""
-    text = subprocess.run([os.path.join(BUILD, program, program), '--help'],
-                          capture_output=True, text=True).stdout
-    return set(re.findall(r'--([a-z][a-z-]*)', text))
+    return set(re.findall(r'--([a-z][a-z-]*)', help_text(program)))
+
+
+def help_choices(program):
+    """{option: (its values, its default or None)} of the options whose values the
+    synopsis of --help lists ([--fit auto|contain|cover|stretch], [--compress[=smallest|fast]]);
+    the default is the value its help marks "VALUE (default"."""
+    text = help_text(program)
+    synopsis = text.split('\n  -', 1)[0]
+    choices = {}
+    for name, values in re.findall(r'\[--([a-z-]+)(?:\[=| )([a-z0-9-]+(?:\|[a-z0-9-]+)+)\]?\]', synopsis):
+        values = values.split('|')
+        paragraph = re.search(r'\n  --' + re.escape(name) + r'\b(.*?)(?=\n  -|\n[A-Z]|$)', text, re.S)
+        marked = re.findall(r'([a-z0-9-]+) \(default', paragraph.group(1)) if paragraph else []
+        choices[name] = (set(values), next((value for value in marked if value in values), None))
+    return choices
+
+
+def write_png(path, width, height, colour):
+    """An 8-bit RGB PNG whose pixel (x, y) is colour(x, y), an (r, g, b)."""
+    rows = b''.join(b'\0' + b''.join(bytes(colour(x, y)) for x in range(width)) for y in range(height))
+
+    def chunk(kind, data):
+        return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
+    with open(path, 'wb') as out:
+        out.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, 2, 0, 0, 0)) +
+                  chunk(b'IDAT', zlib.compress(rows)) + chunk(b'IEND', b''))
+
+
+def title_screen(path):
+    """A 128x64 two-tone title screen (a name in big block letters, a line of
+    small ones under it) as a capture gives one: in a grey border 8 pixels wide."""
+    big = ['#...#.#####.#....#.....###.', '#...#.#.....#....#....#...#', '#####.####..#....#....#...#',
+           '#...#.#.....#....#....#...#', '#...#.#####.#####.####..###.']
+    small = '## # ### ## # ## ### # ## ##'
+
+    def lit(x, y):
+        if 10 <= y < 40 and 20 <= x < 20 + 27 * 3:
+            return big[(y - 10) // 6][(x - 20) // 3] == '#'
+        if 48 <= y < 54 and 16 <= x < 16 + len(small) * 3 and (x - 16) % 3 < 2:
+            return small[(x - 16) // 3] == '#'
+        return y in (2, 61) and 4 <= x < 124
+    write_png(path, 144, 80, lambda x, y: (128, 128, 128) if not (8 <= x < 136 and 8 <= y < 72)
+              else (240, 240, 240) if lit(x - 8, y - 8) else (0, 0, 0))
+
+
+# The frames drawn over a picture: the region a person chose, and the one auto chose.
+HAND_FRAME, AUTO_FRAME = '.crop-frame:not(.auto)', '.crop-frame.auto'
+
+
+def auto_framing(console):
+    """The region picfit printed it framed a cover with, as (X, Y, W, H), or None."""
+    found = re.search(r'framed as --crop (\d+),(\d+),(\d+),(\d+)', console)
+    return tuple(map(int, found.groups())) if found else None
 
 
 class Page:
@@ -167,6 +223,15 @@ class Page:
 
     def select(self, container, name, value):
         Select(container.find_element(By.NAME, name)).select_by_value(value)
+
+    def pick(self, select, value):
+        """Picks a value of a list as a person's pick arrives: an input event, then a
+        change event (chromedriver's Select sends the change alone)."""
+        self.driver.execute_script('''
+            const [select, value] = arguments;
+            select.value = value;
+            for (const type of ['input', 'change']) select.dispatchEvent(new Event(type, {bubbles: true}));''',
+            select, value)
 
     def type(self, container, name, value):
         field = container.find_element(By.NAME, name)
@@ -249,6 +314,32 @@ class StudioTest(unittest.TestCase):
                                                     links[0] if links else None)
         return found
 
+    def drag(self, element, start, *moves):
+        """Drags with the mouse from `start` (from the element's middle) by each of `moves`."""
+        actions = ActionChains(self.page.driver).move_to_element_with_offset(element, *start).click_and_hold()
+        for move in moves:
+            actions = actions.move_by_offset(*move)
+        actions.release().perform()
+
+    def drawn_region(self, row, selector):
+        """The region of its picture a row's frame is drawn over, in the picture's
+        pixels, as [X, Y, W, H], and the frame's border style; None when not shown."""
+        return self.page.driver.execute_script('''
+            const [row, selector] = arguments;
+            const frame = row.querySelector(selector), source = row.querySelector('img.source');
+            if (frame.hidden || !frame.offsetWidth) return null;
+            const f = frame.getBoundingClientRect(), s = source.getBoundingClientRect();
+            const scale = s.width / source.naturalWidth;
+            return [[(f.left - s.left) / scale, (f.top - s.top) / scale, f.width / scale, f.height / scale],
+                    getComputedStyle(frame).borderTopStyle];''', row, selector)
+
+    def assert_drawn_at(self, row, selector, region, style):
+        drawn = self.drawn_region(row, selector)
+        self.assertIsNotNone(drawn, f'no frame drawn ({selector})')
+        for place, want in zip(drawn[0], region):
+            self.assertAlmostEqual(place, want, delta=0.5, msg=f'the frame drawn over {drawn[0]}, not {region}')
+        self.assertEqual(drawn[1], style)
+
     def check_covers(self, rows, expect_in_command=()):
         """Every cover made matches picfit's for its command line; returns {cover name: bytes}."""
         covers = {}
@@ -271,6 +362,21 @@ class StudioTest(unittest.TestCase):
                     'return Array.from(document.forms[arguments[0]].querySelectorAll("[name]"), e => e.name)', form))
                 self.assertLessEqual(names, help_options(program),
                                      f'fields of the {form} form that {program} --help does not list')
+        # A list offers the values the synopsis lists, and starts at the one the help calls the default.
+        for form, program in forms.items():
+            for name, (values, default) in help_choices(program).items():
+                offered = self.page.driver.execute_script('''
+                    const list = document.forms[arguments[0]].querySelector(`select[name="${arguments[1]}"]`);
+                    if (!list) return null;
+                    const options = Array.from(list.options);
+                    return [options.map(o => o.value).filter(v => v),
+                            (options.find(o => o.defaultSelected) || options[0]).value];''', form, name)
+                if offered is None:
+                    continue
+                with self.subTest(form=form, option=name):
+                    self.assertEqual(set(offered[0]), values, f'the values the {form} form offers for --{name}')
+                    if default is not None:
+                        self.assertEqual(offered[1], default, f'--{name} starts at the default of {program}')
         self.assertGreaterEqual(
             set(self.page.driver.execute_script(
                 'return Array.from(document.forms.picfit.querySelectorAll("[name]"), e => e.name)')),
@@ -371,16 +477,19 @@ class StudioTest(unittest.TestCase):
         self.check_covers(self.covers_settled(1))
 
     def test_cover_framed_by_dragging_and_own_settings(self):
+        # A fit that is not auto gives way to cover, which fills the display with the square dragged.
         page = self.page
         form = page.tab('picfit')
         page.choose(form, [os.path.join(ART, 'Space Race.jpg'), os.path.join(ART, 'Moon Lander.bmp')])
+        page.select(form, 'fit', 'contain')
+        page.wait_for(lambda: all('--fit contain' in c for c, _ in self.cover_links(
+            page.driver.find_elements(By.CSS_SELECTOR, 'li.picture')).values()), '--fit contain')
         rows = self.covers_settled(2)
         row = next(r for r in rows if r.get_attribute('data-name') == 'Space Race.jpg')
         source = row.find_element(By.CSS_SELECTOR, 'img.source')
         page.wait_for(lambda: page.driver.execute_script('return arguments[0].naturalWidth', source) > 0,
                       'the picture')
-        ActionChains(page.driver).move_to_element_with_offset(source, -60, -20).click_and_hold() \
-            .move_by_offset(30, 20).move_by_offset(30, 25).release().perform()
+        self.drag(source, (-60, -20), (30, 20), (30, 25))
         code = row.find_element(By.CSS_SELECTOR, '.command')
         page.wait_for(lambda: '--crop' in code.text, 'a crop on the command line')
         rows = self.covers_settled(2)
@@ -388,6 +497,8 @@ class StudioTest(unittest.TestCase):
         x, y, w, h = map(int, crop.groups())
         self.assertEqual(w, h, 'the region for --fit cover is square')
         self.assertIn('--fit cover', code.text)
+        self.assert_drawn_at(row, HAND_FRAME, (x, y, w, h), 'solid')
+        self.assertIsNone(self.drawn_region(row, AUTO_FRAME))
         self.check_covers(rows)
 
         # Its own settings stay when the shared ones change; the other picture follows them.
@@ -402,6 +513,135 @@ class StudioTest(unittest.TestCase):
         page.wait_for(lambda: '--flip h' in code.text, 'the picture\'s own flip')
         self.assertNotIn('--flip', other.find_element(By.CSS_SELECTOR, '.command').text)
         self.check_covers(self.covers_settled(2))
+
+    def test_auto_framing_shown_copied_and_dragged(self):
+        page = self.page
+        folder = tempfile.mkdtemp(prefix='kiv-title-')
+        try:
+            name = 'Title Screen.png'
+            path = os.path.join(folder, name)
+            title_screen(path)
+            inputs = {name: path}
+            status, console, written = native('picfit', ['-o', 'covers', name], inputs)
+            self.assertEqual(status, 0, console)
+            framed = auto_framing(console)
+            self.assertIsNotNone(framed, f'picfit printed no framing: {console}')
+            self.assertNotEqual(framed, (0, 0, 144, 80), 'the grey border is cut away')
+            words = '--crop ' + ','.join(map(str, framed))
+
+            # auto's framing, read from picfit's line, drawn dashed where it says and given as words to copy.
+            form = page.tab('picfit')
+            page.choose(form, [path])
+            row = self.covers_settled(1)[0]
+            command = row.find_element(By.CSS_SELECTOR, '.command')
+            self.assertEqual(command.text, f'picfit -o covers "{name}"')
+            page.wait_for(lambda: self.drawn_region(row, AUTO_FRAME), 'the frame of auto')
+            self.assert_drawn_at(row, AUTO_FRAME, framed, 'dashed')
+            self.assertIsNone(self.drawn_region(row, HAND_FRAME))
+            framing = row.find_element(By.CSS_SELECTOR, '.framing')
+            self.assertEqual(framing.text, 'auto framed ' + words)
+            cover = self.assert_same_as_native('picfit', command.text,
+                                               row.find_element(By.CSS_SELECTOR, 'a[download]'), inputs)
+            self.assertEqual(cover, written[f'covers/{name}'])
+
+            # That framing typed as the crop makes the same cover, now a region chosen by hand.
+            page.type(form, 'crop', words.split()[1])
+            page.wait_for(lambda: words in command.text, 'the crop on the command line')
+            row = self.covers_settled(1)[0]
+            self.assertNotIn('--fit', command.text)
+            self.assertEqual(page.download(row.find_element(By.CSS_SELECTOR, 'a[download]'))[1], cover)
+            self.assert_drawn_at(row, HAND_FRAME, framed, 'solid')
+            self.assertIsNone(self.drawn_region(row, AUTO_FRAME))
+            self.assertFalse(framing.is_displayed(), 'no framing of auto beside a crop given by hand')
+
+            # A drag with fit auto sets the crop and leaves the fit auto: a crop by hand wins in auto.
+            page.type(form, 'crop', '')
+            page.wait_for(lambda: '--crop' not in command.text and self.drawn_region(row, AUTO_FRAME),
+                          'the framing of auto back')
+            self.drag(row.find_element(By.CSS_SELECTOR, 'img.source'), (-40, -25), (30, 20), (10, 15))
+            page.wait_for(lambda: '--crop' in command.text, 'the dragged crop on the command line')
+            row = self.covers_settled(1)[0]
+            args = shown_args(command.text, 'picfit')
+            self.assertNotIn('--fit', args)
+            self.assertEqual(row.find_element(By.CSS_SELECTOR, '.own select[name=fit]').get_attribute('value'), 'auto')
+            crop = args[args.index('--crop') + 1]
+            region = tuple(map(int, crop.split(',')))
+            self.assertNotEqual(region, framed)
+            self.assert_drawn_at(row, HAND_FRAME, region, 'solid')
+            self.assertIsNone(self.drawn_region(row, AUTO_FRAME))
+            self.assertFalse(framing.is_displayed())
+            status, console, written = native('picfit', ['--fit', 'auto', '--crop', crop, '-o', 'covers', name], inputs)
+            self.assertEqual(status, 0, console)
+            self.assertEqual(page.download(row.find_element(By.CSS_SELECTOR, 'a[download]'))[1],
+                             written[f'covers/{name}'], f'the cover differs from picfit --fit auto --crop {crop}')
+        finally:
+            shutil.rmtree(folder)
+
+    # -- one run for each change ----------------------------------------------
+
+    def runs(self):
+        """{program: runs made} since the page opened."""
+        return self.page.driver.execute_script('''
+            const counts = {};
+            for (const mark of performance.getEntriesByName('kiv-run'))
+                counts[mark.detail.program] = (counts[mark.detail.program] || 0) + 1;
+            return counts;''')
+
+    def test_one_run_for_each_change(self):
+        # Each change of a control makes each result it changes once: a list
+        # or a box at once, a field once the typing pauses (and nothing more
+        # when it is left).
+        page = self.page
+        font = next((path for path in FONT_CANDIDATES if os.path.exists(path)), None)
+        covers = [os.path.join(ART, 'Moon Lander.bmp'), os.path.join(ART, 'Ghost Maze.png')]
+        # (the form, its files, the changes: (how, the control's name, the value, the runs it makes))
+        forms = [
+            ('picfit', covers, [('select', 'fit', 'contain', {'picfit': 2}),
+                                ('select', 'dither', 'none', {'picfit': 2}),
+                                ('click', 'invert', None, {'picfit': 2}),
+                                ('type', 'threshold', '90', {'picfit': 2}),
+                                ('type', 'brightness', '20', {'picfit': 2}),
+                                ('own', None, None, {}),
+                                ('select', 'flip', 'h', {'picfit': 1})]),
+            ('spritegen', [os.path.join(SPRITES, 'Ship Sheet.png')],
+             [('select', 'mask', 'separate', {'spritegen': 1}),
+              ('click', 'invert', None, {'spritegen': 1}),
+              ('type', 'frames', '16x16', {'spritegen': 1})]),
+        ]
+        if font:
+            forms.append(('fontstrip', [font], [('type', 'baseline', '5',
+                                                 {'fontstrip': 1, 'glyphgen': 1, 'preview': 1})]))
+        for program, files, changes in forms:
+            form = page.tab(program)
+            settled = lambda: not form.find_elements(By.CSS_SELECTOR, '.busy')
+
+            def quiet():
+                time.sleep(0.7)  # longer than any pause the page waits for
+                page.wait_for(settled, f'the {program} form to finish')
+                return self.runs()
+            before = self.runs()
+            page.choose(form, files)
+            page.wait_for(lambda: self.runs().get(program, 0) > before.get(program, 0), 'the first runs')
+            for how, name, value, made in changes:
+                with self.subTest(form=program, change=(how, name, value)):
+                    before = quiet()
+                    container = form
+                    if how == 'own':
+                        form.find_element(By.CSS_SELECTOR, '.own-toggle').click()
+                    elif how == 'click':
+                        form.find_element(By.NAME, name).click()
+                    elif how == 'select':
+                        container = (form.find_elements(By.CSS_SELECTOR, '.own fieldset') or [form])[0]
+                        page.pick(container.find_element(By.NAME, name), value)
+                    else:
+                        page.type(form, name, value)
+                    after = quiet()
+                    if how == 'type':
+                        form.find_element(By.NAME, name).send_keys(Keys.TAB)  # leaving the field
+                        after = quiet()
+                    made_now = {p: after.get(p, 0) - before.get(p, 0) for p in after
+                                if after.get(p, 0) != before.get(p, 0)}
+                    self.assertEqual(made_now, made)
 
     def test_bad_pictures_are_named_and_the_others_go_on(self):
         page = self.page
