@@ -36,5 +36,10 @@ void deriveNames(const char* longName, const char* shortPath, char separator, En
     formatText(names.displayName, sizeof names.displayName, "%s", longName);
     cutExtension(names.displayName);
 
-    formatText(names.listLine, sizeof names.listLine, "%-8s %-32s", names.shortName, names.displayName);
+    catalogueLine(names.shortName, names.displayName, names.listLine, sizeof names.listLine);
+}
+
+void catalogueLine(const char* shortName, const char* title, char* line, std::uint32_t size)
+{
+    formatText(line, size, "%-8s %-32s", shortName, title);
 }

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "commandLine.h"
+#include "coverArguments.h"
 #include "fileOperands.h"
 #include "image.h"
 #include "imageFile.h"
@@ -49,10 +50,7 @@ constexpr unsigned pictureOptionGroups = allPictureOptions;
 std::string usageText()
 {
     static const std::string text =
-        "usage: picfit [-o DIR] [--fit auto|contain|cover|stretch]\n"
-        "              [--dither crisp|light-true|floyd|atkinson|ordered|none]\n"
-        "              [--threshold N|auto] [--no-refine] [--invert] [--ascii]\n" +
-        pictureOptionsSynopsis(pictureOptionGroups, "              ") +
+        "usage: picfit [-o DIR] [--ascii]\n" + coverOptionsSynopsis(pictureOptionGroups, "              ") +
         "              IMAGE...\n"
         "       picfit -h | --help | --version\n"
         "Makes each IMAGE (PNG, JPEG, BMP, GIF, TGA, PSD, PNM...) a 64x64 two-tone picture,\n"
@@ -60,40 +58,11 @@ std::string usageText()
         "cropped, turned and mirrored, fitted, its light adjusted, then made two tones.\n"
         "  -o DIR        where the pictures go (default: the working directory)\n" +
         pictureOptionsHelp(cropOption | turnOptions, 16) +
-        "  --fit MODE    auto (default): framed as a person frames the art games come\n"
-        "                with (below); contain: the whole picture, centred, the rest the\n"
-        "                background; cover: fills the display, the middle cropped (a\n"
-        "                --crop region fitted in its place: give a square one to pick\n"
-        "                exactly what fills it); stretch: the whole picture to 64x64\n" +
+        fitHelp() +
         pictureOptionsHelp(backgroundOption | lightOptions, 16) +
-        "  --dither M    crisp (default): for the display's pixels seen one by one: text\n"
-        "                and lines stay solid strokes, shapes whole, pages and grounds\n"
-        "                clean, the light kept near the picture's; best for icons, title\n"
-        "                screens, game art, anything with shapes and text;\n"
-        "                light-true (or floyd): the light exactly as the eye adds it up\n"
-        "                from a distance (error diffusion in linear light, refined);\n"
-        "                best for photos and smooth gradients, where shapes matter less;\n"
-        "                atkinson: Atkinson's diffusion, refined like light-true;\n"
-        "                ordered: 8x8 Bayer matrix; none: a plain threshold\n"
-        "  --threshold T with --dither none: lit above brightness T (0-255), or auto\n"
-        "                (default: Otsu's threshold of the picture); implies --dither none\n"
-        "  --no-refine   the method's start alone, without its search\n"
-        "  --invert      swap lit and unlit (the bars of contain stay the background)\n"
-        "  --ascii       also print each result as the display shows it\n"
-        "How auto frames a picture: a margin of one colour (the colour its four corners\n"
-        "share: bars, a frame, a plain ground) is cut away; a whole-factor blow-up of\n"
-        "pixel art (2x, 3x, 4x...) is taken at the art's own pixels. Art of two colours\n"
-        "that then fits 64x64 is copied pixel for pixel, centred on its ground colour,\n"
-        "the lighter colour lit. Two-tone art that does not fit is shrunk by a whole\n"
-        "factor, each pixel taking the colour that covers half of it or more, strokes\n"
-        "staying strokes; where that factor is 3 or more (a banner), a part of it may be\n"
-        "shown larger instead (down to its own pixels): whichever keeps more of its\n"
-        "shapes whole and readable, their strokes and gaps a display pixel wide or more,\n"
-        "large shapes counting more (a part must keep a quarter more than the whole).\n"
-        "Other art is fitted as contain fits it, so a picture with none of these traits\n"
-        "(a photo, an icon, a drawing of many colours) gets contain's cover. The region\n"
-        "taken is printed as \"framed as --crop X,Y,W,H\": that --crop (with auto) gives\n"
-        "the same cover; a --crop given wins over auto's framing.\n"
+        toneHelp() +
+        "  --ascii       also print each result as the display shows it\n" +
+        autoFramingHelp() +
         "A picture that already is 64x64 black and white (after --crop, --rotate and --flip)\n"
         "is kept as it is, unless its light is adjusted. A --crop region outside a picture is\n"
         "refused for that picture. On Windows, IMAGE may hold the wildcards * and ?,\n"
@@ -123,7 +92,12 @@ bool fail(const std::string& file, const std::string& reason)
 // Parses the command line; the exit status in `status` when the run ends here.
 bool parseArguments(const std::vector<std::string>& arguments, Settings& settings, int& status)
 {
-    bool ditherGiven = false, thresholdGiven = false, optionsEnd = false;
+    CoverArguments cover(pictureOptionGroups);
+    bool optionsEnd = false;
+    auto bad = [&](const std::string& problem) {
+        status = badCommandLine(problem.c_str(), usageText().c_str());
+        return false;
+    };
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& arg = arguments[i];
         if (optionsEnd || !isOption(arg)) {
@@ -132,12 +106,7 @@ bool parseArguments(const std::vector<std::string>& arguments, Settings& setting
         }
         // "--name value" or "--name=value".
         OptionArgument option(arguments, i);
-        const std::string& name = option.name();
-        std::string value;
-        auto bad = [&](const std::string& problem) {
-            status = badCommandLine(problem.c_str(), usageText().c_str());
-            return false;
-        };
+        std::string value, problem;
         if (arg == "--") {
             optionsEnd = true;
         } else if (arg == "--help" || arg == "-h") {
@@ -148,45 +117,19 @@ bool parseArguments(const std::vector<std::string>& arguments, Settings& setting
             return false;
         } else if (arg == "--ascii") {
             settings.ascii = true;
-        } else if (arg == "--invert") {
-            settings.cover.invert = true;
-        } else if (arg == "--no-refine") {
-            settings.cover.refine = false;
-        } else if (name == "-o") {
+        } else if (option.name() == "-o") {
             if (!option.value(value)) return bad("-o needs a folder");
             settings.folder = fs::u8path(value);
-        } else if (name == "--fit") {
-            if (!option.value(value)) return bad("--fit needs auto, contain, cover or stretch");
-            if (value == "auto") settings.cover.fit = FitMode::autoFrame;
-            else if (value == "contain") settings.cover.fit = FitMode::contain;
-            else if (value == "cover") settings.cover.fit = FitMode::cover;
-            else if (value == "stretch") settings.cover.fit = FitMode::stretch;
-            else return bad("--fit takes auto, contain, cover or stretch, not \"" + value + "\"");
-        } else if (name == "--dither") {
-            if (!option.value(value)) return bad("--dither needs floyd, atkinson, ordered or none");
-            if (!ditherFromName(value, settings.cover.dither))
-                return bad("--dither takes floyd, atkinson, ordered or none, not \"" + value + "\"");
-            ditherGiven = true;
-        } else if (name == "--threshold") {
-            if (!option.value(value)) return bad("--threshold needs a number from 0 to 255, or auto");
-            char* end = nullptr;
-            long number = std::strtol(value.c_str(), &end, 10);
-            if (value == "auto") settings.cover.threshold = -1;
-            else if (!value.empty() && *end == '\0' && number >= 0 && number <= 255) settings.cover.threshold = int(number);
-            else return bad("--threshold takes a number from 0 to 255, or auto, not \"" + value + "\"");
-            thresholdGiven = true;
-        } else if (isPictureOption(name, pictureOptionGroups)) {
-            std::string problem;
-            bool hasValue = option.value(value);
-            if (!readPictureOption(name, hasValue, value, settings.cover.picture, problem)) return bad(problem);
-        } else {
+        } else if (CoverArgument read = readCoverArgument(arg, option, cover, problem); read == CoverArgument::bad) {
+            return bad(problem);
+        } else if (read == CoverArgument::notACoverOption) {
             return bad("unknown option " + arg);
         }
     }
-    if (thresholdGiven && !ditherGiven) settings.cover.dither = Dither::none;
-    if (thresholdGiven && settings.cover.dither != Dither::none)
-        return status = badCommandLine("--threshold goes with --dither none only", usageText().c_str()), false;
-    if (settings.images.empty()) return status = badCommandLine("no pictures to fit", usageText().c_str()), false;
+    std::string problem;
+    if (!finishCoverArguments(cover, problem)) return bad(problem);
+    settings.cover = cover.cover;
+    if (settings.images.empty()) return bad("no pictures to fit");
     return true;
 }
 
@@ -280,7 +223,6 @@ bool fitOne(const std::string& image, const std::vector<std::string>& images, co
 int main(int argc, char** argv)
 {
     Settings settings;
-    settings.cover.fit = FitMode::autoFrame;
     int status = 0;
     if (!parseArguments(commandArguments(argc, argv), settings, status)) return status;
     std::vector<std::string> images;

@@ -13,6 +13,7 @@ int spritegenMain(int argc, char** argv);
 int fontstripMain(int argc, char** argv);
 int previewMain(int argc, char** argv);
 int glyphgenMain();
+int cardmakeMain(int argc, char** argv);
 
 namespace {
 
@@ -32,7 +33,7 @@ struct Program {
 
 const Program programs[] = {
     {"picfit", picfitMain},     {"spritegen", spritegenMain}, {"fontstrip", fontstripMain},
-    {"preview", previewMain},   {"glyphgen", glyphgenWithArguments},
+    {"preview", previewMain},   {"glyphgen", glyphgenWithArguments}, {"cardmake", cardmakeMain},
 };
 
 }  // namespace
@@ -44,6 +45,6 @@ int main(int argc, char** argv)
             if (std::strcmp(argv[1], program.name) == 0) return program.run(argc - 1, argv + 1);
         }
     }
-    std::fprintf(stderr, "usage: PROGRAM [ARGUMENT...], PROGRAM one of picfit, spritegen, fontstrip, preview, glyphgen\n");
+    std::fprintf(stderr, "usage: PROGRAM [ARGUMENT...], PROGRAM one of picfit, spritegen, fontstrip, preview, glyphgen, cardmake\n");
     return 2;
 }

@@ -252,6 +252,11 @@ PictureRegion trimMargin(const unsigned char* rgba, int w, int h)
     return trimmed({rgba, w, h, static_cast<std::size_t>(w)});
 }
 
+PictureRegion trimOuterMargin(const unsigned char* rgba, int w, int h)
+{
+    return trimmedOnce({rgba, w, h, static_cast<std::size_t>(w)});
+}
+
 int blowUpFactor(const unsigned char* rgba, int w, int h)
 {
     return factorOf({rgba, w, h, static_cast<std::size_t>(w)});

@@ -49,6 +49,9 @@ PictureRegion autoRegion(const unsigned char* rgba, int w, int h, Background bac
 // whole picture when the corners differ or nothing else is left.
 PictureRegion trimMargin(const unsigned char* rgba, int w, int h);
 
+// The margin of the corners' colour alone cut away, not those within it.
+PictureRegion trimOuterMargin(const unsigned char* rgba, int w, int h);
+
 // The largest whole factor k (1 if none) by which the picture is a
 // nearest-neighbour blow-up: w and h multiples of k, every k x k block from
 // the top left corner of one colour.

@@ -53,7 +53,7 @@ mkdir -p "$WIN" && (cd "$WIN" && unzip -q "$(one '*-win64.zip')")
 TOP=$(echo "$WIN"/kivtools-*)
 check "the zip holds every program and the README" \
     test -f "$TOP/hexlist.exe" -a -f "$TOP/glyphgen.exe" -a -f "$TOP/preview.exe" -a -f "$TOP/picfit.exe" \
-    -a -f "$TOP/fontstrip.exe" -a -f "$TOP/spritegen.exe" -a -f "$TOP/README.md"
+    -a -f "$TOP/fontstrip.exe" -a -f "$TOP/spritegen.exe" -a -f "$TOP/cardmake.exe" -a -f "$TOP/README.md"
 check "the zip holds the licence and the notices of stb, FreeType and the mingw-w64 runtime" sh -c \
     "grep -q '^MIT License' '$TOP/LICENSE.txt' && grep -q 'Sean Barrett' '$TOP/THIRD-PARTY-NOTICES.txt' &&
      grep -q 'Portions of this software are copyright (c) 2022 The FreeType Project' '$TOP/THIRD-PARTY-NOTICES.txt' &&
@@ -97,7 +97,7 @@ dpkg -x "$(one 'kivtools_*.deb')" "$DEB"
 check "the .deb names what it needs" sh -c "dpkg-deb -f '$(one 'kivtools_*.deb')' Depends | grep -q libc6"
 check "the .deb's description names every program" sh -c "dpkg-deb -f '$(one 'kivtools_*.deb')' Description |
     grep -q hexlist && dpkg-deb -f '$(one 'kivtools_*.deb')' Description | tr '\n' ' ' |
-    grep 'glyphgen' | grep 'picfit' | grep 'fontstrip' | grep 'spritegen' | grep -q 'preview'"
+    grep 'glyphgen' | grep 'picfit' | grep 'cardmake' | grep 'fontstrip' | grep 'spritegen' | grep -q 'preview'"
 # lintian, as a user would run it (not as root, where that can be helped);
 # it fails on any error or warning, and its own failure fails the check.
 cp "$(one 'kivtools_*.deb')" "$SCRATCH/"
@@ -139,11 +139,12 @@ tar -tzf "$(one 'kivtools-*-linux-*.tar.gz')" > "$SCRATCH/tar.list"
 check "the .tar.gz holds the programs, the README and the example" sh -c \
     "grep -q '/bin/hexlist\$' '$SCRATCH/tar.list' && grep -q '/bin/glyphgen\$' '$SCRATCH/tar.list' &&
      grep -q '/bin/preview\$' '$SCRATCH/tar.list' && grep -q '/bin/picfit\$' '$SCRATCH/tar.list' && grep -q '/bin/fontstrip\$' '$SCRATCH/tar.list' &&
-     grep -q '/bin/spritegen\$' '$SCRATCH/tar.list' && grep -q 'README.md\$' '$SCRATCH/tar.list' &&
+     grep -q '/bin/spritegen\$' '$SCRATCH/tar.list' && grep -q '/bin/cardmake\$' '$SCRATCH/tar.list' &&
+     grep -q 'README.md\$' '$SCRATCH/tar.list' &&
      grep -q 'examples/card/game.png\$' '$SCRATCH/tar.list' && grep -q 'share/kivtools/studio/index.html\$' '$SCRATCH/tar.list' &&
      grep -q 'share/kivtools/studio/kiv-wasm.js\$' '$SCRATCH/tar.list'"
 check "the .deb and the .tar.gz hold a manual page of every program, the licence and the notices" sh -c \
-    "for p in hexlist glyphgen picfit preview fontstrip spritegen; do
+    "for p in hexlist glyphgen picfit cardmake preview fontstrip spritegen; do
          test -s '$DEB/usr/share/man/man1/'\$p.1.gz && grep -q \"/man/man1/\$p.1.gz\\\$\" '$SCRATCH/tar.list' || exit 1
      done
      grep -q '^MIT License' '$DEB/usr/share/doc/kivtools/LICENSE' && grep -q 'Sean Barrett' '$DEB/usr/share/doc/kivtools/THIRD-PARTY-NOTICES.txt' &&

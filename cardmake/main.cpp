@@ -1,0 +1,358 @@
+// cardmake: makes a card (the games as NAME.HEX, their covers as NAME.sht,
+// and the catalogue list.txt) from collections of games in one step.
+//
+//   cardmake [-o CARD] [cover options] SOURCE...
+//
+// In order: read what the card already holds (its catalogue, its files and
+// its programs); find the games of the sources (collection.h); for each,
+// check its program (intelHex.h), skip it where the card holds it already,
+// give it a title and an 8.3 name of its own (cardNames.h), make its cover
+// from the picture a person would pick with picfit's code, and write its
+// files; then the catalogue, in title order, with hexlist's lines.
+
+#include <stb_image.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "autoFrame.h"
+#include "cardNames.h"
+#include "collection.h"
+#include "commandLine.h"
+#include "coverArguments.h"
+#include "entryNames.h"
+#include "fileOperands.h"
+#include "imageFile.h"
+#include "intelHex.h"
+#include "makeCover.h"
+#include "outputFile.h"
+#include "pictureFile.h"
+#include "platform.h"
+#include "wholeFile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The cover options a card takes: all of picfit's but --crop, which names
+// a region of one picture.
+constexpr unsigned pictureOptionGroups = turnOptions | backgroundOption | lightOptions;
+
+// The application flash of the chip, past its boot loader.
+constexpr long programFlash = 28672;
+
+std::string usageText()
+{
+    static const std::string text =
+        "usage: cardmake [-o CARD]\n" + coverOptionsSynopsis(pictureOptionGroups, "                ") +
+        "                SOURCE...\n"
+        "       cardmake -h | --help | --version\n"
+        "Makes a card from collections of games: each game's program as NAME.HEX, its\n"
+        "cover as NAME.sht and its line in list.txt, in the folder CARD. SOURCE is a\n"
+        "folder, searched to any depth for .hex files, or a .hex file.\n"
+        "  -o CARD       the card's folder (default: the working directory)\n" +
+        fitHelp() + pictureOptionsHelp(turnOptions | backgroundOption | lightOptions, 16) + toneHelp() +
+        "A game's title: the title= line of an .ini file in its folder, when the folder\n"
+        "holds that one game; else the folder's name, when it holds only that .hex; else\n"
+        "the .hex file's name. The catalogue holds 31 bytes of it.\n"
+        "Its picture, of those in its folder (where games share a folder, those whose\n"
+        "names begin with the game's): one named like the .hex file, like the title,\n"
+        "cover or title first; then one that shows the display (two colours, 128x64 at\n"
+        "any whole scale, as it is or in a frame or bars); then any other, by name. A\n"
+        "picture that does not decode is named and the next tried; a game without one is\n"
+        "listed without a cover. The cover is made as picfit makes it with the options\n"
+        "given.\n"
+        "Its name on the card: the title's letters and digits, upper case, 8 at most\n"
+        "(GAME when it has none); a name taken gets a number (LIONTAM2...): every name\n"
+        "is its own 8.3 name, on the card however it is copied there.\n"
+        "A card that holds games already keeps them, their lines and files; a game whose\n"
+        "program is on the card already is not added again, so running again changes\n"
+        "nothing. Nothing else on the card is touched; every file is written whole or\n"
+        "not at all. list.txt lists the games in title order, case ignored.\n" +
+        autoFramingHelp() +
+        "Status: 0, or 1 when a game was refused or a file could not be written, 2 for a\n"
+        "bad command line.\n";
+    return text;
+}
+
+struct Settings {
+    CoverOptions cover;
+    fs::path card = ".";
+    std::vector<std::string> sources;
+};
+
+bool parseArguments(const std::vector<std::string>& arguments, Settings& settings, int& status)
+{
+    CoverArguments cover(pictureOptionGroups);
+    bool optionsEnd = false;
+    auto bad = [&](const std::string& problem) {
+        status = badCommandLine(problem.c_str(), usageText().c_str());
+        return false;
+    };
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& arg = arguments[i];
+        if (optionsEnd || !isOption(arg)) {
+            settings.sources.push_back(arg);
+            continue;
+        }
+        OptionArgument option(arguments, i);
+        std::string value, problem;
+        if (arg == "--") {
+            optionsEnd = true;
+        } else if (arg == "--help" || arg == "-h") {
+            status = printHelp(usageText().c_str());
+            return false;
+        } else if (arg == "--version") {
+            status = printVersion("cardmake");
+            return false;
+        } else if (option.name() == "-o") {
+            if (!option.value(value)) return bad("-o needs a folder");
+            settings.card = fs::u8path(value);
+        } else if (CoverArgument read = readCoverArgument(arg, option, cover, problem); read == CoverArgument::bad) {
+            return bad(problem);
+        } else if (read == CoverArgument::notACoverOption) {
+            return bad("unknown option " + arg);
+        }
+    }
+    std::string problem;
+    if (!finishCoverArguments(cover, problem)) return bad(problem);
+    settings.cover = cover.cover;
+    if (settings.sources.empty()) return bad("no games: give folders of games or .hex files");
+    return true;
+}
+
+// A line of the catalogue, with what it is sorted by.
+struct Entry {
+    std::string name, title, line;
+};
+
+// What the card holds before the run.
+struct Card {
+    std::vector<Entry> entries;                // the lines of its list.txt
+    std::string catalogue;                     // list.txt's bytes as they were
+    std::set<std::string> taken;               // names of its files and lines, upper case, no extension
+    std::map<std::string, std::string> programs;  // a .hex's bytes -> its name
+};
+
+std::string trimRight(const std::string& text)
+{
+    const std::size_t end = text.find_last_not_of(' ');
+    return end == std::string::npos ? "" : text.substr(0, end + 1);
+}
+
+Card readCard(const fs::path& folder)
+{
+    Card card;
+    std::string text;
+    if (readWholeFile((folder / "list.txt").u8string().c_str(), text)) {
+        card.catalogue = text;
+        for (std::size_t at = 0; at < text.size();) {
+            std::size_t end = text.find('\n', at);
+            if (end == std::string::npos) end = text.size();
+            std::string line = text.substr(at, end - at);
+            at = end + 1;
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (line.empty()) continue;
+            Entry entry{trimRight(line.substr(0, 8)), trimRight(line.size() > 9 ? line.substr(9) : ""), line};
+            card.taken.insert(upperAscii(entry.name));
+            card.entries.push_back(entry);
+        }
+    }
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string stem = upperAscii(it->path().stem().u8string());
+        card.taken.insert(stem);
+        if (upperAscii(it->path().extension().u8string()) == ".HEX" && it->is_regular_file(error)) {
+            std::string bytes;
+            if (readWholeFile(it->path().u8string().c_str(), bytes)) card.programs.emplace(bytes, stem);
+        }
+    }
+    return card;
+}
+
+// A picture decoded, within the sizes picfit takes.
+struct Decoded {
+    std::unique_ptr<unsigned char, void (*)(void*)> rgba{nullptr, stbi_image_free};
+    int width = 0, height = 0;
+};
+
+bool decodePicture(const fs::path& path, Decoded& picture)
+{
+    ImageFile file;
+    if (!openImage(path.u8string().c_str(), file)) return false;
+    if (file.width > 16384 || file.height > 16384 || static_cast<long long>(file.width) * file.height > 64LL << 20) {
+        closeImage(file);
+        return false;
+    }
+    picture.width = file.width;
+    picture.height = file.height;
+    picture.rgba.reset(decodeImage(file));
+    return picture.rgba != nullptr;
+}
+
+// Whether a picture shows the display: two colours, 128k x 64k, as it is
+// or inside a frame or bars of one colour.
+bool showsTheDisplay(const Decoded& picture, Background background)
+{
+    const PictureRegion whole{0, 0, picture.width, picture.height};
+    for (const PictureRegion& region : {whole, trimOuterMargin(picture.rgba.get(), picture.width, picture.height)}) {
+        if (region.width != 2 * region.height || region.width % 128 != 0) continue;
+        std::vector<unsigned char> inside(static_cast<std::size_t>(region.width) * region.height * 4);
+        for (int y = 0; y < region.height; ++y)
+            std::copy_n(picture.rgba.get() + (static_cast<std::size_t>(region.y + y) * picture.width + region.x) * 4,
+                        static_cast<std::size_t>(region.width) * 4,
+                        inside.begin() + static_cast<std::size_t>(y) * region.width * 4);
+        TwoToneArt art;
+        if (readTwoToneArt(inside.data(), region.width, region.height, background, art)) return true;
+    }
+    return false;
+}
+
+// The picture a person would pick for the game, decoded: the first of its
+// named pictures that decodes, else the first of the others that shows the
+// display, else the first of them that decodes. Empty `chosen` when none.
+void pickPicture(const Game& game, Background background, Decoded& picture, fs::path& chosen)
+{
+    auto broken = [](const fs::path& path) {
+        std::printf("WARNING: %s: not a picture the decoder reads; trying the next picture\n", path.u8string().c_str());
+    };
+    for (const fs::path& path : game.named) {
+        if (decodePicture(path, picture)) {
+            chosen = path;
+            return;
+        }
+        broken(path);
+    }
+    Decoded fallback;
+    fs::path fallbackPath;
+    for (const fs::path& path : game.others) {
+        Decoded candidate;
+        if (!decodePicture(path, candidate)) {
+            broken(path);
+            continue;
+        }
+        if (showsTheDisplay(candidate, background)) {
+            picture = std::move(candidate);
+            chosen = path;
+            return;
+        }
+        if (fallbackPath.empty()) {
+            fallback = std::move(candidate);
+            fallbackPath = path;
+        }
+    }
+    picture = std::move(fallback);
+    chosen = fallbackPath;
+}
+
+bool writeFile(const fs::path& path, const void* bytes, std::size_t size)
+{
+    OutputFile file;
+    const std::string name = path.u8string();
+    if (!beginOutput(file, name.c_str())) return false;
+    std::fwrite(bytes, 1, size, file.stream);
+    return finishOutput(file);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    useUtf8Console();
+    Settings settings;
+    int status = 0;
+    if (!parseArguments(commandArguments(argc, argv), settings, status)) return status;
+
+    std::error_code error;
+    fs::create_directories(settings.card, error);
+    if (!fs::is_directory(settings.card)) {
+        std::printf("ERROR: %s: not a folder\n", settings.card.u8string().c_str());
+        return 1;
+    }
+    Card card = readCard(settings.card);
+    std::vector<std::string> missing;
+    const std::vector<Game> games = findGames(settings.sources, missing);
+    for (const std::string& source : missing) std::printf("ERROR: %s: no such folder or file\n", source.c_str());
+
+    int added = 0, kept = 0, refused = static_cast<int>(missing.size());
+    bool written = true;
+    for (const Game& game : games) {
+        const std::string hexName = game.hex.u8string();
+        std::string program;
+        if (!readWholeFile(hexName.c_str(), program)) {
+            std::printf("ERROR: %s: cannot be read\n", hexName.c_str());
+            ++refused;
+            continue;
+        }
+        const HexCheck check = checkIntelHex(program);
+        if (!check.valid) {
+            std::printf("ERROR: %s: not Intel HEX: line %d: %s\n", hexName.c_str(), check.line, check.problem.c_str());
+            ++refused;
+            continue;
+        }
+        const std::string title = catalogueTitle(game.title);
+        if (auto there = card.programs.find(program); there != card.programs.end()) {
+            std::printf("Kept \"%s\": its program is already on the card as %s.HEX\n", title.c_str(), there->second.c_str());
+            ++kept;
+            continue;
+        }
+        if (check.programBytes > programFlash)
+            std::printf("WARNING: %s: \"%s\" is %ld bytes of program, more than the chip's %ld\n", hexName.c_str(),
+                        title.c_str(), check.programBytes, programFlash);
+
+        const std::string name = shortNameFor(title, card.taken);
+        if (!writeFile(settings.card / fs::u8path(name + ".HEX"), program.data(), program.size())) {
+            std::printf("ERROR: %s: cannot write %s.HEX on the card\n", hexName.c_str(), name.c_str());
+            ++refused;
+            written = false;
+            continue;
+        }
+        card.taken.insert(name);
+        card.programs.emplace(program, name);
+
+        Decoded picture;
+        fs::path chosen;
+        pickPicture(game, settings.cover.picture.background, picture, chosen);
+        std::string said = "no picture: listed without a cover";
+        if (!chosen.empty()) {
+            DisplayPixels lit;
+            makeCover(picture.rgba.get(), picture.width, picture.height, settings.cover, lit);
+            // The cover's page bytes, as hexlist makes them of the cover's PNG.
+            std::vector<unsigned char> rgba(pictureSide * pictureSide * 4, 255);
+            for (int i = 0; i < pictureSide * pictureSide; ++i)
+                rgba[i * 4] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = lit[i] ? 255 : 0;
+            unsigned char bytes[pictureBytes];
+            pageBytes(rgba.data(), bytes);
+            if (writeFile(settings.card / fs::u8path(name + ".sht"), bytes, sizeof bytes)) {
+                said = "cover from " + chosen.u8string();
+            } else {
+                said = "its cover could not be written: listed without one";
+                written = false;
+            }
+        }
+        char line[64];
+        catalogueLine(name.c_str(), title.c_str(), line, sizeof line);
+        card.entries.push_back({name, title, line});
+        std::printf("Added \"%s\" as %s.HEX, %s\n", title.c_str(), name.c_str(), said.c_str());
+        ++added;
+    }
+
+    std::stable_sort(card.entries.begin(), card.entries.end(), [](const Entry& a, const Entry& b) {
+        return catalogueBefore(a.title, a.name, b.title, b.name);
+    });
+    std::string catalogue;
+    for (const Entry& entry : card.entries) catalogue += entry.line + "\r\n";
+    if (catalogue != card.catalogue && !writeFile(settings.card / "list.txt", catalogue.data(), catalogue.size())) {
+        std::printf("ERROR: %s: cannot write list.txt\n", settings.card.u8string().c_str());
+        written = false;
+    }
+    std::printf("Card %s: %d added, %d already there, %d refused; list.txt lists %d games\n",
+                settings.card.u8string().c_str(), added, kept, refused, static_cast<int>(card.entries.size()));
+    return refused == 0 && written ? 0 : 1;
+}
