@@ -30,7 +30,7 @@ HexCheck checkIntelHex(const std::string& text)
         return check;
     };
     long base = 0;  // from the address records
-    bool ended = false, anyData = false;
+    bool ended = false, anyRecord = false;
     int lineNumber = 0;
     for (std::size_t at = 0; at < text.size();) {
         std::size_t end = text.find('\n', at);
@@ -51,6 +51,7 @@ HexCheck checkIntelHex(const std::string& text)
             bytes += static_cast<char>(high * 16 + low);
         }
         auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+        anyRecord = true;
         const std::size_t length = byte(0);
         if (bytes.size() != length + 5)
             return fail(lineNumber, "the record says " + std::to_string(length) + " data bytes but holds " +
@@ -63,7 +64,6 @@ HexCheck checkIntelHex(const std::string& text)
         switch (byte(3)) {
         case 0:
             if (length > 0) {
-                anyData = true;
                 if (base + address + static_cast<long>(length) > check.programBytes)
                     check.programBytes = base + address + static_cast<long>(length);
             }
@@ -83,7 +83,7 @@ HexCheck checkIntelHex(const std::string& text)
             return fail(lineNumber, "record type " + hexByte(byte(3)) + " is not one of Intel HEX's (0x00 to 0x05)");
         }
     }
-    if (!anyData) return fail(lineNumber == 0 ? 1 : lineNumber, "no data records: the file holds no program");
+    if (!anyRecord) return fail(1, "no records at all");
     check.valid = true;
     return check;
 }

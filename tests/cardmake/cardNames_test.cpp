@@ -25,6 +25,10 @@ TEST(IntelHex, RecordsAreCheckedLineByLine)
     check = checkIntelHex(":020000040001F9\n:0100000011EE\n:00000001FF\n");
     EXPECT_TRUE(check.valid) << check.problem;
     EXPECT_EQ(check.programBytes, 0x10001);
+    // The end alone is a program of no bytes.
+    check = checkIntelHex(":00000001FF\r\n");
+    EXPECT_TRUE(check.valid);
+    EXPECT_EQ(check.programBytes, 0);
 
     struct Row {
         std::string text;
@@ -37,8 +41,8 @@ TEST(IntelHex, RecordsAreCheckedLineByLine)
         {":01000000G1EE\n", 1, "\"G1\" is not a hexadecimal byte"},
         {":0100000611E8\n", 1, "record type 0x06 is not one of Intel HEX's (0x00 to 0x05)"},
         {":00000001FF\n:0100000011EE\n", 2, "a record after the end-of-file record"},
-        {":00000001FF\n", 1, "no data records: the file holds no program"},
-        {"", 1, "no data records: the file holds no program"},
+        {"", 1, "no records at all"},
+        {"\r\n\r\n", 1, "no records at all"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.text);
