@@ -27,7 +27,17 @@ std::string trimmed(const std::string& text)
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-bool byPath(const fs::path& a, const fs::path& b) { return a.u8string() < b.u8string(); }
+// Paths in order folder by folder ("Lion Tamer/" before "Lion Tamer II/"),
+// each name by the bytes of its UTF-8, the same on every system.
+bool byPath(const fs::path& a, const fs::path& b)
+{
+    auto i = a.begin(), j = b.begin();
+    for (; i != a.end() && j != b.end(); ++i, ++j) {
+        const std::string x = i->u8string(), y = j->u8string();
+        if (x != y) return x < y;
+    }
+    return i == a.end() && j != b.end();
+}
 
 // The files directly in `folder`, by name.
 std::vector<fs::path> filesIn(const fs::path& folder)

@@ -32,22 +32,26 @@ HexCheck checkIntelHex(const std::string& text)
     long base = 0;  // from the address records
     bool ended = false, anyRecord = false;
     int lineNumber = 0;
+    std::string bytes;
     for (std::size_t at = 0; at < text.size();) {
         std::size_t end = text.find('\n', at);
         if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(at, end - at);
+        const char* line = text.data() + at;
+        std::size_t size = end - at;
         at = end + 1;
         ++lineNumber;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.find_first_not_of(" \t") == std::string::npos) continue;
+        if (size > 0 && line[size - 1] == '\r') --size;
+        std::size_t first = 0;
+        while (first < size && (line[first] == ' ' || line[first] == '\t')) ++first;
+        if (first == size) continue;
         if (ended) return fail(lineNumber, "a record after the end-of-file record");
         if (line[0] != ':') return fail(lineNumber, "a record begins with ':'");
-        if ((line.size() - 1) % 2 != 0 || line.size() < 11)
+        if ((size - 1) % 2 != 0 || size < 11)
             return fail(lineNumber, "a record is an even number of hexadecimal digits, at least 10, after its ':'");
-        std::string bytes;
-        for (std::size_t i = 1; i < line.size(); i += 2) {
+        bytes.clear();
+        for (std::size_t i = 1; i < size; i += 2) {
             const int high = hexDigit(line[i]), low = hexDigit(line[i + 1]);
-            if (high < 0 || low < 0) return fail(lineNumber, "\"" + line.substr(i, 2) + "\" is not a hexadecimal byte");
+            if (high < 0 || low < 0) return fail(lineNumber, "\"" + std::string(line + i, 2) + "\" is not a hexadecimal byte");
             bytes += static_cast<char>(high * 16 + low);
         }
         auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };

@@ -7,7 +7,8 @@
 #     compared with the programs' outputs, and its covers in headless
 #     Firefox;
 #  3. the packages (scripts/package.sh), unpacked and used as a user would;
-#  4. a static hexlist run on a real FAT volume by a Linux kernel under QEMU;
+#  4. a static hexlist, and a static cardmake writing a card, run on a real FAT
+#     volume by a Linux kernel under QEMU;
 #  5. everything again with AddressSanitizer and UndefinedBehaviorSanitizer
 #     (clang), built with CMake's default generator, the whole suite once
 #     more, and a short run of each fuzz target (KIV_FUZZ_SECONDS, 20 by
@@ -44,9 +45,11 @@ rm -rf "$ROOT/out/packages"
 bash "$ROOT/scripts/package.sh" > /dev/null
 WINEPREFIX="$ROOT/build/wineprefix" bash "$ROOT/tests/packages/checkPackages.sh" "$ROOT/out/packages"
 
-echo "== hexlist on a FAT volume under QEMU"
-configure_and_build "$ROOT/build-static" -DKIV_TESTS=OFF -DCMAKE_EXE_LINKER_FLAGS=-static --target hexlist
+echo "== hexlist and cardmake on a FAT volume under QEMU"
+configure_and_build "$ROOT/build-static" -DKIV_TESTS=OFF -DCMAKE_EXE_LINKER_FLAGS=-static --target hexlist cardmake
 bash "$ROOT/tests/fat/hexlistOnFat.sh" "$ROOT/build-static/hexlist/hexlist" "$ROOT/build/hexlist/hexlist" \
+    "$ROOT/build-static/fat"
+bash "$ROOT/tests/fat/cardmakeOnFat.sh" "$ROOT/build-static/cardmake/cardmake" "$ROOT/build/cardmake/cardmake" \
     "$ROOT/build-static/fat"
 
 echo "== Sanitized build (CMake's default generator) and fuzz runs"

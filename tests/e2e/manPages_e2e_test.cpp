@@ -57,7 +57,7 @@ TEST(ManPages, SayWhatHelpSays)
         const char* variable;
         const char* operand;
     } rows[] = {{"picfit", "KIV_PICFIT", "IMAGE"}, {"preview", "KIV_PREVIEW", "FILE"}, {"fontstrip", "KIV_FONTSTRIP", "FONT"},
-                {"spritegen", "KIV_SPRITEGEN", "PICTURE"}};
+                {"spritegen", "KIV_SPRITEGEN", "PICTURE"}, {"cardmake", "KIV_CARDMAKE", "SOURCE"}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.program);
 #ifndef KIV_BUILT_FONTSTRIP

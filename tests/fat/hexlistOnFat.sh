@@ -8,8 +8,7 @@
 #
 #   bash tests/fat/hexlistOnFat.sh STATIC_HEXLIST NATIVE_HEXLIST WORK_DIR
 #
-# The kernel is Debian's cloud kernel package, unpacked with dpkg-deb into
-# WORK_DIR (kept there for the next run); the initramfs is busybox-static.
+# The kernel and the initramfs: tests/fat/vm.sh.
 set -euo pipefail
 HEXLIST_STATIC=$1
 HEXLIST_NATIVE=$2
@@ -23,50 +22,17 @@ fi
 mkdir -p "$WORK"
 WORK=$(cd "$WORK" && pwd)
 
-# The kernel: the package that Debian's cloud kernel metapackage names.
-KERNEL_DIR="$WORK/kernel"
-if ! ls "$KERNEL_DIR"/boot/vmlinuz-* >/dev/null 2>&1; then
-    cloudKernel() {
-        apt-cache depends linux-image-cloud-amd64 2>/dev/null | sed -n 's/^ *Depends: \(linux-image-[0-9].*\)$/\1/p' |
-            head -n 1
-    }
-    package=$(cloudKernel)
-    if [ -z "$package" ]; then  # no package lists yet
-        if [ "$(id -u)" -eq 0 ]; then apt-get update -qq >/dev/null 2>&1 || true; else sudo apt-get update -qq >/dev/null 2>&1 || true; fi
-        package=$(cloudKernel)
-    fi
-    [ -n "$package" ] || { echo "FAILED: no Debian cloud kernel package is known to apt"; exit 1; }
-    rm -rf "$WORK/download" && mkdir -p "$WORK/download"
-    (cd "$WORK/download" && apt-get download "$package" >/dev/null 2>&1)
-    rm -rf "$KERNEL_DIR"
-    dpkg-deb -x "$WORK"/download/*.deb "$KERNEL_DIR"
-fi
-VMLINUZ=$(ls "$KERNEL_DIR"/boot/vmlinuz-* | head -n 1)
-RELEASE=${VMLINUZ##*/vmlinuz-}
-MODULES="$KERNEL_DIR/lib/modules/$RELEASE/kernel"
+source "$ROOT/tests/fat/vm.sh"
+fat_kernel "$WORK"
 
-# The initramfs: busybox, the modules of the virtio disk and of vfat, and
-# an init that mounts the volume, runs hexlist in the card folder, unmounts
-# and powers off.
+# The initramfs: an init that mounts the volume, runs hexlist in the card
+# folder, unmounts and powers off.
 INITRD_DIR="$WORK/initrd"
 rm -rf "$INITRD_DIR"
-mkdir -p "$INITRD_DIR"/{bin,proc,sys,dev,mnt} "$INITRD_DIR/lib/modules/$RELEASE"
-cp "$(command -v busybox)" "$INITRD_DIR/bin/busybox"
-file "$INITRD_DIR/bin/busybox" 2>/dev/null | grep -q 'dynamically' &&
-    { echo "FAILED: busybox is not the static one (install busybox-static)"; exit 1; }
-for part in fs/fat fs/nls drivers/virtio drivers/block/virtio_blk.ko; do
-    mkdir -p "$INITRD_DIR/lib/modules/$RELEASE/kernel/$(dirname "$part")"
-    cp -r "$MODULES/$part" "$INITRD_DIR/lib/modules/$RELEASE/kernel/$part"
-done
-cat > "$INITRD_DIR/init" <<'INIT'
-#!/bin/busybox sh
-/bin/busybox --install -s /bin
-mount -t proc proc /proc
-mount -t sysfs sys /sys
-mount -t devtmpfs dev /dev
-depmod
-for module in virtio_pci virtio_blk vfat nls_cp437 nls_ascii nls_utf8; do modprobe $module; done
-for i in 1 2 3 4 5 6 7 8 9 10; do [ -b /dev/vda ] && break; sleep 0.2; done
+mkdir -p "$INITRD_DIR"
+{
+    printf '%s' "$FAT_INIT_START"
+    cat <<'INIT'
 if mount -t vfat /dev/vda /mnt; then
     cd /mnt/card && ./hexlist > /mnt/card/console.out 2>&1
     echo "hexlist status $?" >> /mnt/card/console.out
@@ -76,8 +42,8 @@ fi
 sync
 poweroff -f
 INIT
-chmod +x "$INITRD_DIR/init"
-(cd "$INITRD_DIR" && find . | cpio -o -H newc --quiet | gzip -1 > "$WORK/initrd.gz")
+} > "$INITRD_DIR/init"
+fat_initrd "$INITRD_DIR" "$WORK/initrd.gz"
 
 # The card folder: the example card, with a second name that shares the
 # first six characters of another, so that ~2 is given too.
@@ -94,12 +60,7 @@ mformat -C -i "$IMAGE" -T 65536 -h 4 -s 32 ::
 mmd -i "$IMAGE" ::card
 (cd "$CARD" && for f in hexlist *.png *.hex; do mcopy -i "$IMAGE" "$f" "::card/$f"; done)
 
-echo "Booting Linux ($RELEASE) under QEMU to run hexlist on the FAT volume"
-timeout 300 qemu-system-x86_64 -m 256 -nographic -no-reboot -nodefaults -serial stdio \
-    -kernel "$VMLINUZ" -initrd "$WORK/initrd.gz" \
-    -append "console=ttyS0 quiet panic=-1" \
-    -drive file="$IMAGE",format=raw,if=virtio > "$WORK/boot.log" 2>&1 ||
-    { echo "FAILED: QEMU did not finish (see $WORK/boot.log)"; tail -n 20 "$WORK/boot.log"; exit 1; }
+fat_boot "$WORK" "$IMAGE" "$WORK/initrd.gz" hexlist
 
 # Read the volume back.
 BACK="$WORK/back"

@@ -117,6 +117,9 @@ fs::path programFromEnv(const char* variable)
 #ifdef KIV_BUILT_FONTSTRIP
     if (name == "KIV_FONTSTRIP") return KIV_BUILT_FONTSTRIP;
 #endif
+#ifdef KIV_BUILT_CARDMAKE
+    if (name == "KIV_CARDMAKE") return KIV_BUILT_CARDMAKE;
+#endif
     return name == "KIV_HEXLIST" ? KIV_BUILT_HEXLIST : KIV_BUILT_GLYPHGEN;
 }
 

@@ -3,7 +3,8 @@
 //
 // The programs under test come from the environment, so one suite serves
 // every build:
-//   KIV_HEXLIST, KIV_GLYPHGEN, KIV_PICFIT, KIV_PREVIEW, KIV_FONTSTRIP, KIV_SPRITEGEN
+//   KIV_HEXLIST, KIV_GLYPHGEN, KIV_PICFIT, KIV_PREVIEW, KIV_FONTSTRIP, KIV_SPRITEGEN,
+//   KIV_CARDMAKE
 //                              paths of the programs (the ones built beside
 //                              the suite when not set)
 //   KIV_RUNNER                 a command that runs them (for example wine),
@@ -58,7 +59,7 @@ RunResult runProgram(const fs::path& program, const fs::path& workDir, const std
 RunResult runNative(const fs::path& program, const fs::path& workDir, const std::string& args = "");
 
 // The program named by KIV_HEXLIST, KIV_GLYPHGEN, KIV_PICFIT, KIV_PREVIEW,
-// KIV_FONTSTRIP or KIV_SPRITEGEN, or the one built here.
+// KIV_FONTSTRIP, KIV_SPRITEGEN or KIV_CARDMAKE, or the one built here.
 fs::path programFromEnv(const char* variable);
 
 // Whether the programs run through KIV_RUNNER: another platform's build.

@@ -1,0 +1,799 @@
+// cardmake run for real: collections of games of the test's own making
+// (Intel HEX programs, INI files, pictures of every kind) made into a card,
+// which is then compared byte for byte with what the inputs call for: the
+// programs as they were, list.txt, and each cover as picfit makes it and
+// hexlist converts it. The card is read back by preview.
+
+#include <gtest/gtest.h>
+
+#include <stb_image.h>
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <sstream>
+
+#include "e2e.h"
+
+namespace {
+
+// --- Programs -------------------------------------------------------------
+
+// `size` bytes of a program, different for each seed.
+std::string programBytes(int seed, std::size_t size)
+{
+    std::string bytes(size, '\0');
+    unsigned state = 2654435761u * static_cast<unsigned>(seed + 1);
+    for (char& b : bytes) {
+        state = state * 1103515245u + 12345u;
+        b = static_cast<char>(state >> 16);
+    }
+    return bytes;
+}
+
+std::string hexByte(unsigned value)
+{
+    char text[3];
+    std::snprintf(text, sizeof text, "%02X", value & 0xFFu);
+    return text;
+}
+
+// One Intel HEX record with its checksum (the two's complement of the sum
+// of its bytes).
+std::string hexRecord(unsigned type, unsigned address, const std::string& data)
+{
+    std::string bytes;
+    bytes += static_cast<char>(data.size());
+    bytes += static_cast<char>(address >> 8);
+    bytes += static_cast<char>(address);
+    bytes += static_cast<char>(type);
+    bytes += data;
+    unsigned sum = 0;
+    std::string record = ":";
+    for (char c : bytes) {
+        sum += static_cast<unsigned char>(c);
+        record += hexByte(static_cast<unsigned char>(c));
+    }
+    return record + hexByte(0x100u - (sum & 0xFFu));
+}
+
+// A program as an Intel HEX file: data records of 16 bytes from address
+// 0, then the end-of-file record, each line ended by `lineEnd`.
+std::string intelHex(const std::string& program, const std::string& lineEnd = "\n")
+{
+    std::string text;
+    for (std::size_t at = 0; at < program.size(); at += 16)
+        text += hexRecord(0, static_cast<unsigned>(at), program.substr(at, 16)) + lineEnd;
+    return text + hexRecord(1, 0, "") + lineEnd;
+}
+
+std::string gameHex(int seed, std::size_t size = 300) { return intelHex(programBytes(seed, size)); }
+
+// --- Pictures ---------------------------------------------------------------
+
+// A two-tone title screen of the display's size, 128 x 64: a pattern that
+// reaches every edge in both colours, so there is no margin to cut.
+Rgba screenPixel(int x, int y, Rgba ink, Rgba ground)
+{
+    bool lit = (x * 3 + y * 5) % 7 < 3 || (x > 20 && x < 100 && y > 24 && y < 40);
+    return lit ? ink : ground;
+}
+
+const Rgba black{0, 0, 0, 255}, white{255, 255, 255, 255}, amber{255, 176, 0, 255}, navy{0, 0, 80, 255};
+
+void writeScreen(const fs::path& path)
+{
+    writePng(path, 128, 64, [](int x, int y) { return screenPixel(x, y, white, black); });
+}
+
+// The same kind of screen blown up 2x, in other colours.
+void writeScreen2x(const fs::path& path)
+{
+    writePng(path, 256, 128, [](int x, int y) { return screenPixel(x / 2, y / 2, amber, navy); });
+}
+
+// A screen inside a plain margin of its ground colour: 128 x 64 once the
+// margin is cut away.
+void writeFramedScreen(const fs::path& path)
+{
+    writePng(path, 168, 100, [](int x, int y) {
+        if (x < 20 || x >= 148 || y < 18 || y >= 82) return black;
+        return screenPixel(x - 20, y - 18, white, black);
+    });
+}
+
+// A two-tone banner, 300 x 60: no multiple of 128 x 64.
+void writeBanner(const fs::path& path)
+{
+    writePng(path, 300, 60, [](int x, int y) { return ((x / 6) % 3 == 0 || (y / 5) % 4 == 1) ? white : black; });
+}
+
+// A two-tone picture 100 x 64: two colours, but not the display's shape.
+void writeNarrow(const fs::path& path)
+{
+    writePng(path, 100, 64, [](int x, int y) { return screenPixel(x, y, white, black); });
+}
+
+// A photo: a sky gradient, a sun, the ground.
+Rgba photoPixel(int x, int y, int w, int h)
+{
+    if (y > h * 2 / 3) return Rgba{30, static_cast<unsigned char>(60 + x * 80 / w), 20, 255};
+    int dx = x - w * 3 / 4, dy = y - h / 4;
+    if (dx * dx + dy * dy < w * w / 64) return Rgba{255, 240, 120, 255};
+    return Rgba{static_cast<unsigned char>(40 + y * 120 / h), 80, 200, 255};
+}
+
+void writePhoto(const fs::path& path, int w = 160, int h = 120)
+{
+    writePng(path, w, h, [w, h](int x, int y) { return photoPixel(x, y, w, h); });
+}
+
+std::vector<unsigned char> photoRgb(int w, int h)
+{
+    std::vector<unsigned char> rgb;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            Rgba p = photoPixel(x, y, w, h);
+            rgb.insert(rgb.end(), {p.r, p.g, p.b});
+        }
+    return rgb;
+}
+
+void writeJpegPhoto(const fs::path& path)
+{
+    std::vector<unsigned char> rgb = photoRgb(120, 90);
+    if (!stbi_write_jpg(path.string().c_str(), 120, 90, 3, rgb.data(), 90))
+        throw std::runtime_error("cannot write " + path.string());
+}
+
+void writeBmpPhoto(const fs::path& path)
+{
+    std::vector<unsigned char> rgb = photoRgb(96, 128);
+    if (!stbi_write_bmp(path.string().c_str(), 96, 128, 3, rgb.data()))
+        throw std::runtime_error("cannot write " + path.string());
+}
+
+void writePpmPhoto(const fs::path& path)
+{
+    std::vector<unsigned char> rgb = photoRgb(80, 80);
+    writeFile(path, "P6\n80 80\n255\n" + std::string(rgb.begin(), rgb.end()));
+}
+
+// A file with a picture's name that no decoder reads.
+void writeBroken(const fs::path& path) { writeFile(path, "\x89PNG\r\n\x1a\nnot really a picture"); }
+
+enum class Kind { screen, screen2x, framedScreen, banner, narrow, photo, jpeg, bmp, ppm, broken };
+
+void writePicture(const fs::path& path, Kind kind)
+{
+    switch (kind) {
+    case Kind::screen: return writeScreen(path);
+    case Kind::screen2x: return writeScreen2x(path);
+    case Kind::framedScreen: return writeFramedScreen(path);
+    case Kind::banner: return writeBanner(path);
+    case Kind::narrow: return writeNarrow(path);
+    case Kind::photo: return writePhoto(path);
+    case Kind::jpeg: return writeJpegPhoto(path);
+    case Kind::bmp: return writeBmpPhoto(path);
+    case Kind::ppm: return writePpmPhoto(path);
+    case Kind::broken: return writeBroken(path);
+    }
+}
+
+// --- What the card must hold --------------------------------------------
+
+// A line of list.txt: the name padded to 8, a space, the title padded to 32
+// bytes, CR LF.
+std::string listLine(const std::string& name, const std::string& title)
+{
+    return name + std::string(name.size() < 8 ? 8 - name.size() : 0, ' ') + ' ' + title +
+           std::string(title.size() < 32 ? 32 - title.size() : 0, ' ') + "\r\n";
+}
+
+// Every file under `dir` (path relative to it, with / between folders) with
+// its bytes.
+std::map<std::string, std::string> filesIn(const fs::path& dir)
+{
+    std::map<std::string, std::string> files;
+    if (!fs::exists(dir)) return files;
+    for (const auto& entry : fs::recursive_directory_iterator(dir))
+        if (entry.is_regular_file()) files[fs::relative(entry.path(), dir).generic_string()] = readFile(entry.path());
+    return files;
+}
+
+// The 512 page bytes of a 64 x 64 picture as hexlist converts it: bit b of
+// byte page * 64 + column is the pixel in row page * 8 + b, lit when its
+// red is above 128. Empty when it is no such picture.
+std::string pageBytesOf(const fs::path& png)
+{
+    int w, h, n;
+    unsigned char* rgba = stbi_load(png.string().c_str(), &w, &h, &n, 4);
+    if (rgba == nullptr) return "";
+    std::string bytes;
+    if (w == 64 && h == 64) {
+        bytes.assign(512, '\0');
+        for (int i = 0; i < 512; ++i)
+            for (int b = 0; b < 8; ++b)
+                if (rgba[(((i / 64) * 8 + b) * 64 + i % 64) * 4] > 128) bytes[i] = static_cast<char>(bytes[i] | (1 << b));
+    }
+    stbi_image_free(rgba);
+    return bytes;
+}
+
+// Output lines with any backslash of a Windows path made a slash.
+std::string slashed(std::string text)
+{
+    std::replace(text.begin(), text.end(), '\\', '/');
+    return text;
+}
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
+}
+
+class Cardmake : public ::testing::Test {
+protected:
+    TempDir root;
+    fs::path program = programFromEnv("KIV_CARDMAKE");
+    int scratchCount = 0;
+
+    // Runs cardmake in the test's folder.
+    RunResult cardmake(const std::string& args) { return runProgram(program, root.path(), "", args); }
+
+    // Writes a file under the test's folder, making its folders.
+    fs::path put(const std::string& relative, const std::string& bytes)
+    {
+        fs::path path = root / relative;
+        fs::create_directories(path.parent_path());
+        writeFile(path, bytes);
+        return path;
+    }
+
+    fs::path putPicture(const std::string& relative, Kind kind)
+    {
+        fs::path path = root / relative;
+        fs::create_directories(path.parent_path());
+        writePicture(path, kind);
+        return path;
+    }
+
+    // The .sht the card must hold for a picture: the built picfit run on it
+    // with `options`, its cover's page bytes.
+    std::string coverOf(const std::string& picture, const std::string& options = "")
+    {
+        fs::path out = root / ("picfit-" + std::to_string(++scratchCount));
+        fs::create_directories(out);
+        RunResult run = runProgram(programFromEnv("KIV_PICFIT"), root.path(), "",
+                                   "-o '" + out.filename().string() + "' " + options + " '" + picture + "'");
+        EXPECT_EQ(run.status, 0) << picture << ": " << run.output;
+        std::string bytes;
+        for (const auto& entry : fs::directory_iterator(out)) bytes = pageBytesOf(entry.path());
+        fs::remove_all(out);
+        EXPECT_EQ(bytes.size(), 512u) << "picfit made no cover of " << picture;
+        return bytes;
+    }
+
+    // preview's text form of the card.
+    RunResult previewCard(const std::string& card = "card")
+    {
+        return runProgram(programFromEnv("KIV_PREVIEW"), root.path(), "", "--ascii '" + card + "/list.txt'");
+    }
+};
+
+}  // namespace
+
+// A collection as people keep one: games in folders by genre, an INI file
+// here and there, art of every kind beside them, and a few surprises.
+TEST_F(Cardmake, MakesACardFromNestedCollections)
+{
+    std::map<std::string, std::string> programs;  // card name -> source path
+    auto game = [&](const std::string& path, int seed) {
+        put(path, gameHex(seed, 200 + 16 * seed));
+        return path;
+    };
+    // Title from an INI file with a byte-order mark, CR LF and spaces; the
+    // 2x title screen is the one that shows the display.
+    programs["LIONTAME"] = game("src/Action/Lion Tamer/LT.HEX", 1);
+    put("src/Action/Lion Tamer/Game.INI", "\xEF\xBB\xBF[info]\r\nauthor=Someone\r\n Title = Lion Tamer \r\n");
+    putPicture("src/Action/Lion Tamer/screen-2x.png", Kind::screen2x);
+    putPicture("src/Action/Lion Tamer/banner.png", Kind::banner);
+    putPicture("src/Action/Lion Tamer/photo.jpg", Kind::jpeg);
+    // Title from the folder, picture named title.
+    programs["STARBLAS"] = game("src/Action/Shooters/Star Blaster/blaster.hex", 2);
+    putPicture("src/Action/Shooters/Star Blaster/title.png", Kind::screen);
+    putPicture("src/Action/Shooters/Star Blaster/shot.png", Kind::photo);
+    // Two games titled Tetris; the picture named like the title wins over
+    // cover.
+    programs["TETRIS"] = game("src/Puzzle/Blocks/blocks.hex", 3);
+    put("src/Puzzle/Blocks/blocks.ini", "title=Tetris\n");
+    putPicture("src/Puzzle/Blocks/Tetris.png", Kind::banner);
+    putPicture("src/Puzzle/Blocks/cover.png", Kind::photo);
+    programs["TETRIS2"] = game("src/Puzzle/Tetris/tetris2.hex", 4);
+    putPicture("src/Puzzle/Tetris/banner.png", Kind::banner);
+    // Two games in one folder: titled by their files, each with only the
+    // pictures named after it; the folder's cover and INI are neither's.
+    programs["PONG"] = game("src/Puzzle/Mixed/pong.hex", 5);
+    programs["SNAKE"] = game("src/Puzzle/Mixed/snake.hex", 6);
+    put("src/Puzzle/Mixed/game.ini", "title=Not Either\n");
+    putPicture("src/Puzzle/Mixed/pong.png", Kind::photo);
+    putPicture("src/Puzzle/Mixed/snake-title.png", Kind::screen);
+    putPicture("src/Puzzle/Mixed/cover.png", Kind::banner);
+    // A Japanese title, its picture named like it.
+    programs["GAME"] = game("src/Puzzle/ゼルダ/z.hex", 7);
+    put("src/Puzzle/ゼルダ/game.ini", "title=ゼルダの伝説\r\n");
+    putPicture("src/Puzzle/ゼルダ/ゼルダの伝説.png", Kind::photo);
+    // A broken picture, then the next.
+    programs["BROKENAR"] = game("src/Retro/Broken Art/ba.hex", 8);
+    putPicture("src/Retro/Broken Art/ba.png", Kind::broken);
+    putPicture("src/Retro/Broken Art/zz.png", Kind::photo);
+    // No picture at all; and the same program again under another title.
+    programs["GHOST"] = game("src/Retro/Ghost/ghost.hex", 9);
+    put("src/Retro/Spook/spook.hex", readFile(root / "src/Retro/Ghost/ghost.hex"));
+    // Folders named in other scripts.
+    programs["GAME2"] = game("src/Retro/Ёлка/elka.hex", 10);
+    putPicture("src/Retro/Ёлка/cover.png", Kind::screen2x);
+    programs["ROCKET"] = game("src/Retro/🚀 Rocket/r.hex", 11);
+    putPicture("src/Retro/🚀 Rocket/rocket.jpg", Kind::jpeg);
+    // A game in the source folder itself: titled by its file, the INI
+    // beside it not its own.
+    programs["SOLO"] = game("src/solo.hex", 12);
+    put("src/game.ini", "title=Not Solo\n");
+    putPicture("src/solo.png", Kind::photo);
+    put("src/notes.txt", "not a game");
+
+    RunResult run = cardmake("-o card src");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(slashed(run.output),
+              "Added \"Lion Tamer\" as LIONTAME.HEX, cover from src/Action/Lion Tamer/screen-2x.png\n"
+              "Added \"Star Blaster\" as STARBLAS.HEX, cover from src/Action/Shooters/Star Blaster/title.png\n"
+              "Added \"Tetris\" as TETRIS.HEX, cover from src/Puzzle/Blocks/Tetris.png\n"
+              "Added \"pong\" as PONG.HEX, cover from src/Puzzle/Mixed/pong.png\n"
+              "Added \"snake\" as SNAKE.HEX, cover from src/Puzzle/Mixed/snake-title.png\n"
+              "Added \"Tetris\" as TETRIS2.HEX, cover from src/Puzzle/Tetris/banner.png\n"
+              "Added \"ゼルダの伝説\" as GAME.HEX, cover from src/Puzzle/ゼルダ/ゼルダの伝説.png\n"
+              "WARNING: src/Retro/Broken Art/ba.png: not a picture the decoder reads; trying the next picture\n"
+              "Added \"Broken Art\" as BROKENAR.HEX, cover from src/Retro/Broken Art/zz.png\n"
+              "Added \"Ghost\" as GHOST.HEX, no picture: listed without a cover\n"
+              "Kept \"Spook\": its program is already on the card as GHOST.HEX\n"
+              "Added \"Ёлка\" as GAME2.HEX, cover from src/Retro/Ёлка/cover.png\n"
+              "Added \"🚀 Rocket\" as ROCKET.HEX, cover from src/Retro/🚀 Rocket/rocket.jpg\n"
+              "Added \"solo\" as SOLO.HEX, cover from src/solo.png\n"
+              "Card card: 12 added, 1 already there, 0 refused; list.txt lists 12 games\n");
+
+    // Title order, ASCII letters of either case alike, ties by name.
+    std::map<std::string, std::string> expected;
+    expected["list.txt"] = listLine("BROKENAR", "Broken Art") + listLine("GHOST", "Ghost") +
+                           listLine("LIONTAME", "Lion Tamer") + listLine("PONG", "pong") +
+                           listLine("SNAKE", "snake") + listLine("SOLO", "solo") +
+                           listLine("STARBLAS", "Star Blaster") + listLine("TETRIS", "Tetris") +
+                           listLine("TETRIS2", "Tetris") + listLine("GAME2", "Ёлка") +
+                           listLine("GAME", "ゼルダの伝説") + listLine("ROCKET", "🚀 Rocket");
+    for (const auto& [name, source] : programs) expected[name + ".HEX"] = readFile(root / source);
+    const std::map<std::string, std::string> covers = {
+        {"LIONTAME", "src/Action/Lion Tamer/screen-2x.png"},
+        {"STARBLAS", "src/Action/Shooters/Star Blaster/title.png"},
+        {"TETRIS", "src/Puzzle/Blocks/Tetris.png"},
+        {"TETRIS2", "src/Puzzle/Tetris/banner.png"},
+        {"PONG", "src/Puzzle/Mixed/pong.png"},
+        {"SNAKE", "src/Puzzle/Mixed/snake-title.png"},
+        {"GAME", "src/Puzzle/ゼルダ/ゼルダの伝説.png"},
+        {"BROKENAR", "src/Retro/Broken Art/zz.png"},
+        {"GAME2", "src/Retro/Ёлка/cover.png"},
+        {"ROCKET", "src/Retro/🚀 Rocket/rocket.jpg"},
+        {"SOLO", "src/solo.png"},
+    };
+    for (const auto& [name, picture] : covers) expected[name + ".sht"] = coverOf(picture);
+    std::map<std::string, std::string> card = filesIn(root / "card");
+    EXPECT_EQ(card, expected);
+
+    // preview reads the card back: every picture there but Ghost's.
+    RunResult shown = previewCard();
+    EXPECT_EQ(shown.status, 0) << shown.output;
+    EXPECT_EQ(occurrences(shown.output, "[missing]"), 1u) << shown.output;
+    EXPECT_NE(shown.output.find("\nGhost\n[missing]\n"), std::string::npos) << shown.output;
+    EXPECT_EQ(shown.output.find("not an 8.3 name"), std::string::npos) << shown.output;
+    EXPECT_EQ(occurrences(shown.output, "\n[") , 1u) << shown.output;
+
+    // Again with the same sources: every game is there, no byte changes.
+    run = cardmake("-o card src");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(filesIn(root / "card"), card);
+    std::vector<std::string> lines = linesOf(slashed(run.output));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "Card card: 0 added, 13 already there, 0 refused; list.txt lists 12 games");
+    EXPECT_EQ(occurrences(run.output, "Added "), 0u) << run.output;
+    EXPECT_EQ(occurrences(run.output, "Kept "), 13u) << run.output;
+    EXPECT_NE(run.output.find("Kept \"Lion Tamer\": its program is already on the card as LIONTAME.HEX\n"),
+              std::string::npos)
+        << run.output;
+}
+
+// Where the title comes from: the INI file of a game's own folder, the
+// folder's name, the file's name; cut to 31 bytes at a character.
+TEST_F(Cardmake, TitlesComeFromTheIniTheFolderOrTheFile)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> files;  // under src; "" for a program
+        std::string sources;
+        std::string list;  // list.txt
+    };
+    const std::string ascii33 = "Adventures In The Land Of Nowhere";
+    std::string cyrillic16, rockets8;
+    for (int i = 0; i < 16; ++i) cyrillic16 += "Ж";  // 2 bytes each: 32
+    for (int i = 0; i < 8; ++i) rockets8 += "🚀";     // 4 bytes each: 32
+    const std::vector<Case> cases = {
+        {"the folder's name", {{"Space Race/sr.hex", ""}}, "src", listLine("SPACERAC", "Space Race")},
+        {"an INI file", {{"Space Race/sr.hex", ""}, {"Space Race/game.ini", "title=Star Race\n"}}, "src",
+         listLine("STARRACE", "Star Race")},
+        {"an INI file of any case, with a byte-order mark, CR LF, a section, spaces and the key in capitals",
+         {{"Space Race/sr.hex", ""},
+          {"Space Race/INFO.INI", "\xEF\xBB\xBF[game]\r\nauthor=me\r\n  TITLE  =  Star Race  \r\nyear=1999\r\n"}},
+         "src", listLine("STARRACE", "Star Race")},
+        {"the first title line, not a key that ends in title",
+         {{"Space Race/sr.hex", ""}, {"Space Race/game.ini", "subtitle=No\ntitle=Yes One\ntitle=No Two\n"}}, "src",
+         listLine("YESONE", "Yes One")},
+        {"an empty title: the folder's name",
+         {{"Space Race/sr.hex", ""}, {"Space Race/game.ini", "title=   \r\n"}}, "src",
+         listLine("SPACERAC", "Space Race")},
+        {"an INI file without a title", {{"Space Race/sr.hex", ""}, {"Space Race/game.ini", "name=Other\n"}}, "src",
+         listLine("SPACERAC", "Space Race")},
+        {"a folder of two games: the files' names",
+         {{"Pair/alpha.hex", ""}, {"Pair/beta.hex", ""}, {"Pair/game.ini", "title=Not These\n"}}, "src",
+         listLine("ALPHA", "alpha") + listLine("BETA", "beta")},
+        {"a game in the source folder itself: the file's name",
+         {{"solo.hex", ""}, {"game.ini", "title=Not Solo\n"}}, "src", listLine("SOLO", "solo")},
+        {"a .hex file given: the file's name",
+         {{"Space Race/sr.hex", ""}, {"Space Race/game.ini", "title=Star Race\n"}}, "'src/Space Race/sr.hex'",
+         listLine("SR", "sr")},
+        {"deep in folders", {{"A/B/C/D/Deep Game/x.hex", ""}}, "src", listLine("DEEPGAME", "Deep Game")},
+        {"a .hex of any case", {{"Loud/LOUD.HeX", ""}}, "src", listLine("LOUD", "Loud")},
+        {"a long title cut to 31 bytes", {{ascii33 + "/a.hex", ""}}, "src",
+         listLine("ADVENTUR", ascii33.substr(0, 31))},
+        {"a long Cyrillic title cut at a character", {{cyrillic16 + "/a.hex", ""}}, "src",
+         listLine("GAME", cyrillic16.substr(0, 30))},
+        {"a long title of emoji cut at a character",
+         {{"x/a.hex", ""}, {"x/game.ini", "title=" + rockets8 + "\n"}}, "src", listLine("GAME", rockets8.substr(0, 28))},
+    };
+    int seed = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(root / "src");
+        fs::remove_all(root / "card");
+        for (const auto& [path, text] : c.files) put("src/" + path, text.empty() ? gameHex(++seed) : text);
+        RunResult run = cardmake("-o card " + c.sources);
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(readFile(root / "card/list.txt"), c.list) << run.output;
+    }
+}
+
+// The short names: ASCII letters and digits of the title, upper case, the
+// first 8; GAME when none are left; a number where a name is taken.
+TEST_F(Cardmake, ShortNamesComeFromTheTitlesAsciiLettersAndDigits)
+{
+    const std::vector<std::pair<std::string, std::string>> games = {
+        // folder (the title), name
+        {"Café Racer", "CAFRACER"}, {"Space-Race! 2", "SPACERAC"}, {"x", "X"},
+        {"Ёлка 2", "2"},           {"ゼルダ", "GAME"},           {"🎮🎲", "GAME2"},
+        {"🚀 Rocket", "ROCKET"},
+    };
+    std::string list;
+    for (std::size_t i = 0; i < games.size(); ++i) {
+        const auto& [title, name] = games[i];
+        put("src/" + title + "/game.hex", gameHex(static_cast<int>(i)));
+        putPicture("src/" + title + "/" + title + ".png", Kind::photo);
+        list += listLine(name, title);
+    }
+    RunResult run = cardmake("-o card src");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(readFile(root / "card/list.txt"), list);
+    for (std::size_t i = 0; i < games.size(); ++i) {
+        const auto& [title, name] = games[i];
+        SCOPED_TRACE(title);
+        EXPECT_EQ(readFile(root / "card" / (name + ".HEX")), readFile(root / "src" / title / "game.hex"));
+        EXPECT_EQ(readFile(root / "card" / (name + ".sht")), coverOf("src/" + title + "/" + title + ".png"));
+    }
+    RunResult shown = previewCard();
+    EXPECT_EQ(shown.status, 0) << shown.output;
+    EXPECT_EQ(shown.output.find("[missing]"), std::string::npos) << shown.output;
+    EXPECT_EQ(shown.output.find("not an 8.3 name"), std::string::npos) << shown.output;
+}
+
+TEST_F(Cardmake, TakenNamesGetTheNextFreeNumber)
+{
+    struct Case {
+        std::string title;
+        std::vector<std::string> names;  // in the order of the games' paths
+    };
+    const std::vector<Case> cases = {
+        {"Lion Tamer",
+         {"LIONTAME", "LIONTAM2", "LIONTAM3", "LIONTAM4", "LIONTAM5", "LIONTAM6", "LIONTAM7", "LIONTAM8", "LIONTAM9",
+          "LIONTA10", "LIONTA11"}},
+        {"Go", {"GO", "GO2", "GO3", "GO4", "GO5", "GO6", "GO7", "GO8", "GO9", "GO10"}},
+        {"Ёлка", {"GAME", "GAME2", "GAME3"}},
+    };
+    int seed = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        fs::remove_all(root / "src");
+        fs::remove_all(root / "card");
+        std::string expectedOutput;
+        std::vector<std::pair<std::string, std::string>> byName;
+        for (std::size_t i = 0; i < c.names.size(); ++i) {
+            std::string folder = "src/" + std::string(i < 9 ? "0" : "") + std::to_string(i + 1);
+            put(folder + "/game.hex", gameHex(++seed));
+            put(folder + "/game.ini", "title=" + c.title + "\n");
+            expectedOutput +=
+                "Added \"" + c.title + "\" as " + c.names[i] + ".HEX, no picture: listed without a cover\n";
+            byName.emplace_back(c.names[i], readFile(root / folder / "game.hex"));
+        }
+        RunResult run = cardmake("-o card src");
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(run.output, expectedOutput + "Card card: " + std::to_string(c.names.size()) +
+                                  " added, 0 already there, 0 refused; list.txt lists " +
+                                  std::to_string(c.names.size()) + " games\n");
+        // One title: the lines in the order of their names.
+        std::sort(byName.begin(), byName.end());
+        std::string list;
+        for (const auto& [name, program] : byName) {
+            list += listLine(name, c.title);
+            EXPECT_EQ(readFile(root / "card" / (name + ".HEX")), program) << name;
+        }
+        EXPECT_EQ(readFile(root / "card/list.txt"), list);
+    }
+}
+
+// Which picture becomes the cover: one named like the game, cover, title;
+// then a two-tone screen of the display's shape; then any other; by name
+// within a rank, past the broken ones.
+TEST_F(Cardmake, PicksTheCoverAPersonWould)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, Kind>> pictures;
+        std::string chosen;  // "" for none
+        std::vector<std::string> broken;
+    };
+    const std::vector<Case> cases = {
+        {"named like the file first",
+         {{"LT.png", Kind::photo}, {"lion tamer.png", Kind::banner}, {"Cover.png", Kind::photo},
+          {"title.png", Kind::banner}, {"a.png", Kind::screen}},
+         "LT.png", {}},
+        {"named like the title next",
+         {{"Lion Tamer.bmp", Kind::bmp}, {"cover.png", Kind::photo}, {"title.png", Kind::banner},
+          {"a.png", Kind::screen}},
+         "Lion Tamer.bmp", {}},
+        {"cover next", {{"COVER.JPG", Kind::jpeg}, {"title.png", Kind::banner}, {"a.png", Kind::screen}}, "COVER.JPG", {}},
+        {"title next", {{"Title.png", Kind::photo}, {"a.png", Kind::screen}}, "Title.png", {}},
+        {"a title screen before a photo and a banner",
+         {{"a-photo.png", Kind::photo}, {"b-banner.png", Kind::banner}, {"c-screen.png", Kind::screen}},
+         "c-screen.png", {}},
+        {"a 2x title screen", {{"a-photo.png", Kind::photo}, {"z-screen2x.png", Kind::screen2x}}, "z-screen2x.png", {}},
+        {"a title screen in a plain margin", {{"a-photo.png", Kind::photo}, {"m-framed.png", Kind::framedScreen}},
+         "m-framed.png", {}},
+        {"title screens by name", {{"c-screen.png", Kind::screen}, {"b-screen2x.png", Kind::screen2x}},
+         "b-screen2x.png", {}},
+        {"two tones of another shape are no screen", {{"b-photo.png", Kind::photo}, {"a-narrow.png", Kind::narrow}},
+         "a-narrow.png", {}},
+        {"others by name", {{"b.png", Kind::photo}, {"a.jpeg", Kind::jpeg}, {"c.png", Kind::banner}}, "a.jpeg", {}},
+        {"a netpbm picture, other files ignored", {{"shot.PPM", Kind::ppm}}, "shot.PPM", {}},
+        {"a broken picture: the next", {{"cover.png", Kind::broken}, {"z.png", Kind::photo}}, "z.png", {"cover.png"}},
+        {"only a broken picture", {{"lt.png", Kind::broken}}, "", {"lt.png"}},
+        {"no picture", {}, "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(root / "src");
+        fs::remove_all(root / "card");
+        put("src/Lion Tamer/lt.hex", gameHex(1));
+        put("src/Lion Tamer/notes.txt", "x");
+        put("src/Lion Tamer/manual.pdf", "%PDF-1.4");
+        for (const auto& [name, kind] : c.pictures) putPicture("src/Lion Tamer/" + name, kind);
+        RunResult run = cardmake("-o card src");
+        EXPECT_EQ(run.status, 0) << run.output;
+        std::string expected;
+        for (const std::string& name : c.broken)
+            expected += "WARNING: src/Lion Tamer/" + name + ": not a picture the decoder reads; trying the next picture\n";
+        expected += "Added \"Lion Tamer\" as LIONTAME.HEX, " +
+                    (c.chosen.empty() ? std::string("no picture: listed without a cover")
+                                      : "cover from src/Lion Tamer/" + c.chosen) +
+                    "\n";
+        std::vector<std::string> lines = linesOf(slashed(run.output));
+        if (!lines.empty()) lines.pop_back();  // the summary
+        std::string got;
+        for (const std::string& line : lines) got += line + "\n";
+        EXPECT_EQ(got, expected);
+        if (c.chosen.empty())
+            EXPECT_FALSE(fs::exists(root / "card/LIONTAME.sht"));
+        else
+            EXPECT_EQ(readFile(root / "card/LIONTAME.sht"), coverOf("src/Lion Tamer/" + c.chosen));
+    }
+}
+
+// The cover options are picfit's: the .sht is what picfit makes with them.
+TEST_F(Cardmake, CoversTakePicfitsOptions)
+{
+    const std::vector<std::pair<std::string, Kind>> pictures = {{"photo.png", Kind::photo},
+                                                                {"screen.png", Kind::screen}};
+    const std::vector<std::string> optionSets = {
+        "--fit contain --dither ordered",
+        "--fit cover --invert",
+        "--fit stretch --dither none --threshold 90",
+        "--threshold auto",
+        "--dither light-true --no-refine",
+        "--dither atkinson --rotate 90 --flip h --background white",
+        "--brightness 20 --contrast -10 --gamma 1.5",
+    };
+    for (const auto& [picture, kind] : pictures)
+        for (const std::string& options : optionSets) {
+            SCOPED_TRACE(picture + " " + options);
+            fs::remove_all(root / "src");
+            fs::remove_all(root / "card");
+            put("src/Game/game.hex", gameHex(1));
+            putPicture("src/Game/" + picture, kind);
+            RunResult run = cardmake("-o card " + options + " src");
+            EXPECT_EQ(run.status, 0) << run.output;
+            EXPECT_EQ(readFile(root / "card/GAME.sht"), coverOf("src/Game/" + picture, options));
+        }
+}
+
+// A card that already holds games keeps them and everything else on it;
+// a name it holds in any case, or that list.txt lists, is taken.
+TEST_F(Cardmake, KeepsWhatTheCardHolds)
+{
+    const std::string oldProgram = gameHex(1), strayProgram = gameHex(2);
+    const std::string oldList = listLine("OLDGAME", "Old Game") + listLine("ZAP", "Zap");
+    put("card/list.txt", oldList);
+    put("card/OLDGAME.HEX", oldProgram);
+    put("card/OLDGAME.sht", std::string(512, '\x5A'));
+    put("card/liontame.hex", strayProgram);  // on the card, not listed
+    put("card/readme.txt", "my card\n");
+    put("card/saves/slot1.dat", std::string("\0\1\2", 3));
+    std::map<std::string, std::string> before = filesIn(root / "card");
+
+    put("src/Lion Tamer/lt.hex", gameHex(3));
+    put("src/Old Again/o.hex", oldProgram);
+    put("src/Zap/zap.hex", gameHex(4));
+    RunResult run = cardmake("-o card src");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output,
+              "Added \"Lion Tamer\" as LIONTAM2.HEX, no picture: listed without a cover\n"
+              "Kept \"Old Again\": its program is already on the card as OLDGAME.HEX\n"
+              "Added \"Zap\" as ZAP2.HEX, no picture: listed without a cover\n"
+              "Card card: 2 added, 1 already there, 0 refused; list.txt lists 4 games\n");
+    std::map<std::string, std::string> expected = before;
+    expected["list.txt"] = listLine("LIONTAM2", "Lion Tamer") + listLine("OLDGAME", "Old Game") +
+                           listLine("ZAP", "Zap") + listLine("ZAP2", "Zap");
+    expected["LIONTAM2.HEX"] = readFile(root / "src/Lion Tamer/lt.hex");
+    expected["ZAP2.HEX"] = readFile(root / "src/Zap/zap.hex");
+    std::map<std::string, std::string> after = filesIn(root / "card");
+    EXPECT_EQ(after, expected);
+
+    // Again: nothing changes.
+    run = cardmake("-o card src");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output,
+              "Kept \"Lion Tamer\": its program is already on the card as LIONTAM2.HEX\n"
+              "Kept \"Old Again\": its program is already on the card as OLDGAME.HEX\n"
+              "Kept \"Zap\": its program is already on the card as ZAP2.HEX\n"
+              "Card card: 0 added, 3 already there, 0 refused; list.txt lists 4 games\n");
+    EXPECT_EQ(filesIn(root / "card"), after);
+}
+
+TEST_F(Cardmake, CardIsTheWorkingDirectoryByDefault)
+{
+    put("src/Zap/zap.hex", gameHex(1));
+    fs::create_directories(root / "here");
+    RunResult run = runProgram(program, root / "here", "", "../src");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(readFile(root / "here/list.txt"), listLine("ZAP", "Zap"));
+    EXPECT_EQ(readFile(root / "here/ZAP.HEX"), readFile(root / "src/Zap/zap.hex"));
+}
+
+// A .hex that is not Intel HEX is refused with the line where it goes
+// wrong; the other games go on.
+TEST_F(Cardmake, RefusesWhatIsNotIntelHex)
+{
+    // Four records of a program at addresses 0, 4, 8 and 12, and the end.
+    std::vector<std::string> good;
+    for (unsigned at = 0; at < 16; at += 4) good.push_back(hexRecord(0, at, std::string("\x0C\x94\x5C\x00", 4)));
+    const std::string& good1 = good[0];
+    const std::string& good2 = good[1];
+    const std::string& good3 = good[2];
+    const std::string& good4 = good[3];
+    const std::string end = hexRecord(1, 0, "");
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string error;  // after "line N: "; "" when only the line is checked
+        int line;
+    };
+    const std::vector<Case> cases = {
+        // 01 + 00 + 10 + 00 + BB = CC: the checksum must be 0x34, not the
+        // 0x12 written.
+        {"a wrong checksum", good1 + "\n" + good2 + "\n:01001000BB12\n" + end + "\n",
+         "the checksum is 0x12, not 0x34", 3},
+        {"CR LF lines, a wrong checksum",
+         good1 + "\r\n" + good2 + "\r\n" + good3 + "\r\n" + good4 + "\r\n:01001000BB12\r\n" + end + "\r\n",
+         "the checksum is 0x12, not 0x34", 5},
+        {"a line without its colon", good1 + "\n" + good2.substr(1) + "\n" + end + "\n", "", 2},
+        {"a character that is no hex digit", good1 + "\n" + good2 + "\n" + good3 + "\n:04000C0G0C945C0000\n" + end + "\n",
+         "", 4},
+        {"fewer data bytes than the count says", ":10000000" + std::string("0C945C00") + "00\n" + end + "\n", "", 1},
+        {"a record type that does not exist", good1 + "\n" + hexRecord(7, 0, "") + "\n" + end + "\n", "", 2},
+        {"text, not a program", "This is not a program.\n", "", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(root / "src");
+        fs::remove_all(root / "card");
+        put("src/Alpha/a.hex", gameHex(1));
+        put("src/Bad/bad.hex", c.text);
+        put("src/Zulu/z.hex", gameHex(2));
+        RunResult run = cardmake("-o card src");
+        EXPECT_EQ(run.status, 1) << run.output;
+        std::vector<std::string> lines = linesOf(slashed(run.output));
+        ASSERT_EQ(lines.size(), 4u) << run.output;
+        std::string prefix = "ERROR: src/Bad/bad.hex: not Intel HEX: line " + std::to_string(c.line) + ": ";
+        if (c.error.empty())
+            EXPECT_EQ(lines[1].substr(0, prefix.size()), prefix) << lines[1];
+        else
+            EXPECT_EQ(lines[1], prefix + c.error);
+        EXPECT_EQ(lines[3], "Card card: 2 added, 0 already there, 1 refused; list.txt lists 2 games");
+        EXPECT_EQ(filesIn(root / "card"),
+                  (std::map<std::string, std::string>{{"list.txt", listLine("ALPHA", "Alpha") + listLine("ZULU", "Zulu")},
+                                                      {"ALPHA.HEX", readFile(root / "src/Alpha/a.hex")},
+                                                      {"ZULU.HEX", readFile(root / "src/Zulu/z.hex")}}));
+    }
+}
+
+// A program larger than the chip's application flash is added with a
+// warning; one that fits exactly, without.
+TEST_F(Cardmake, WarnsOfAProgramLargerThanTheChip)
+{
+    put("src/Big/big.hex", gameHex(1, 28673));
+    put("src/Full/full.hex", gameHex(2, 28672));
+    RunResult run = cardmake("-o card src");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(slashed(run.output),
+              "WARNING: src/Big/big.hex: \"Big\" is 28673 bytes of program, more than the chip's 28672\n"
+              "Added \"Big\" as BIG.HEX, no picture: listed without a cover\n"
+              "Added \"Full\" as FULL.HEX, no picture: listed without a cover\n"
+              "Card card: 2 added, 0 already there, 0 refused; list.txt lists 2 games\n");
+    EXPECT_EQ(readFile(root / "card/BIG.HEX"), readFile(root / "src/Big/big.hex"));
+    EXPECT_EQ(readFile(root / "card/list.txt"), listLine("BIG", "Big") + listLine("FULL", "Full"));
+}
+
+TEST_F(Cardmake, CatalogueThatCannotBeWrittenFailsTheRun)
+{
+    put("src/Zap/zap.hex", gameHex(1));
+    fs::create_directories(root / "card/list.txt");
+    RunResult run = cardmake("-o card src");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_TRUE(fs::is_directory(root / "card/list.txt"));
+}
+
+TEST_F(Cardmake, RefusesABadCommandLine)
+{
+    put("src/Zap/zap.hex", gameHex(1));
+    for (const char* args : {"", "-o card", "-o card --crop 0,0,10,10 src", "-o card --fit sideways src",
+                             "-o card --dither sparkle src", "-o card --bogus src", "src -o"}) {
+        SCOPED_TRACE(args);
+        RunResult run = cardmake(args);
+        EXPECT_EQ(run.status, 2) << run.output;
+        EXPECT_FALSE(fs::exists(root / "card/list.txt"));
+        EXPECT_FALSE(fs::exists(root / "list.txt"));
+    }
+}
