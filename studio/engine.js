@@ -5,10 +5,11 @@
 //
 //   const engine = KivEngine.start();
 //   await engine.ready;
-//   const result = await engine.run({program, args, files, key});
+//   const result = await engine.run({program, args, files, folders, key});
 //   // files: [{name, data}], data a Uint8Array, or a Blob (a chosen File)
 //   // read only when its run starts, so that a queue of hundreds of
-//   // pictures holds none of their bytes
+//   // pictures holds none of their bytes; folders: names of folders made
+//   // (empty) before the run, such as the folder a program writes into
 //   // result: {code, stdout, stderr, files: [{name, data}], cancelled}
 //
 // kiv-wasm.js, loaded before this file, holds the module's JavaScript
@@ -72,6 +73,7 @@ var KivEngine = (function () {
             const FS = module.FS;
             FS.mkdir('/run');
             FS.chdir('/run');
+            for (const folder of job.folders || []) makeFolders(FS, folder + '/');
             const given = new Map();
             for (const file of job.files || []) {
                 const data = file.data instanceof Blob ? new Uint8Array(await file.data.arrayBuffer()) : file.data;
@@ -242,7 +244,8 @@ var KivEngine = (function () {
                     }
                 }
                 const files = (job.files || []).map(file => ({name: file.name, data: file.data}));
-                waiting.push({id: nextId++, job: {program: job.program, args: job.args || [], files, key: job.key},
+                waiting.push({id: nextId++, job: {program: job.program, args: job.args || [], files,
+                                                  folders: job.folders || [], key: job.key},
                               resolve});
                 sendNext();
             });

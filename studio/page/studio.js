@@ -277,8 +277,14 @@ async function run(job) {
 // Files from inputs and drops
 
 // Lets files be dropped onto `zone`; folders are walked, their files named
-// by their path inside the dropped folder.
-function acceptDrops(zone, onFiles) {
+// by their path inside the dropped folder. A drop's items are taken in the
+// drop event itself: they are gone once it returns. Chromium lets a page
+// opened from the file system read no dropped folder through
+// webkitGetAsEntry (readEntries fails with an EncodingError), but it gives
+// the page a handle to it (getAsFileSystemHandle), which reads; other
+// browsers read the entries. `onFailure(message)` hears of a folder that
+// could not be read.
+function acceptDrops(zone, onFiles, onFailure) {
     zone.addEventListener('dragover', event => {
         event.preventDefault();
         zone.classList.add('dragging');
@@ -287,16 +293,35 @@ function acceptDrops(zone, onFiles) {
     zone.addEventListener('drop', async event => {
         event.preventDefault();
         zone.classList.remove('dragging');
-        const entries = Array.from(event.dataTransfer.items || [])
-            .map(item => item.webkitGetAsEntry && item.webkitGetAsEntry()).filter(Boolean);
-        if (entries.length && entries.some(entry => entry.isDirectory)) {
-            const files = [];
-            for (const entry of entries) await collectEntry(entry, '', files);
-            onFiles(files);
-        } else {
+        const items = Array.from(event.dataTransfer.items || []).filter(item => item.kind === 'file');
+        const entries = items.map(item => item.webkitGetAsEntry && item.webkitGetAsEntry());
+        if (!entries.some(entry => entry && entry.isDirectory)) {
             onFiles(Array.from(event.dataTransfer.files).map(file => ({file, path: file.name})));
+            return;
+        }
+        const handles = items.map(item => item.getAsFileSystemHandle ? item.getAsFileSystemHandle() : null);
+        try {
+            const files = [];
+            for (let i = 0; i < items.length; i++) {
+                const handle = handles[i] && await handles[i].catch(() => null);
+                if (handle) await collectHandle(handle, '', files);
+                else if (entries[i]) await collectEntry(entries[i], '', files);
+            }
+            onFiles(files);
+        } catch (error) {
+            if (onFailure) onFailure('ERROR: the dropped folder could not be read (' + (error && error.message || error) +
+                                     '): choose it with the button instead');
         }
     });
+}
+
+// Adds the files under a dropped item's handle to `files` as {file, path}.
+async function collectHandle(handle, prefix, files) {
+    if (handle.kind === 'file') {
+        files.push({file: await handle.getFile(), path: prefix + handle.name});
+        return;
+    }
+    for await (const child of handle.values()) await collectHandle(child, prefix + handle.name + '/', files);
 }
 
 // Adds the files under a dropped entry to `files` as {file, path}.
@@ -1000,10 +1025,186 @@ function setUpCard() {
     }
 
     for (const input of form.querySelectorAll('input[type=file]')) acceptInput(input, show);
-    acceptDrops(form, show);
+    acceptDrops(form, show, message => {
+        ++runs;
+        revokeUrlsIn(result);
+        result.querySelector('.downloads').textContent = '';
+        result.querySelector('.preview-pictures').textContent = '';
+        result.querySelector('.command code').textContent = '';
+        result.querySelector('.messages').textContent = message;
+        result.classList.remove('busy');
+        result.classList.add('failed');
+        result.hidden = false;
+    });
 }
 
 // ---------------------------------------------------------------------------
+// Building a card (cardmake, then preview on the card)
+
+// What cardmake reads of a collection: the games, their .ini files and the
+// pictures it may make covers of. Only these go to the worker, so a folder
+// that also holds sources, builds or videos costs no memory.
+const COLLECTION_FILE = /\.(hex|ini|png|jpe?g|bmp|gif|tga|psd|pnm|ppm|pgm|pbm)$/i;
+
+// Paths in the byte order of their UTF-8, as cardmake orders games.
+function byteOrder(a, b) {
+    const x = new TextEncoder().encode(a), y = new TextEncoder().encode(b);
+    for (let i = 0; i < x.length && i < y.length; ++i) if (x[i] !== y[i]) return x[i] - y[i];
+    return x.length - y.length;
+}
+
+// A collection as cardmake is given it: every folder at its top (a chosen
+// folder is one) and every .hex dropped on its own are its sources; the
+// files keep their paths under them.
+function collectionOf(entries) {
+    const sources = new Set(), folders = new Set();
+    for (const {path} of entries) {
+        const slash = path.indexOf('/');
+        if (slash > 0) {
+            sources.add(path.slice(0, slash));
+            folders.add(path.slice(0, slash));
+        } else if (/\.hex$/i.test(path)) {
+            sources.add(path);
+        }
+    }
+    const files = entries.filter(entry => COLLECTION_FILE.test(entry.path))
+        .map(entry => ({name: entry.path, data: entry.file}));
+    // The card is made in a folder of its own, named apart from the sources.
+    const taken = new Set(entries.map(entry => entry.path.split('/')[0].toLowerCase()));
+    let card = 'card';
+    for (let n = 2; taken.has(card); ++n) card = 'card' + n;
+    return {sources: [...sources].sort(byteOrder), folders: [...folders], files, card};
+}
+
+// A program's messages, its ERROR and WARNING lines marked.
+function showMessages(box, text) {
+    box.textContent = '';
+    text.split('\n').forEach((line, i) => {
+        if (i) box.append('\n');
+        const kind = /^ERROR/.test(line) ? 'error-line' : /^WARNING/.test(line) ? 'warning-line' : null;
+        box.append(kind ? el('span', {class: kind, text: line}) : line);
+    });
+}
+
+function setUpCardBuild() {
+    const form = document.forms.cardmake;
+    const settings = form.querySelector('.settings');
+    const result = form.querySelector('.result');
+    const messages = result.querySelector('.messages');
+    const previewMessages = result.querySelector('.preview-messages');
+    const downloads = result.querySelector('.downloads');
+    const pictures = result.querySelector('.preview-pictures');
+    const catalogue = result.querySelector('.catalogue');
+    let collection = null, runs = 0, signature = '';
+
+    function choose(entries) {
+        collection = collectionOf(entries);
+        const games = collection.files.filter(file => /\.hex$/i.test(file.name)).length;
+        form.querySelector('.collection').textContent = collection.sources.length
+            ? `${collection.sources.join(', ')}: ${games} .hex file${games === 1 ? '' : 's'}` : '';
+        signature = '';
+        build();
+    }
+
+    function refuseDrop(message) {
+        collection = null;
+        ++runs;
+        result.hidden = false;
+        result.classList.remove('busy');
+        result.querySelector('.card-command code').textContent = '';
+        clearShown();
+        showMessages(messages, message);
+    }
+
+    function clearShown() {
+        revokeUrlsIn(result);
+        downloads.textContent = '';
+        pictures.textContent = '';
+        previewMessages.textContent = '';
+        catalogue.textContent = '';
+        result.querySelector('.catalogue-text').hidden = true;
+        result.querySelector('.preview-command').hidden = true;
+    }
+
+    // cardmake makes the card in an empty folder from the collection; the
+    // card's files are offered as they are, in card.zip, and preview shows
+    // the card as the device does.
+    async function build() {
+        linkThresholdToDither(settings);
+        if (!collection) return;
+        const args = ['-o', collection.card, ...settingsArgs(settings), ...collection.sources];
+        if (JSON.stringify(args) === signature) return;
+        signature = JSON.stringify(args);
+        const runNumber = ++runs;
+        const stale = done => done.cancelled || runNumber !== runs;
+        result.hidden = false;
+        if (!collection.sources.length) {
+            result.querySelector('.card-command code').textContent = '';
+            clearShown();
+            showMessages(messages, 'No games here: choose or drop a folder that holds .hex files.');
+            return;
+        }
+        result.classList.add('busy');
+        result.querySelector('.card-command code').textContent = commandLine('cardmake', args);
+        const made = await run({program: 'cardmake', args, files: collection.files, key: 'card-build',
+                                folders: [collection.card, ...collection.folders]});
+        if (stale(made)) return;
+        clearShown();
+        showMessages(messages, messageText(made));
+        const prefix = collection.card + '/';
+        const card = made.files.filter(file => file.name.startsWith(prefix))
+            .map(file => ({name: file.name.slice(prefix.length), data: file.data}))
+            .sort((a, b) => byteOrder(a.name, b.name));
+        if (!card.length) { result.classList.remove('busy'); return; }
+        const entries = {};
+        for (const file of card) entries[file.name] = file.data;
+        const zip = fflate.zipSync(entries, {level: 0});
+        const games = card.filter(file => /\.hex$/i.test(file.name)).length;
+        downloads.append(downloadLink('card.zip', zip,
+                                      `The card as a zip (card.zip: ${games} game${games === 1 ? '' : 's'})`));
+
+        const list = card.find(file => file.name === 'list.txt');
+        if (!list) { result.classList.remove('busy'); return; }
+        catalogue.textContent = new TextDecoder().decode(list.data);
+        result.querySelector('.catalogue-text').hidden = false;
+        const previewArgs = [prefix + 'list.txt'];
+        const previewCommand = result.querySelector('.preview-command');
+        previewCommand.querySelector('code').textContent = commandLine('preview', previewArgs);
+        previewCommand.hidden = false;
+        const shown = await run({program: 'preview', args: previewArgs, key: 'card-build-preview',
+                                 files: card.map(file => ({name: prefix + file.name, data: file.data}))});
+        if (stale(shown)) return;
+        result.classList.remove('busy');
+        showMessages(previewMessages, messageText(shown));
+        const pages = shown.files.filter(file => /\.png$/i.test(file.name))
+            .sort((a, b) => byteOrder(a.name, b.name));
+        for (const page of pages) {
+            const link = downloadLink(baseName(page.name), page.data);
+            downloads.append(' ', link);
+            pictures.append(el('img', {src: link.href, alt: 'the card as the device shows it: ' + baseName(page.name),
+                                       class: 'preview-picture'}));
+        }
+    }
+
+    onSettingsChange(settings, build, 250);
+    acceptInput(form.querySelector('input[type=file]'), choose);
+    acceptDrops(form, choose, refuseDrop);
+}
+
+// ---------------------------------------------------------------------------
+
+// The cover options of a card: picfit's own controls, copied from the
+// Covers form as index.html has them (so at picfit's defaults), less the
+// crop, which cardmake does not take.
+function placeCoverOptions() {
+    const covers = document.forms.picfit.querySelector('.settings.shared');
+    for (const place of document.querySelectorAll('.cover-options')) {
+        const copy = covers.cloneNode(true);
+        copy.querySelector('legend').textContent = 'Covers of the games';
+        copy.querySelector('[name=crop]').closest('label').remove();
+        place.replaceWith(copy);
+    }
+}
 
 // The controls of the picture options, written once in index.html's
 // template, in each form that takes them.
@@ -1015,6 +1216,7 @@ function placePictureOptions() {
 
 function main() {
     placePictureOptions();
+    placeCoverOptions();
     for (const form of document.forms) form.addEventListener('submit', event => event.preventDefault());
     setUpTabs();
     engineStarted = startEngine();
@@ -1023,6 +1225,7 @@ function main() {
     setUpSprites();
     setUpFonts();
     setUpCard();
+    setUpCardBuild();
 }
 
 main();

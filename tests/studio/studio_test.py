@@ -64,7 +64,7 @@ FONT_CANDIDATES = [
     '/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf',
     '/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf',
 ]
-PROGRAMS = ['picfit', 'spritegen', 'fontstrip', 'glyphgen', 'preview', 'hexlist']
+PROGRAMS = ['picfit', 'spritegen', 'fontstrip', 'glyphgen', 'preview', 'hexlist', 'cardmake']
 WAIT = 60  # seconds for any one thing the page does
 
 
@@ -161,6 +161,40 @@ def auto_framing(console):
     """The region picfit printed it framed a cover with, as (X, Y, W, H), or None."""
     found = re.search(r'framed as --crop (\d+),(\d+),(\d+),(\d+)', console)
     return tuple(map(int, found.groups())) if found else None
+
+
+def intel_hex(program):
+    """A program as Intel HEX text: data records of 16 bytes, then the end record."""
+    lines = []
+    for at in range(0, len(program), 16):
+        record = bytes([len(program[at:at + 16]), at >> 8, at & 0xff, 0]) + program[at:at + 16]
+        lines.append(':' + (record + bytes([-sum(record) & 0xff])).hex().upper())
+    return '\r\n'.join(lines + [':00000001FF', '']).encode()
+
+
+def write_collection(top):
+    """A small collection of games as a person keeps one, under `top`: a game in a
+    folder of its own with an .ini title, a broken picture and its title screen;
+    one folders deep, titled by its folder; two games sharing a folder, one with
+    a picture named after it, one without; a file that is not Intel HEX; and a
+    file cardmake has no use for."""
+    def put(path, data):
+        os.makedirs(os.path.dirname(os.path.join(top, path)), exist_ok=True)
+        with open(os.path.join(top, path), 'wb') as out:
+            out.write(data)
+    put('Lion Tamer/LION.HEX', intel_hex(bytes(range(7, 7 + 40))))
+    put('Lion Tamer/game.ini', '\ufeff[game]\r\n Title = Lion Tamer: the Return \r\n'.encode())
+    put('Lion Tamer/lion.png', b'\x89PNG\r\n\x1a\n not really')
+    title_screen(os.path.join(top, 'Lion Tamer', 'title.png'))
+    os.makedirs(os.path.join(top, 'Puzzles', 'Deep', 'Ghost Maze'))
+    put('Puzzles/Deep/Ghost Maze/ghost.hex', intel_hex(b'ghost' * 9))
+    shutil.copyfile(os.path.join(ART, 'Ghost Maze.png'), os.path.join(top, 'Puzzles', 'Deep', 'Ghost Maze', 'shot.png'))
+    put('Shared/snake.hex', intel_hex(b'snake' * 5))
+    write_png(os.path.join(top, 'Shared', 'snake-cover.png'), 48, 40,
+              lambda x, y: (255, 255, 255) if (x // 6 + y // 5) % 2 else (20, 30, 40))
+    put('Shared/pong.hex', intel_hex(b'pong' * 3))
+    put('broken.hex', b':10000000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF12\r\n:00000001FF\r\n')
+    put('notes.txt', b'scores and cheats\n')
 
 
 class Page:
@@ -355,7 +389,8 @@ class StudioTest(unittest.TestCase):
 
     def test_forms_speak_the_programs_options(self):
         """Each form's fields are options its program's --help lists, and every control has a label."""
-        forms = {'picfit': 'picfit', 'spritegen': 'spritegen', 'fontstrip': 'fontstrip', 'preview': 'preview'}
+        forms = {'picfit': 'picfit', 'spritegen': 'spritegen', 'fontstrip': 'fontstrip', 'preview': 'preview',
+                 'cardmake': 'cardmake'}
         for form, program in forms.items():
             with self.subTest(form=form):
                 names = set(self.page.driver.execute_script(
@@ -832,6 +867,107 @@ class StudioTest(unittest.TestCase):
         finally:
             shutil.rmtree(work)
 
+    def check_built_card(self, form, collection, args):
+        """Waits until the build form shows `cardmake ARGS` and its card, then checks
+        that card.zip holds exactly the files the Linux cardmake writes for that
+        command line (run on a copy of `collection` beside an empty card folder),
+        that the messages are its console output with its ERROR lines marked,
+        and that the card is drawn as preview draws it. Returns {name: bytes} of
+        the card."""
+        page = self.page
+        result = form.find_element(By.CSS_SELECTOR, '.result')
+        command = result.find_element(By.CSS_SELECTOR, '.card-command')
+        page.wait_for(lambda: shlex.split(command.text) == ['cardmake'] + args, f'cardmake {shlex.join(args)}')
+        page.wait_for(lambda: 'busy' not in result.get_attribute('class') and
+                      result.find_elements(By.CSS_SELECTOR, 'a[download="preview.png"]'), 'the card')
+
+        folder = tempfile.mkdtemp(prefix='kiv-native-')
+        try:
+            shutil.copytree(collection, os.path.join(folder, os.path.basename(collection)))
+            os.mkdir(os.path.join(folder, 'card'))
+            done = subprocess.run([os.path.join(BUILD, 'cardmake', 'cardmake')] + args, cwd=folder,
+                                  capture_output=True, timeout=300)
+            console = (done.stdout + done.stderr).decode()
+            self.assertEqual(done.returncode, 1, f'broken.hex is refused: {console}')
+            card = {name: read(os.path.join(folder, 'card', name)) for name in os.listdir(os.path.join(folder, 'card'))}
+        finally:
+            shutil.rmtree(folder)
+
+        _, zipped = page.download(result.find_element(By.CSS_SELECTOR, 'a[download="card.zip"]'))
+        with zipfile.ZipFile(io.BytesIO(zipped)) as archive:
+            self.assertEqual(sorted(archive.namelist()), sorted(card))
+            for name in card:
+                self.assertEqual(archive.read(name), card[name], f'{name} in card.zip')
+        self.assertEqual(result.find_element(By.CSS_SELECTOR, '.messages').text, console.strip())
+        self.assertEqual([line.text for line in result.find_elements(By.CSS_SELECTOR, '.error-line')],
+                         [line for line in console.splitlines() if line.startswith('ERROR')])
+
+        self.assertEqual(result.find_element(By.CSS_SELECTOR, '.preview-command').text, 'preview card/list.txt')
+        saved = tempfile.mkdtemp(prefix='kiv-card-')
+        try:
+            inputs = {}
+            for name, data in card.items():
+                inputs['card/' + name] = os.path.join(saved, name)
+                with open(inputs['card/' + name], 'wb') as out:
+                    out.write(data)
+            self.assert_same_as_native('preview', 'preview card/list.txt', result.find_element(
+                By.CSS_SELECTOR, 'a[download="preview.png"]'), inputs)
+        finally:
+            shutil.rmtree(saved)
+        picture = result.find_element(By.CSS_SELECTOR, 'img.preview-picture')
+        page.wait_for(lambda: page.driver.execute_script('return arguments[0].complete && arguments[0].naturalWidth',
+                                                         picture), 'the card drawn')
+        return card
+
+    def test_card_built_from_a_collection_folder(self):
+        # A collection folder chosen whole: cardmake's own main makes the card
+        # in the page, and a change of the covers' settings makes it again.
+        work = tempfile.mkdtemp(prefix='kiv-collection-')
+        try:
+            collection = os.path.join(work, 'Arcade Pack')
+            write_collection(collection)
+            page = self.page
+            page.tab('preview')
+            form = page.form('cardmake')
+            page.choose(form, [collection], 'input.collection-folder')
+            self.assertEqual(form.find_element(By.CSS_SELECTOR, '.collection').text, 'Arcade Pack: 5 .hex files')
+            cards = []
+            for change, options in [(None, []), ('invert', ['--invert']), ('fit', ['--fit', 'contain', '--invert'])]:
+                with self.subTest(change=change):
+                    if change == 'invert':
+                        form.find_element(By.NAME, 'invert').click()
+                    elif change == 'fit':
+                        page.pick(form.find_element(By.NAME, 'fit'), 'contain')
+                    card = self.check_built_card(form, collection, ['-o', 'card'] + options + ['Arcade Pack'])
+                    self.assertEqual(sorted(card), ['GHOSTMAZ.HEX', 'GHOSTMAZ.sht', 'LIONTAME.HEX', 'LIONTAME.sht',
+                                                    'PONG.HEX', 'SNAKE.HEX', 'SNAKE.sht', 'list.txt'])
+                    self.assertNotIn(card['LIONTAME.sht'], [made['LIONTAME.sht'] for made in cards],
+                                     'the settings change the covers')
+                    cards.append(card)
+        finally:
+            shutil.rmtree(work)
+
+    def test_card_built_from_a_dropped_folder(self):
+        # A folder dropped as the browser delivers it (the browser's own drop,
+        # through the DevTools protocol): read to its depths, its files under
+        # their paths.
+        work = tempfile.mkdtemp(prefix='kiv-collection-')
+        try:
+            collection = os.path.join(work, 'Dropped Games')
+            write_collection(collection)
+            page = self.page
+            page.tab('preview')
+            form = page.form('cardmake')
+            page.driver.execute_script('arguments[0].scrollIntoView({block: "start"})', form)
+            x, y = page.driver.execute_script(
+                'const box = arguments[0].querySelector(".hint").getBoundingClientRect();'
+                'return [box.left + box.width / 2, box.top + box.height / 2];', form)
+            data = {'items': [], 'files': [collection], 'dragOperationsMask': 1}
+            for kind in ['dragEnter', 'dragOver', 'drop']:
+                page.driver.execute_cdp_cmd('Input.dispatchDragEvent', {'type': kind, 'x': x, 'y': y, 'data': data})
+            self.check_built_card(form, collection, ['-o', 'card', 'Dropped Games'])
+        finally:
+            shutil.rmtree(work)
 
 if __name__ == '__main__':
     unittest.main(verbosity=2)
