@@ -60,7 +60,17 @@ while IFS=$'\t' read -r _ picture; do
         -gravity center -extent 64x64 "$WORK/im/$n.png"
     n=$((n + 1))
 done < "$WORK/quality.txt"
-"$BIN/bench/picfitQuality" "$WORK/quality.txt" "$WORK/im" "$ROOT/bench/picfit-sheet" > "$WORK/quality.tsv"
+# ImageMagick again on the region picfit's automatic framing takes (it
+# prints it), so that the two are also compared on the same framing.
+rm -rf "$WORK/im-framed" "$WORK/framing" && mkdir -p "$WORK/im-framed" "$WORK/framing"
+n=0
+while IFS=$'\t' read -r _ picture; do
+    region=$("$BIN/picfit/picfit" -o "$WORK/framing" "$picture" | sed -n 's/.*framed as --crop \([0-9]*\),\([0-9]*\),\([0-9]*\),\([0-9]*\)$/\3x\4+\1+\2/p')
+    "$CONVERT" "$picture" -crop "$region" +repage -background black -alpha remove -alpha off "${IM_OPTIONS[@]}" \
+        -gravity center -extent 64x64 "$WORK/im-framed/$n.png"
+    n=$((n + 1))
+done < "$WORK/quality.txt"
+"$BIN/bench/picfitQuality" "$WORK/quality.txt" "$WORK/im" "$WORK/im-framed" "$ROOT/bench/picfit-sheet" > "$WORK/quality.tsv"
 
 echo "== speed: $(ls "$WORK/speed" | wc -l) pictures in one process"
 # Rounds alternate between the two; mogrify, far slower, runs twice.

@@ -58,8 +58,15 @@ std::vector<double> blurred(const std::vector<double>& values)
     return out;
 }
 
+// The display's pixels a score is averaged over: all, or the rectangle
+// the picture fills (without contain's bars, where both are black).
+struct Area {
+    int left = 0, top = 0, width = side, height = side;
+    bool inside(int x, int y) const { return x >= left && x < left + width && y >= top && y < top + height; }
+};
+
 // The mean SSIM of the displayed pixels against the coded picture.
-double structureOf(const DisplayPixels lit, const std::vector<double>& coded)
+double structureOf(const DisplayPixels lit, const std::vector<double>& coded, const Area& area = Area{})
 {
     constexpr int r = 4;
     const double c1 = 0.0001, c2 = 0.0009;
@@ -80,26 +87,39 @@ double structureOf(const DisplayPixels lit, const std::vector<double>& coded)
                 }
             mx /= w, my /= w;
             double vx = xx / w - mx * mx, vy = yy / w - my * my, cov = xy / w - mx * my;
-            total += (2 * mx * my + c1) * (2 * cov + c2) / ((mx * mx + my * my + c1) * (vx + vy + c2));
+            if (area.inside(x, y))
+                total += (2 * mx * my + c1) * (2 * cov + c2) / ((mx * mx + my * my + c1) * (vx + vy + c2));
         }
-    return total / (side * side);
+    return total / (area.width * area.height);
 }
 
-double errorOf(const DisplayPixels lit, const std::vector<double>& blurredTarget)
+double errorOf(const DisplayPixels lit, const std::vector<double>& blurredTarget, const Area& area = Area{})
 {
     std::vector<double> result(side * side);
     for (int i = 0; i < side * side; ++i) result[i] = lit[i];
     std::vector<double> seen = blurred(result);
     double total = 0;
-    for (int i = 0; i < side * side; ++i) total += std::fabs(seen[i] - blurredTarget[i]);
-    return total / (side * side);
+    for (int i = 0; i < side * side; ++i)
+        if (area.inside(i % side, i / side)) total += std::fabs(seen[i] - blurredTarget[i]);
+    return total / (area.width * area.height);
 }
+
+Area areaOf(const FittedPicture& picture) { return {picture.left, picture.top, picture.width, picture.height}; }
 
 struct Method {
     const char* name;
     CoverOptions options;
     bool textbook;  // Floyd-Steinberg alone, without picfit's two-tone shortcut
 };
+
+// The automatic framing (picfit's default): scored against the region it
+// framed, fitted as contain fits it, as the others are against the whole.
+CoverOptions framedAutomatically()
+{
+    CoverOptions options;
+    options.fit = FitMode::autoFrame;
+    return options;
+}
 
 CoverOptions with(Dither dither, bool refine, int threshold = -1)
 {
@@ -120,13 +140,14 @@ void draw(Image& sheet, int x, int y, const DisplayPixels lit)
 
 int main(int argc, char** argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: picfitQuality LIST IM_DIR SHEET\n");
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: picfitQuality LIST IM_DIR IM_FRAMED_DIR SHEET\n");
         return 2;
     }
     const Method methods[] = {
         {"textbook_floyd", with(Dither::floyd, false), true},
         {"picfit_default", CoverOptions{}, false},
+        {"picfit_auto", framedAutomatically(), false},
         {"light_true", with(Dither::floyd, true), false},
         {"crisp_unrefined", with(Dither::crisp, false), false},
         {"floyd_norefine", with(Dither::floyd, false), false},
@@ -147,6 +168,13 @@ int main(int argc, char** argv)
 
     std::printf("kind\tpicture\timagemagick tone\timagemagick structure");
     for (const Method& m : methods) std::printf("\t%s tone\t%s structure", m.name, m.name);
+    // The same within the picture, without the bars: ImageMagick's and
+    // contain's in contain's rectangle, auto's in the one it fills.
+    for (const char* name : {"imagemagick", "picfit_default", "picfit_auto"})
+        std::printf("\t%s within tone\t%s within structure", name, name);
+    // ImageMagick on the region auto framed, against the same target as
+    // auto's: the two on the same framing.
+    std::printf("\timagemagick_framed tone\timagemagick_framed structure");
     std::printf("\n");
 
     const int cell = 2 * side + 8, group = 4 * cell + 16;
@@ -178,6 +206,17 @@ int main(int argc, char** argv)
         for (int i = 0; i < side * side; ++i) imLit[i] = im[i * 4] > 128;
         std::printf("%s\t%s\t%.5f\t%.5f", kinds[n].c_str(), pictures[n].c_str(), errorOf(imLit, seenTarget),
                     structureOf(imLit, coded));
+        char within[4][64];
+        // ImageMagick's cover of auto's region, where auto framed one.
+        std::string framedPath = std::string(argv[3]) + "/" + std::to_string(n) + ".png";
+        int fw = 0, fh = 0;
+        unsigned char* imFramed = stbi_load(framedPath.c_str(), &fw, &fh, &channels, 4);
+        DisplayPixels imFramedLit;
+        for (int i = 0; i < side * side; ++i) imFramedLit[i] = imFramed != nullptr && fw == side && fh == side ? imFramed[i * 4] > 128 : imLit[i];
+        if (imFramed != nullptr) stbi_image_free(imFramed);
+        std::snprintf(within[3], sizeof within[3], "\t%.5f\t%.5f", errorOf(imLit, seenTarget), structureOf(imLit, coded));
+        std::snprintf(within[0], sizeof within[0], "\t%.5f\t%.5f", errorOf(imLit, seenTarget, areaOf(target)),
+                      structureOf(imLit, coded, areaOf(target)));
 
         const int k = kinds[n] == "game" ? 0 : 1;
         Image& sheet = sheets[k];
@@ -190,19 +229,42 @@ int main(int argc, char** argv)
         draw(sheet, x0 + 8 + cell, y, imLit);
         for (const Method& m : methods) {
             DisplayPixels lit;
+            PictureRegion framed{0, 0, w, h};
             if (m.textbook)
                 diffuseFloydSteinberg(target, lit);
             else
-                makeCover(rgba, w, h, m.options, lit);
-            std::printf("\t%.5f\t%.5f", errorOf(lit, seenTarget), structureOf(lit, coded));
+                makeCover(rgba, w, h, m.options, lit, &framed);
+            if (m.options.fit == FitMode::autoFrame && !(framed == PictureRegion{0, 0, w, h})) {
+                std::vector<unsigned char> region(static_cast<std::size_t>(framed.width) * framed.height * 4);
+                for (int y = 0; y < framed.height; ++y)
+                    std::copy_n(rgba + (static_cast<std::size_t>(framed.y + y) * w + framed.x) * 4,
+                                static_cast<std::size_t>(framed.width) * 4,
+                                region.begin() + static_cast<std::size_t>(y) * framed.width * 4);
+                FittedPicture own = fitPicture(region.data(), framed.width, framed.height, FitMode::contain);
+                std::vector<double> ownLight(own.light.begin(), own.light.end()), ownCoded(side * side);
+                for (int i = 0; i < side * side; ++i) ownCoded[i] = codeFromLinear(own.light[i]) / 255.0;
+                const std::vector<double> ownSeen = blurred(ownLight);
+                std::printf("\t%.5f\t%.5f", errorOf(lit, ownSeen), structureOf(lit, ownCoded));
+                std::snprintf(within[2], sizeof within[2], "\t%.5f\t%.5f", errorOf(lit, ownSeen, areaOf(own)),
+                              structureOf(lit, ownCoded, areaOf(own)));
+                std::snprintf(within[3], sizeof within[3], "\t%.5f\t%.5f", errorOf(imFramedLit, ownSeen),
+                              structureOf(imFramedLit, ownCoded));
+            } else {
+                std::printf("\t%.5f\t%.5f", errorOf(lit, seenTarget), structureOf(lit, coded));
+                if (std::string(m.name) == "picfit_default" || std::string(m.name) == "picfit_auto")
+                    std::snprintf(within[std::string(m.name) == "picfit_default" ? 1 : 2], sizeof within[0],
+                                  "\t%.5f\t%.5f", errorOf(lit, seenTarget, areaOf(target)),
+                                  structureOf(lit, coded, areaOf(target)));
+            }
             if (std::string(m.name) == "picfit_default") draw(sheet, x0 + 8 + 2 * cell, y, lit);
             if (std::string(m.name) == "light_true") draw(sheet, x0 + 8 + 3 * cell, y, lit);
         }
+        for (const auto& column : within) std::printf("%s", column);
         std::printf("\n");
         stbi_image_free(rgba);
         stbi_image_free(im);
     }
     for (int k = 0; k < 2; ++k)
-        if (!writePng(sheets[k], std::string(argv[3]) + "-" + sheetKinds[k] + ".png")) return 1;
+        if (!writePng(sheets[k], std::string(argv[4]) + "-" + sheetKinds[k] + ".png")) return 1;
     return 0;
 }
