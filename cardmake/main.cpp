@@ -89,41 +89,15 @@ struct Settings {
 
 bool parseArguments(const std::vector<std::string>& arguments, Settings& settings, int& status)
 {
-    CoverArguments cover(pictureOptionGroups);
-    bool optionsEnd = false;
-    auto bad = [&](const std::string& problem) {
-        status = badCommandLine(problem.c_str(), usageText().c_str());
+    CoverCommandLine line;
+    auto noFlag = [](const std::string&) { return false; };
+    if (!readCoverCommandLine(arguments, "cardmake", pictureOptionGroups, usageText(), noFlag, line, status))
         return false;
-    };
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& arg = arguments[i];
-        if (optionsEnd || !isOption(arg)) {
-            settings.sources.push_back(arg);
-            continue;
-        }
-        OptionArgument option(arguments, i);
-        std::string value, problem;
-        if (arg == "--") {
-            optionsEnd = true;
-        } else if (arg == "--help" || arg == "-h") {
-            status = printHelp(usageText().c_str());
-            return false;
-        } else if (arg == "--version") {
-            status = printVersion("cardmake");
-            return false;
-        } else if (option.name() == "-o") {
-            if (!option.value(value)) return bad("-o needs a folder");
-            settings.card = fs::u8path(value);
-        } else if (CoverArgument read = readCoverArgument(arg, option, cover, problem); read == CoverArgument::bad) {
-            return bad(problem);
-        } else if (read == CoverArgument::notACoverOption) {
-            return bad("unknown option " + arg);
-        }
-    }
-    std::string problem;
-    if (!finishCoverArguments(cover, problem)) return bad(problem);
-    settings.cover = cover.cover;
-    if (settings.sources.empty()) return bad("no games: give folders of games or .hex files");
+    if (line.operands.empty())
+        return status = badCommandLine("no games: give folders of games or .hex files", usageText().c_str()), false;
+    settings.cover = line.cover;
+    if (!line.folder.empty()) settings.card = fs::u8path(line.folder);
+    settings.sources = line.operands;
     return true;
 }
 

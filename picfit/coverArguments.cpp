@@ -108,3 +108,47 @@ std::string autoFramingHelp()
         "taken is printed as \"framed as --crop X,Y,W,H\": that --crop (with auto) gives\n"
         "the same cover; a --crop given wins over auto's framing.\n";
 }
+
+bool readCoverCommandLine(const std::vector<std::string>& arguments, const char* program, unsigned pictureGroups,
+                          const std::string& usage, const std::function<bool(const std::string&)>& flag,
+                          CoverCommandLine& line, int& status)
+{
+    CoverArguments cover(pictureGroups);
+    bool optionsEnd = false;
+    auto bad = [&](const std::string& problem) {
+        status = badCommandLine(problem.c_str(), usage.c_str());
+        return false;
+    };
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& arg = arguments[i];
+        if (optionsEnd || !isOption(arg)) {
+            line.operands.push_back(arg);
+            continue;
+        }
+        // "--name value" or "--name=value".
+        OptionArgument option(arguments, i);
+        std::string value, problem;
+        if (arg == "--") {
+            optionsEnd = true;
+        } else if (arg == "--help" || arg == "-h") {
+            status = printHelp(usage.c_str());
+            return false;
+        } else if (arg == "--version") {
+            status = printVersion(program);
+            return false;
+        } else if (flag(arg)) {
+            continue;
+        } else if (option.name() == "-o") {
+            if (!option.value(value)) return bad("-o needs a folder");
+            line.folder = value;
+        } else if (CoverArgument read = readCoverArgument(arg, option, cover, problem); read == CoverArgument::bad) {
+            return bad(problem);
+        } else if (read == CoverArgument::notACoverOption) {
+            return bad("unknown option " + arg);
+        }
+    }
+    std::string problem;
+    if (!finishCoverArguments(cover, problem)) return bad(problem);
+    line.cover = cover.cover;
+    return true;
+}

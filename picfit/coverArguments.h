@@ -4,7 +4,9 @@
 // pictureOptions.h. One reader, one help, so the two programs speak alike.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "commandLine.h"
 #include "makeCover.h"
@@ -40,3 +42,17 @@ std::string toneHelp();
 
 // How --fit auto frames a picture, a paragraph of --help.
 std::string autoFramingHelp();
+
+// A whole command line of a program that makes covers: the cover options
+// (of `pictureGroups`), -o FOLDER, --help, --version, "--", the flags
+// `flag` takes (it returns whether it took one) and the operands. False
+// where the run ends here, `status` its exit status (the help or version
+// printed, or a bad command line reported with `usage`).
+struct CoverCommandLine {
+    CoverOptions cover;
+    std::string folder;  // -o, empty when not given
+    std::vector<std::string> operands;
+};
+bool readCoverCommandLine(const std::vector<std::string>& arguments, const char* program, unsigned pictureGroups,
+                          const std::string& usage, const std::function<bool(const std::string&)>& flag,
+                          CoverCommandLine& line, int& status);

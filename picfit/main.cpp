@@ -92,44 +92,17 @@ bool fail(const std::string& file, const std::string& reason)
 // Parses the command line; the exit status in `status` when the run ends here.
 bool parseArguments(const std::vector<std::string>& arguments, Settings& settings, int& status)
 {
-    CoverArguments cover(pictureOptionGroups);
-    bool optionsEnd = false;
-    auto bad = [&](const std::string& problem) {
-        status = badCommandLine(problem.c_str(), usageText().c_str());
-        return false;
+    CoverCommandLine line;
+    auto flag = [&](const std::string& arg) {
+        if (arg != "--ascii") return false;
+        settings.ascii = true;
+        return true;
     };
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& arg = arguments[i];
-        if (optionsEnd || !isOption(arg)) {
-            settings.images.push_back(arg);
-            continue;
-        }
-        // "--name value" or "--name=value".
-        OptionArgument option(arguments, i);
-        std::string value, problem;
-        if (arg == "--") {
-            optionsEnd = true;
-        } else if (arg == "--help" || arg == "-h") {
-            status = printHelp(usageText().c_str());
-            return false;
-        } else if (arg == "--version") {
-            status = printVersion("picfit");
-            return false;
-        } else if (arg == "--ascii") {
-            settings.ascii = true;
-        } else if (option.name() == "-o") {
-            if (!option.value(value)) return bad("-o needs a folder");
-            settings.folder = fs::u8path(value);
-        } else if (CoverArgument read = readCoverArgument(arg, option, cover, problem); read == CoverArgument::bad) {
-            return bad(problem);
-        } else if (read == CoverArgument::notACoverOption) {
-            return bad("unknown option " + arg);
-        }
-    }
-    std::string problem;
-    if (!finishCoverArguments(cover, problem)) return bad(problem);
-    settings.cover = cover.cover;
-    if (settings.images.empty()) return bad("no pictures to fit");
+    if (!readCoverCommandLine(arguments, "picfit", pictureOptionGroups, usageText(), flag, line, status)) return false;
+    if (line.operands.empty()) return status = badCommandLine("no pictures to fit", usageText().c_str()), false;
+    settings.cover = line.cover;
+    if (!line.folder.empty()) settings.folder = fs::u8path(line.folder);
+    settings.images = line.operands;
     return true;
 }
 
