@@ -123,7 +123,7 @@ std::string iniTitle(const std::string& text)
     return "";
 }
 
-std::vector<Game> findGames(const std::vector<std::string>& sources, std::vector<std::string>& missing)
+std::vector<Game> findGames(const std::vector<std::string>& sources, const fs::path& card, std::vector<std::string>& missing)
 {
     // Each .hex with the folder it was found under (empty for a file given).
     std::vector<std::pair<fs::path, fs::path>> found;
@@ -132,8 +132,11 @@ std::vector<Game> findGames(const std::vector<std::string>& sources, std::vector
         std::error_code error;
         if (fs::is_directory(root, error)) {
             for (fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, error), end;
-                 !error && it != end; it.increment(error))
-                if (extensionOf(it->path()) == ".hex" && it->is_regular_file(error)) found.push_back({it->path(), root});
+                 !error && it != end; it.increment(error)) {
+                std::error_code same;
+                if (it->is_directory(error) && fs::equivalent(it->path(), card, same)) it.disable_recursion_pending();
+                else if (extensionOf(it->path()) == ".hex" && it->is_regular_file(error)) found.push_back({it->path(), root});
+            }
         } else if (fs::is_regular_file(root, error)) {
             found.push_back({root, fs::path()});
         } else {

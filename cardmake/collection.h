@@ -15,9 +15,12 @@ struct Game {
     std::vector<std::filesystem::path> named, others;
 };
 
-// The games of `sources`, in the order of their paths. A source that is
-// neither a folder nor a file goes into `missing`.
-std::vector<Game> findGames(const std::vector<std::string>& sources, std::vector<std::string>& missing);
+// The games of `sources`, in the order of their paths, but for those in the
+// folder `card` (a card made inside its collection holds the games it was
+// made of). A source that is neither a folder nor a file goes into
+// `missing`.
+std::vector<Game> findGames(const std::vector<std::string>& sources, const std::filesystem::path& card,
+                            std::vector<std::string>& missing);
 
 // The value of the first "title=" line (the key in any case, spaces
 // around it and the value trimmed) of an INI file's text, which may begin

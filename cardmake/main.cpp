@@ -251,7 +251,7 @@ int main(int argc, char** argv)
     }
     Card card = readCard(settings.card);
     std::vector<std::string> missing;
-    const std::vector<Game> games = findGames(settings.sources, missing);
+    const std::vector<Game> games = findGames(settings.sources, settings.card, missing);
     for (const std::string& source : missing) std::printf("ERROR: %s: no such folder or file\n", source.c_str());
 
     int added = 0, kept = 0, refused = static_cast<int>(missing.size());

@@ -702,6 +702,21 @@ TEST_F(Cardmake, CardIsTheWorkingDirectoryByDefault)
     EXPECT_EQ(readFile(root / "here/ZAP.HEX"), readFile(root / "src/Zap/zap.hex"));
 }
 
+// A card made inside its own collection does not take its own games for
+// games of the collection: the second run finds each game once.
+TEST_F(Cardmake, CardInsideItsCollection)
+{
+    put("games/Zap/zap.hex", gameHex(1));
+    put("games/Rock/rock.hex", gameHex(2));
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        RunResult made = runProgram(program, root / "games", "", "-o card .");
+        EXPECT_EQ(made.status, 0) << made.output;
+        EXPECT_EQ(occurrences(made.output, "\n"), 3u) << made.output;  // two games and the summary
+        EXPECT_EQ(readFile(root / "games/card/list.txt"), listLine("ROCK", "Rock") + listLine("ZAP", "Zap"));
+    }
+}
+
 // A .hex that is not Intel HEX is refused with the line where it goes
 // wrong; the other games go on.
 TEST_F(Cardmake, RefusesWhatIsNotIntelHex)
