@@ -21,9 +21,11 @@ std::string catalogueTitle(const std::string& title)
 {
     constexpr std::size_t most = 31;
     if (title.size() <= most) return title;
+    // A character of UTF-8 is 4 bytes at most: bytes that are no UTF-8 are
+    // cut where they stand.
     std::size_t cut = most;
-    while (cut > 0 && (static_cast<unsigned char>(title[cut]) & 0xC0) == 0x80) --cut;
-    return title.substr(0, cut);
+    while (cut > most - 3 && (static_cast<unsigned char>(title[cut]) & 0xC0) == 0x80) --cut;
+    return (static_cast<unsigned char>(title[cut]) & 0xC0) == 0x80 ? title.substr(0, most) : title.substr(0, cut);
 }
 
 std::string upperAscii(const std::string& text)

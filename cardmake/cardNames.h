@@ -7,7 +7,7 @@
 #include <string>
 
 // The catalogue holds a title of at most 31 bytes: `title` cut there, at
-// the start of a UTF-8 character.
+// the start of a UTF-8 character (bytes that are not UTF-8 where they are).
 std::string catalogueTitle(const std::string& title);
 
 // The 8.3 name (without its extension) of a game titled `title`: the ASCII

@@ -63,6 +63,9 @@ TEST(CardNames, TitlesAreCutBetweenCharacters)
     std::string kana;
     for (int i = 0; i < 12; ++i) kana += "\xE3\x82\xBC";
     EXPECT_EQ(catalogueTitle(kana).size(), 30u);
+    // Bytes that are no UTF-8 (a name on a disk of another coding) are cut
+    // where they stand, not to nothing.
+    EXPECT_EQ(catalogueTitle(std::string(40, '\xBC')), std::string(31, '\xBC'));
 }
 
 TEST(CardNames, ShortNamesComeFromTheTitleAndAreTheirOwn)
