@@ -32,6 +32,7 @@
 #include "image.h"
 #include "linearLight.h"
 #include "makeCover.h"
+#include "orientPicture.h"
 
 namespace {
 
@@ -235,12 +236,14 @@ int main(int argc, char** argv)
             else
                 makeCover(rgba, w, h, m.options, lit, &framed);
             if (m.options.fit == FitMode::autoFrame && !(framed == PictureRegion{0, 0, w, h})) {
-                std::vector<unsigned char> region(static_cast<std::size_t>(framed.width) * framed.height * 4);
-                for (int y = 0; y < framed.height; ++y)
-                    std::copy_n(rgba + (static_cast<std::size_t>(framed.y + y) * w + framed.x) * 4,
-                                static_cast<std::size_t>(framed.width) * 4,
-                                region.begin() + static_cast<std::size_t>(y) * framed.width * 4);
-                FittedPicture own = fitPicture(region.data(), framed.width, framed.height, FitMode::contain);
+                PictureOptions crop;
+                crop.cropX = framed.x;
+                crop.cropY = framed.y;
+                crop.cropWidth = framed.width;
+                crop.cropHeight = framed.height;
+                RgbaPicture region;
+                orientPicture(rgba, w, h, crop, region);
+                FittedPicture own = fitPicture(region.rgba.data(), region.width, region.height, FitMode::contain);
                 std::vector<double> ownLight(own.light.begin(), own.light.end()), ownCoded(side * side);
                 for (int i = 0; i < side * side; ++i) ownCoded[i] = codeFromLinear(own.light[i]) / 255.0;
                 const std::vector<double> ownSeen = blurred(ownLight);

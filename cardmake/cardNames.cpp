@@ -13,7 +13,7 @@ bool reservedName(const std::string& name)
            name[3] >= '1' && name[3] <= '9';
 }
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char lowerLetter(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace
 
@@ -34,6 +34,13 @@ std::string upperAscii(const std::string& text)
     for (char& c : upper)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return upper;
+}
+
+std::string lowerAscii(const std::string& text)
+{
+    std::string lower = text;
+    for (char& c : lower) c = lowerLetter(c);
+    return lower;
 }
 
 std::string shortNameFor(const std::string& title, const std::set<std::string>& taken)
@@ -59,8 +66,8 @@ bool catalogueBefore(const std::string& titleA, const std::string& nameA, const 
 {
     const std::size_t common = std::min(titleA.size(), titleB.size());
     for (std::size_t i = 0; i < common; ++i) {
-        const unsigned char a = static_cast<unsigned char>(lowerAscii(titleA[i])),
-                            b = static_cast<unsigned char>(lowerAscii(titleB[i]));
+        const unsigned char a = static_cast<unsigned char>(lowerLetter(titleA[i])),
+                            b = static_cast<unsigned char>(lowerLetter(titleB[i]));
         if (a != b) return a < b;
     }
     if (titleA.size() != titleB.size()) return titleA.size() < titleB.size();

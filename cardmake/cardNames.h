@@ -17,8 +17,9 @@ std::string catalogueTitle(const std::string& title);
 // then NAM10 on, the base cut so the number fits.
 std::string shortNameFor(const std::string& title, const std::set<std::string>& taken);
 
-// Upper case of ASCII letters, other bytes as they are.
+// Upper and lower case of ASCII letters, other bytes as they are.
 std::string upperAscii(const std::string& text);
+std::string lowerAscii(const std::string& text);
 
 // The catalogue's order: titles compared byte by byte with ASCII letters'
 // case ignored, then the names.

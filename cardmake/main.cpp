@@ -31,6 +31,7 @@
 #include "imageFile.h"
 #include "intelHex.h"
 #include "makeCover.h"
+#include "orientPicture.h"
 #include "outputFile.h"
 #include "pictureFile.h"
 #include "platform.h"
@@ -55,7 +56,8 @@ std::string usageText()
         "       cardmake -h | --help | --version\n"
         "Makes a card from collections of games: each game's program as NAME.HEX, its\n"
         "cover as NAME.sht and its line in list.txt, in the folder CARD. SOURCE is a\n"
-        "folder, searched to any depth for .hex files, or a .hex file.\n"
+        "folder, searched to any depth for .hex files, or a .hex file; on Windows it may\n"
+        "hold the wildcards * and ?, expanded as a Unix shell expands them.\n"
         "  -o CARD       the card's folder (default: the working directory)\n" +
         fitHelp() + pictureOptionsHelp(turnOptions | backgroundOption | lightOptions, 16) + toneHelp() +
         "A game's title: the title= line of an .ini file in its folder, when the folder\n"
@@ -160,7 +162,7 @@ bool decodePicture(const fs::path& path, Decoded& picture)
 {
     ImageFile file;
     if (!openImage(path.u8string().c_str(), file)) return false;
-    if (file.width > 16384 || file.height > 16384 || static_cast<long long>(file.width) * file.height > 64LL << 20) {
+    if (!decodableSize(file.width, file.height)) {
         closeImage(file);
         return false;
     }
@@ -177,13 +179,15 @@ bool showsTheDisplay(const Decoded& picture, Background background)
     const PictureRegion whole{0, 0, picture.width, picture.height};
     for (const PictureRegion& region : {whole, trimOuterMargin(picture.rgba.get(), picture.width, picture.height)}) {
         if (region.width != 2 * region.height || region.width % 128 != 0) continue;
-        std::vector<unsigned char> inside(static_cast<std::size_t>(region.width) * region.height * 4);
-        for (int y = 0; y < region.height; ++y)
-            std::copy_n(picture.rgba.get() + (static_cast<std::size_t>(region.y + y) * picture.width + region.x) * 4,
-                        static_cast<std::size_t>(region.width) * 4,
-                        inside.begin() + static_cast<std::size_t>(y) * region.width * 4);
+        PictureOptions crop;
+        crop.cropX = region.x;
+        crop.cropY = region.y;
+        crop.cropWidth = region.width;
+        crop.cropHeight = region.height;
+        RgbaPicture inside;
+        orientPicture(picture.rgba.get(), picture.width, picture.height, crop, inside);
         TwoToneArt art;
-        if (readTwoToneArt(inside.data(), region.width, region.height, background, art)) return true;
+        if (readTwoToneArt(inside.rgba.data(), inside.width, inside.height, background, art)) return true;
     }
     return false;
 }
@@ -250,11 +254,13 @@ int main(int argc, char** argv)
         return 1;
     }
     Card card = readCard(settings.card);
-    std::vector<std::string> missing;
-    const std::vector<Game> games = findGames(settings.sources, settings.card, missing);
+    // On Windows the command prompt hands "games\*.hex" over as typed.
+    std::vector<std::string> sources, missing;
+    const bool allMatched = expandFileOperands(settings.sources, sources);
+    const std::vector<Game> games = findGames(sources, settings.card, missing);
     for (const std::string& source : missing) std::printf("ERROR: %s: no such folder or file\n", source.c_str());
 
-    int added = 0, kept = 0, refused = static_cast<int>(missing.size());
+    int added = 0, kept = 0, refused = static_cast<int>(missing.size()) + (allMatched ? 0 : 1);
     bool written = true;
     for (const Game& game : games) {
         const std::string hexName = game.hex.u8string();

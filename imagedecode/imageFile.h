@@ -20,6 +20,15 @@ struct ImageFile {
     std::size_t size;      // how many of them
 };
 
+// The largest picture our programs decode: 16384 on a side and 64
+// megapixels, about 512 MB with the copies they work on.
+constexpr long long largestPictureSide = 16384;
+constexpr long long largestPicturePixels = 64LL * 1024 * 1024;
+inline bool decodableSize(long long width, long long height)
+{
+    return width <= largestPictureSide && height <= largestPictureSide && width * height <= largestPicturePixels;
+}
+
 // False, with nothing left open, when `name` cannot be opened, is no image
 // the decoder reads, or is one it cannot take safely.
 bool openImage(const char* name, ImageFile& image);

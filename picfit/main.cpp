@@ -71,11 +71,6 @@ std::string usageText()
     return text;
 }
 
-// The largest picture decoded: 16384 on a side and 64 megapixels, about
-// 512 MB with its working copies.
-constexpr long long maxSide = 16384;
-constexpr long long maxPixels = 64LL * 1024 * 1024;
-
 struct Settings {
     CoverOptions cover;
     fs::path folder;  // empty: the working directory
@@ -162,8 +157,7 @@ bool fitOne(const std::string& image, const std::vector<std::string>& images, co
     std::fclose(probe);
     ImageFile file;
     if (!openImage(image.c_str(), file)) return fail(image, "not a picture the decoder reads");
-    if (file.width > maxSide || file.height > maxSide ||
-        static_cast<long long>(file.width) * file.height > maxPixels) {
+    if (!decodableSize(file.width, file.height)) {
         closeImage(file);
         return fail(image, "too large: " + std::to_string(file.width) + "x" + std::to_string(file.height) +
                                " (at most 16384 on a side and 64 megapixels)");

@@ -97,6 +97,17 @@ int factorOf(const View& view)
     return 1;
 }
 
+// The art a blow-up by k shows: the top left pixel of each k x k block.
+std::vector<unsigned char> artOf(const View& view, int k)
+{
+    const int aw = view.width / k, ah = view.height / k;
+    std::vector<unsigned char> art(static_cast<std::size_t>(aw) * ah * 4);
+    for (int y = 0; y < ah; ++y)
+        for (int x = 0; x < aw; ++x)
+            std::copy_n(view.at(x * k, y * k), 4, art.begin() + (static_cast<std::size_t>(y) * aw + x) * 4);
+    return art;
+}
+
 // How much a run of one tone, `run` art pixels long, still reads when each
 // display pixel shows `scale` of them: fully from one display pixel wide,
 // not at all from half of one.
@@ -247,11 +258,6 @@ constexpr double partOverWhole = 1.25;
 
 }  // namespace
 
-PictureRegion trimMargin(const unsigned char* rgba, int w, int h)
-{
-    return trimmed({rgba, w, h, static_cast<std::size_t>(w)});
-}
-
 PictureRegion trimOuterMargin(const unsigned char* rgba, int w, int h)
 {
     return trimmedOnce({rgba, w, h, static_cast<std::size_t>(w)});
@@ -264,13 +270,7 @@ int blowUpFactor(const unsigned char* rgba, int w, int h)
 
 std::vector<unsigned char> undoBlowUp(const unsigned char* rgba, int w, int h, int k)
 {
-    const int aw = w / k, ah = h / k;
-    std::vector<unsigned char> art(static_cast<std::size_t>(aw) * ah * 4);
-    for (int y = 0; y < ah; ++y)
-        for (int x = 0; x < aw; ++x)
-            std::copy_n(rgba + (static_cast<std::size_t>(y) * k * w + static_cast<std::size_t>(x) * k) * 4, 4,
-                        art.begin() + (static_cast<std::size_t>(y) * aw + x) * 4);
-    return art;
+    return artOf({rgba, w, h, static_cast<std::size_t>(w)}, k);
 }
 
 bool readTwoToneArt(const unsigned char* rgba, int w, int h, Background background, TwoToneArt& art)
@@ -358,9 +358,7 @@ PictureRegion autoRegion(const unsigned char* rgba, int w, int h, Background bac
     const int aw = margin.width / k, ah = margin.height / k;
 
     // The art's pixels (the blow-up undone) and their tones.
-    std::vector<unsigned char> art(static_cast<std::size_t>(aw) * ah * 4);
-    for (int y = 0; y < ah; ++y)
-        for (int x = 0; x < aw; ++x) std::copy_n(inside.at(x * k, y * k), 4, art.begin() + (static_cast<std::size_t>(y) * aw + x) * 4);
+    const std::vector<unsigned char> art = artOf(inside, k);
     TwoToneArt twoTone;
     const bool isTwoTone = readTwoToneArt(art.data(), aw, ah, background, twoTone);
 

@@ -44,12 +44,9 @@ PictureRegion autoRegion(const unsigned char* rgba, int w, int h, Background bac
 
 // The margin of one colour cut away: the region left when whole rows and
 // columns of the colour of the four corners are taken off each side (all
-// fully transparent pixels being one colour), again and again while the
-// corners of what is left share a colour (a ground inside a frame). The
-// whole picture when the corners differ or nothing else is left.
-PictureRegion trimMargin(const unsigned char* rgba, int w, int h);
-
-// The margin of the corners' colour alone cut away, not those within it.
+// fully transparent pixels being one colour); the whole picture when the
+// corners differ or nothing else is left. Only the outer margin: auto cuts
+// again while what is left has one (a ground inside a frame).
 PictureRegion trimOuterMargin(const unsigned char* rgba, int w, int h);
 
 // The largest whole factor k (1 if none) by which the picture is a

@@ -71,3 +71,14 @@ TEST_F(Wildcards, PreviewAndFontstripTakePatternsToo)
     EXPECT_EQ(two.status, 2);
     EXPECT_EQ(two.output.rfind("ERROR: one font at a time\n", 0), 0u) << two.output;
 }
+
+TEST_F(Wildcards, CardmakeTakesTheHexFilesAPatternMatches)
+{
+    writeFile(work / "games/Zap.hex", ":0100000011EE\r\n:00000001FF\r\n");
+    writeFile(work / "games/Rock.hex", ":0100000022DD\r\n:00000001FF\r\n");
+    RunResult made = run("KIV_CARDMAKE", "-o card 'games/*.hex' 'games/*.bin'");
+    EXPECT_EQ(made.status, 1) << made.output;
+    EXPECT_NE(made.output.find("ERROR: games/*.bin: no file matches\n"), std::string::npos) << made.output;
+    EXPECT_EQ(readFile(work / "card/list.txt"),
+              "ROCK     Rock                            \r\nZAP      Zap                             \r\n");
+}
