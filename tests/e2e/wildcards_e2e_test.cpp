@@ -74,6 +74,7 @@ TEST_F(Wildcards, PreviewAndFontstripTakePatternsToo)
 
 TEST_F(Wildcards, CardmakeTakesTheHexFilesAPatternMatches)
 {
+    fs::create_directories(work / "games");
     writeFile(work / "games/Zap.hex", ":0100000011EE\r\n:00000001FF\r\n");
     writeFile(work / "games/Rock.hex", ":0100000022DD\r\n:00000001FF\r\n");
     RunResult made = run("KIV_CARDMAKE", "-o card 'games/*.hex' 'games/*.bin'");
