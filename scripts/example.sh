@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the tools and runs them on the bundled example: the card folder
 # examples/card, the artwork of other sizes and formats in examples/art
-# (made into covers by picfit first), the font strip examples/font/font.png
+# (made into covers by picfit first), the collection of games in
+# examples/collection (made into a card by cardmake), the font strip examples/font/font.png
 # a real font (the 5x8 fixed font of xfonts-base, made into a strip by
 # fontstrip first), and the sprites of examples/sprites (made into a header
 # by spritegen). Everything they write lands in out/example/. Then it
@@ -12,7 +13,7 @@ source "$ROOT/scripts/deps.sh"
 
 need_build_packages
 need_packages xfonts-base
-configure_and_build "$ROOT/build" --target hexlist glyphgen preview picfit fontstrip spritegen
+configure_and_build "$ROOT/build" --target hexlist glyphgen preview picfit cardmake fontstrip spritegen
 
 OUT="$ROOT/out/example"
 rm -rf "$OUT"
@@ -41,6 +42,12 @@ cp "$ROOT/build/hexlist/hexlist" "$ROOT"/examples/art/*.hex "$OUT/art/"
 (cd "$OUT/art" && ./hexlist)
 
 echo
+echo "== cardmake: a collection of games (examples/collection: a folder a game, an INI file, a title screen"
+echo "   blown up and framed, a screenshot, a game without a picture) made into a card in one step, in $OUT/cardmade"
+"$ROOT/build/cardmake/cardmake" -o "$OUT/cardmade" "$ROOT/examples/collection"
+tr -d '\r' < "$OUT/cardmade/list.txt"
+
+echo
 cp "$ROOT/examples/font/font.png" "$OUT/font/"
 echo "== glyphgen, in $OUT/font"
 (cd "$OUT/font" && "$ROOT/build/glyphgen/glyphgen")
@@ -64,10 +71,11 @@ echo "   ..."
 
 echo
 echo "== preview of all, as the display will show them"
-"$ROOT/build/preview/preview" -o "$OUT/preview.png" "$OUT/card/list.txt" "$OUT/art/list.txt" "$OUT/font/kivfont.h" \
+"$ROOT/build/preview/preview" -o "$OUT/preview.png" "$OUT/card/list.txt" "$OUT/art/list.txt" "$OUT/cardmade/list.txt" \
+    "$OUT/font/kivfont.h" \
     "$OUT/fixed5x8/kivfont.h" "$OUT/sprites/sprites.h"
 echo
-echo "Results: $OUT/card and $OUT/art (list.txt and the .sht files; the covers picfit made in art),"
+echo "Results: $OUT/card and $OUT/art (list.txt and the .sht files; the covers picfit made in art), $OUT/cardmade,"
 echo "$OUT/font/kivfont.h and $OUT/fixed5x8 (the strip fontstrip made and its kivfont.h), $OUT/sprites/sprites.h"
 echo "Look at $OUT/preview.png to see them as the device will show them"
 echo "(or, in a terminal: build/preview/preview --ascii out/example/card/list.txt)."
