@@ -136,9 +136,7 @@ void runLengths(const std::vector<std::uint8_t>& tone, int w, int h, std::vector
         }
 }
 
-// The best part of the art, ww x wh, shown at `scale`: where the runs that
-// read add up to most (at a tie, the one nearest the middle). Its score and
-// corner.
+// A part of the art: how much of it reads, and its corner.
 struct Part {
     double score = -1.0;
     int x = 0, y = 0;
@@ -362,18 +360,16 @@ PictureRegion autoRegion(const unsigned char* rgba, int w, int h, Background bac
     TwoToneArt twoTone;
     const bool isTwoTone = readTwoToneArt(art.data(), aw, ah, background, twoTone);
 
-    // Only two-tone art is framed: other art is shown whole, as it would be
-    // without its margin and at its own pixels.
-    if (!isTwoTone || (aw <= displaySide && ah <= displaySide)) return margin;
-
-    std::vector<int> across, down;
-    runLengths(twoTone.ink, aw, ah, across, down);
+    // Only two-tone art is framed in part: other art is shown whole, without
+    // its margin. And only art that shrinks by partsFrom or more: halved, a
+    // title screen's lettering reads as a whole.
+    const int wholeFactor = (std::max(aw, ah) + displaySide - 1) / displaySide;
+    if (!isTwoTone || wholeFactor < partsFrom) return margin;
 
     // The whole, at the whole factor it is shown at, against the best part
-    // at each whole factor below it. Halved, a title screen's lettering
-    // reads as a whole: only art that shrinks more is weighed for a part.
-    const int wholeFactor = (std::max(aw, ah) + displaySide - 1) / displaySide;
-    if (wholeFactor < partsFrom) return margin;
+    // at each whole factor below it.
+    std::vector<int> across, down;
+    runLengths(twoTone.ink, aw, ah, across, down);
     PictureRegion chosen = margin;
     double best = partOverWhole * bestPart(twoTone, across, down, aw, ah, wholeFactor).score;
     for (int scale = 1; scale < wholeFactor; ++scale) {
