@@ -237,10 +237,7 @@ int main(int argc, char** argv)
                 makeCover(rgba, w, h, m.options, lit, &framed);
             if (m.options.fit == FitMode::autoFrame && !(framed == PictureRegion{0, 0, w, h})) {
                 PictureOptions crop;
-                crop.cropX = framed.x;
-                crop.cropY = framed.y;
-                crop.cropWidth = framed.width;
-                crop.cropHeight = framed.height;
+                crop.cropTo(framed.x, framed.y, framed.width, framed.height);
                 RgbaPicture region;
                 orientPicture(rgba, w, h, crop, region);
                 FittedPicture own = fitPicture(region.rgba.data(), region.width, region.height, FitMode::contain);

@@ -180,10 +180,7 @@ bool showsTheDisplay(const Decoded& picture, Background background)
     for (const PictureRegion& region : {whole, trimOuterMargin(picture.rgba.get(), picture.width, picture.height)}) {
         if (region.width != 2 * region.height || region.width % 128 != 0) continue;
         PictureOptions crop;
-        crop.cropX = region.x;
-        crop.cropY = region.y;
-        crop.cropWidth = region.width;
-        crop.cropHeight = region.height;
+        crop.cropTo(region.x, region.y, region.width, region.height);
         RgbaPicture inside;
         orientPicture(picture.rgba.get(), picture.width, picture.height, crop, inside);
         TwoToneArt art;

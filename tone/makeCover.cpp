@@ -118,12 +118,7 @@ void makeCover(const unsigned char* rgba, int w, int h, const CoverOptions& opti
         DisplayPixels scratch;
         if (!readTwoTone(rgba, w, h, scratch, steps.background)) region = autoRegion(rgba, w, h, steps.background);
         if (framed != nullptr) *framed = region;
-        if (!(region == PictureRegion{0, 0, w, h})) {
-            steps.cropX = region.x;
-            steps.cropY = region.y;
-            steps.cropWidth = region.width;
-            steps.cropHeight = region.height;
-        }
+        if (!(region == PictureRegion{0, 0, w, h})) steps.cropTo(region.x, region.y, region.width, region.height);
     }
     RgbaPicture oriented;
     if (steps.reshapes()) {

@@ -25,6 +25,13 @@ struct PictureOptions {
     double gamma = 1.0;
 
     bool cropped() const { return cropWidth > 0; }
+    void cropTo(int x, int y, int width, int height)
+    {
+        cropX = x;
+        cropY = y;
+        cropWidth = width;
+        cropHeight = height;
+    }
     bool reshapes() const { return cropped() || rotate != 0 || flip != Flip::none; }
     bool lightNeutral() const { return brightness == 0 && contrast == 0 && gamma == 1.0; }
 };

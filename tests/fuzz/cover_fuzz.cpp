@@ -65,10 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (framed.x < 0 || framed.y < 0 || framed.width < 1 || framed.height < 1 || framed.x + framed.width > w ||
             framed.y + framed.height > h)
             std::abort();
-        steps.cropX = framed.x;
-        steps.cropY = framed.y;
-        steps.cropWidth = framed.width;
-        steps.cropHeight = framed.height;
+        steps.cropTo(framed.x, framed.y, framed.width, framed.height);
         makeCover(rgba.data(), w, h, options, inverted);
         for (int i = 0; i < displaySide * displaySide; ++i)
             if (lit[i] != inverted[i]) std::abort();

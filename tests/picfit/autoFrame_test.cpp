@@ -108,12 +108,7 @@ std::vector<std::uint8_t> cover(const Picture& picture, FitMode fit, PictureRegi
 {
     CoverOptions options;
     options.fit = fit;
-    if (crop != nullptr) {
-        options.picture.cropX = crop->x;
-        options.picture.cropY = crop->y;
-        options.picture.cropWidth = crop->width;
-        options.picture.cropHeight = crop->height;
-    }
+    if (crop != nullptr) options.picture.cropTo(crop->x, crop->y, crop->width, crop->height);
     DisplayPixels lit;
     makeCover(picture.rgba.data(), picture.w, picture.h, options, lit, framed);
     return std::vector<std::uint8_t>(lit, lit + displaySide * displaySide);
