@@ -407,8 +407,10 @@ TEST_F(Spritegen, PreviewShowsPackedSpritesAsPlainOnes)
     for (const char* form : {"separate", "interleaved", "none"}) {
         SCOPED_TRACE(form);
         std::string art = " --mask " + std::string(form) + " Coin.gif 'Space Alien.png' --frames 16x16 'Ship Sheet.png'";
-        ASSERT_EQ(spritegen("-o plain.h" + art).status, 0);
-        ASSERT_EQ(spritegen("--compress -o packed.h" + art).status, 0);
+        RunResult made = spritegen("-o plain.h" + art);
+        ASSERT_EQ(made.status, 0) << made.output;
+        made = spritegen("--compress -o packed.h" + art);
+        ASSERT_EQ(made.status, 0) << made.output;
         RunResult plain = runProgram(preview, work.path(), "", "--ascii plain.h");
         RunResult packed = runProgram(preview, work.path(), "", "--ascii packed.h");
         ASSERT_EQ(plain.status, 0) << plain.output;
