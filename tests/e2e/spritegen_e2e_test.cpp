@@ -207,7 +207,7 @@ TEST_F(Spritegen, SheetsOfARealGameComeBackInEveryMaskForm)
             std::string size = std::to_string(sheet.cell) + "x" + std::to_string(sheet.cell);
             RunResult made = spritegen(std::string(packed ? "--compress " : "") + "--mask " + form + " --frames " + size + " " + sheet.file + " -o " +
                                        fs::path(sheet.file).stem().string() + ".h");
-            ASSERT_EQ(made.status, 0) << made.output;
+            ASSERT_EQ(made.status, 0) << made.output << made.errors;
             std::vector<Made> one = madeSprites(made.output);
             ASSERT_EQ(one.size(), 1u);
             all.push_back(one[0]);
@@ -380,7 +380,7 @@ TEST_F(Spritegen, PackedSpritesUnpackAndDrawOnTheChip)
         ASSERT_TRUE(run("avr-g++ -mmcu=atmega32u4 -Os -std=c++17 -Wall -Wextra -Werror -I" + d + " " + d + "/packedTable.cpp " + d +
                         "/plainTable.cpp '" + (sourceDir() / "tests/avr/unpackCheck.cpp").string() + "' -o " + d + "/check.elf"));
         // runAvr is this machine's program, whichever build of spritegen the suite runs.
-        RunResult ran{"", run(std::string("'") + KIV_BUILT_RUNAVR + "' " + d + "/check.elf > " + d + "/ran.txt 2>&1") ? 0 : 1};
+        RunResult ran{"", run(std::string("'") + KIV_BUILT_RUNAVR + "' " + d + "/check.elf > " + d + "/ran.txt 2>&1") ? 0 : 1, ""};
         ran.output = readFile(work / "ran.txt");
         ASSERT_EQ(ran.status, 0) << ran.output;
         EXPECT_NE(ran.output.find("done\n"), std::string::npos) << ran.output;
@@ -408,9 +408,9 @@ TEST_F(Spritegen, PreviewShowsPackedSpritesAsPlainOnes)
         SCOPED_TRACE(form);
         std::string art = " --mask " + std::string(form) + " Coin.gif 'Space Alien.png' --frames 16x16 'Ship Sheet.png'";
         RunResult made = spritegen("-o plain.h" + art);
-        ASSERT_EQ(made.status, 0) << made.output;
+        ASSERT_EQ(made.status, 0) << made.output << made.errors;
         made = spritegen("--compress -o packed.h" + art);
-        ASSERT_EQ(made.status, 0) << made.output;
+        ASSERT_EQ(made.status, 0) << made.output << made.errors;
         RunResult plain = runProgram(preview, work.path(), "", "--ascii plain.h");
         RunResult packed = runProgram(preview, work.path(), "", "--ascii packed.h");
         ASSERT_EQ(plain.status, 0) << plain.output;

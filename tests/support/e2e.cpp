@@ -6,6 +6,7 @@
 #include <stb_image_write.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -76,15 +77,23 @@ namespace {
 RunResult runCommand(const fs::path& program, const fs::path& workDir, const std::string& setup, const char* runner,
                      const std::string& args)
 {
+    // Standard error goes to a file of its own, outside the folder the
+    // program works in, which tests compare whole.
+    static int runs = 0;
+    const fs::path errors = fs::temp_directory_path() /
+                            ("kiv-e2e-stderr-" + std::to_string(getpid()) + "-" + std::to_string(++runs));
     std::string command = setup + "cd " + quoted(workDir.string()) + " && " + (runner ? std::string(runner) + " " : "") +
-                          quoted(program.string()) + " " + args + " 2>/dev/null";
-    RunResult result{"", -1};
+                          quoted(program.string()) + " " + args + " 2>" + quoted(errors.string());
+    RunResult result{"", -1, ""};
     std::FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return result;
     char buffer[4096];
     for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.output.append(buffer, n);
     int status = pclose(pipe);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::error_code error;
+    if (fs::exists(errors, error)) result.errors = readFile(errors);
+    fs::remove(errors, error);
     // A Windows console program ends its lines in CR LF.
     std::string plain;
     for (std::size_t i = 0; i < result.output.size(); ++i)

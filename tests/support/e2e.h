@@ -46,6 +46,7 @@ void writeFile(const fs::path& path, const std::string& bytes);
 struct RunResult {
     std::string output;  // standard output, with any CR before an LF removed
     int status;
+    std::string errors;  // standard error, for a failure to explain itself (a runner's own messages)
 };
 
 // Runs `program` with `workDir` as its working directory, after the shell
