@@ -74,8 +74,8 @@ std::string quoted(const std::string& text)
 
 namespace {
 
-RunResult runCommand(const fs::path& program, const fs::path& workDir, const std::string& setup, const char* runner,
-                     const std::string& args)
+RunResult runOnce(const fs::path& program, const fs::path& workDir, const std::string& setup, const char* runner,
+                  const std::string& args)
 {
     // Standard error goes to a file of its own, outside the folder the
     // program works in, which tests compare whole.
@@ -100,6 +100,22 @@ RunResult runCommand(const fs::path& program, const fs::path& workDir, const std
         if (!(result.output[i] == '\r' && i + 1 < result.output.size() && result.output[i + 1] == '\n'))
             plain += result.output[i];
     result.output = plain;
+    return result;
+}
+
+// Under load, a Wine process now and then loses its connection to the
+// wineserver before the program itself has run ("wine client error: ...
+// Connection reset by peer", status 1, nothing printed). That is Wine's
+// failure, not the program's: such a run is made again, and said so.
+RunResult runCommand(const fs::path& program, const fs::path& workDir, const std::string& setup, const char* runner,
+                     const std::string& args)
+{
+    RunResult result = runOnce(program, workDir, setup, runner, args);
+    for (int again = 0; again < 2 && runner != nullptr && result.errors.find("wine client error") != std::string::npos; ++again) {
+        std::fprintf(stderr, "Wine lost its wineserver (%s); running %s again\n",
+                     result.errors.substr(0, result.errors.find('\n')).c_str(), program.filename().string().c_str());
+        result = runOnce(program, workDir, setup, runner, args);
+    }
     return result;
 }
 
