@@ -21,9 +21,10 @@ std::string hexByte(int value)
 
 }  // namespace
 
-HexCheck checkIntelHex(const std::string& text)
+HexCheck checkIntelHex(const std::string& text, std::vector<unsigned char>* image, long imageSize)
 {
     HexCheck check;
+    if (image != nullptr) image->assign(static_cast<std::size_t>(imageSize > 0 ? imageSize : 0), 0xFF);
     auto fail = [&](int line, const std::string& problem) {
         check.line = line;
         check.problem = problem;
@@ -70,6 +71,10 @@ HexCheck checkIntelHex(const std::string& text)
             if (length > 0) {
                 if (base + address + static_cast<long>(length) > check.programBytes)
                     check.programBytes = base + address + static_cast<long>(length);
+                if (image != nullptr)
+                    for (std::size_t i = 0; i < length; ++i)
+                        if (base + address + static_cast<long>(i) < imageSize)
+                            (*image)[static_cast<std::size_t>(base + address + static_cast<long>(i))] = byte(4 + i);
             }
             break;
         case 1:

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct HexCheck {
     bool valid = false;
@@ -13,5 +14,8 @@ struct HexCheck {
     long programBytes = 0; // the highest address its data reaches, plus one
 };
 
-// Checks the text of a .hex file record by record.
-HexCheck checkIntelHex(const std::string& text);
+// Checks the text of a .hex file record by record. Given an image, also
+// puts its data there: the image is the memory from address 0 up to
+// imageSize, unwritten bytes 0xFF (erased flash); data beyond it is only
+// counted in programBytes.
+HexCheck checkIntelHex(const std::string& text, std::vector<unsigned char>* image = nullptr, long imageSize = 0);

@@ -1,0 +1,41 @@
+// A game run on the simulated device from its start: for a fixed time, or
+// until its title screen shows (titleScreen.h), with buttons pressed at
+// given moments. What hexrun, cardmake and the tests share.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "simulatedDevice.h"
+
+struct ButtonPress {
+    Button button;
+    double at = 0, hold = 0.1;  // seconds of the device's time
+};
+
+struct RunPlan {
+    double seconds = 0;         // the screen after this long; 0: find the title
+    double titleLimit = 15;     // how long a title is looked for
+    double stillFor = 0.5;      // how long a title stays still
+    std::vector<ButtonPress> presses;
+    bool keepFrames = false;    // keep every screen the game sends
+};
+
+struct RunOutcome {
+    std::string crash;          // how the game crashed the chip; empty when it did not
+    Screen screen{};            // the title or the screen at the time asked for
+    std::uint64_t screenCycle = 0;  // when that screen was first shown (the time asked for, with `seconds`)
+    bool titleFound = false;    // a title was found (else screen is the best there was)
+    bool anyPicture = false;    // the game showed anything but blank screens
+    std::vector<Frame> frames;  // every screen sent, when kept
+    std::uint64_t frameCount = 0;
+    std::uint64_t endCycle = 0, sleptCycles = 0;
+    long ramUsed = 0;
+};
+
+RunOutcome runGame(const std::vector<unsigned char>& program, const RunPlan& plan);
+
+// "up", "right", "left", "down", "a", "b" (any case); false for another name.
+bool buttonNamed(const std::string& name, Button& button);
+const char* buttonName(Button button);

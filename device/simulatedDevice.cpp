@@ -1,0 +1,298 @@
+#include "simulatedDevice.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <algorithm>
+#include <map>
+
+extern "C" {
+#include <simavr/avr_ioport.h>
+#include <simavr/avr_spi.h>
+#include <simavr/sim_avr.h>
+#include <simavr/sim_cycle_timers.h>
+#include <simavr/sim_interrupts.h>
+#include <simavr/sim_io.h>
+#include <simavr/sim_irq.h>
+}
+
+namespace {
+
+// Data-space addresses of the registers the wiring uses.
+constexpr avr_io_addr_t PIND = 0x29, PORTD = 0x2B;
+constexpr avr_io_addr_t SPCR = 0x4C, SPSR = 0x4D, SPDR = 0x4E;
+constexpr avr_io_addr_t SPL = 0x5D, SPH = 0x5E;
+constexpr std::uint8_t chipSelect = 1 << 6, dataCommand = 1 << 4, resetPin = 1 << 7;
+constexpr std::uint8_t SPIF = 1 << 7, WCOL = 1 << 6, SPI2X = 1 << 0;
+constexpr std::uint8_t SPE = 1 << 6, DORD = 1 << 5, MSTR = 1 << 4;
+
+// A screen counts as sent when the game has sent nothing for this long.
+constexpr avr_cycle_count_t idleCycles = SimulatedDevice::clockHz / 1000;
+
+// How far the clock moves at a time once the chip has stopped for good.
+constexpr std::uint64_t stoppedStep = 1000;
+
+// What the RAM holds before the program writes it, to tell what it used.
+constexpr std::uint8_t untouched = 0xA5;
+constexpr int ramStart = 0x100;
+
+struct Pin {
+    char port;
+    int bit;
+};
+constexpr Pin buttonPins[] = {{'F', 7}, {'F', 6}, {'F', 5}, {'F', 4}, {'E', 6}, {'B', 4}};
+
+std::map<avr_t*, SimulatedDevice::Chip*>& chips()
+{
+    static std::map<avr_t*, SimulatedDevice::Chip*> all;
+    return all;
+}
+
+}  // namespace
+
+struct SimulatedDevice::Chip {
+    SimulatedDevice& device;
+    avr_t* avr = nullptr;
+    avr_spi_t* spi = nullptr;
+    DisplayController display;
+    std::uint64_t busyUntil = 0;      // the cycle the byte going out is done
+    std::uint64_t slept = 0, sleptAtFrame = 0, frameCycle = 0;
+    bool unsent = false;              // display changes not yet sent as a screen
+    bool stopped = false;             // asleep with interrupts off: for good
+    std::string crash;
+
+    explicit Chip(SimulatedDevice& owner) : device(owner) {}
+
+    void sendFrame()
+    {
+        unsent = false;
+        avr_cycle_timer_cancel(avr, idle, this);
+        if (!device.onFrame) return;
+        Frame frame;
+        frame.cycle = avr->cycle;
+        frame.busyCycles = (avr->cycle - frameCycle) - (slept - sleptAtFrame);
+        frame.screen = display.shown();
+        frameCycle = avr->cycle;
+        sleptAtFrame = slept;
+        device.onFrame(frame);
+    }
+
+    static avr_cycle_count_t idle(avr_t*, avr_cycle_count_t, void* param)
+    {
+        auto* chip = static_cast<Chip*>(param);
+        if (chip->unsent) chip->sendFrame();
+        return 0;
+    }
+
+    static avr_cycle_count_t byteSent(avr_t* avr, avr_cycle_count_t, void* param)
+    {
+        auto* chip = static_cast<Chip*>(param);
+        avr_raise_interrupt(avr, &chip->spi->spi);
+        return 0;
+    }
+
+    // The SPI clock's divisor: SPR1:0 give 4, 16, 64, 128; SPI2X halves it.
+    int spiDivisor() const
+    {
+        static const int divisors[] = {4, 16, 64, 128};
+        const int divisor = divisors[avr->data[SPCR] & 3];
+        return (avr->data[SPSR] & SPI2X) ? divisor / 2 : divisor;
+    }
+
+    static void writeSpdr(avr_t* avr, avr_io_addr_t addr, std::uint8_t value, void* param)
+    {
+        auto* chip = static_cast<Chip*>(param);
+        if (avr->cycle < chip->busyUntil) {  // still sending: the chip drops it
+            avr->data[SPSR] |= WCOL;
+            return;
+        }
+        avr_clear_interrupt(avr, &chip->spi->spi);
+        avr->data[SPSR] &= static_cast<std::uint8_t>(~WCOL);
+        avr->data[addr] = value;
+        const std::uint8_t control = avr->data[SPCR];
+        if (!(control & SPE) || !(control & MSTR)) return;
+        chip->busyUntil = avr->cycle + 8ull * static_cast<unsigned>(chip->spiDivisor());
+        avr_cycle_timer_register(avr, chip->busyUntil - avr->cycle, byteSent, chip);
+        const std::uint8_t port = avr->data[PORTD];
+        if (port & chipSelect) return;
+        std::uint8_t byte = value;
+        if (control & DORD) {  // least significant bit first: the controller sees it mirrored
+            std::uint8_t mirrored = 0;
+            for (int i = 0; i < 8; ++i)
+                if (byte & (1 << i)) mirrored |= static_cast<std::uint8_t>(0x80 >> i);
+            byte = mirrored;
+        }
+        chip->received(byte, (port & dataCommand) != 0);
+    }
+
+    void received(std::uint8_t byte, bool data)
+    {
+        unsent = true;
+        if (display.receive(byte, data))
+            sendFrame();
+        else
+            avr_cycle_timer_register(avr, idleCycles, idle, this);
+    }
+
+    static std::uint8_t readSpdr(avr_t* avr, avr_io_addr_t, void* param)
+    {
+        auto* chip = static_cast<Chip*>(param);
+        avr_clear_interrupt(avr, &chip->spi->spi);
+        avr->data[SPSR] &= static_cast<std::uint8_t>(~WCOL);
+        return 0;  // the display sends nothing back
+    }
+
+    // SPIF and WCOL are the chip's to set; a program writes SPI2X only.
+    static void writeSpsr(avr_t* avr, avr_io_addr_t addr, std::uint8_t value, void*)
+    {
+        avr->data[addr] = static_cast<std::uint8_t>((avr->data[addr] & (SPIF | WCOL)) | (value & SPI2X));
+    }
+
+    static void writePortD(avr_t* avr, avr_io_addr_t addr, std::uint8_t value, void* param)
+    {
+        auto* chip = static_cast<Chip*>(param);
+        const std::uint8_t before = avr->data[addr];
+        // The ports' own handler keeps PIN and the pins' levels right.
+        chip->portDWrite.c(avr, addr, value, chip->portDWrite.param);
+        if ((before & resetPin) && !(value & resetPin)) {
+            chip->display.reset();
+            chip->unsent = true;
+            avr_cycle_timer_register(avr, idleCycles, idle, chip);
+        }
+    }
+
+    static void sleep(avr_t* avr, avr_cycle_count_t howLong)
+    {
+        auto found = chips().find(avr);
+        if (found != chips().end()) found->second->slept += howLong + 1;
+    }
+
+    static void log(avr_t* avr, const int level, const char* format, va_list arguments)
+    {
+        if (level > LOG_ERROR || avr == nullptr) return;
+        auto found = chips().find(avr);
+        if (found == chips().end()) return;
+        char text[256];
+        std::vsnprintf(text, sizeof text, format, arguments);
+        if (std::strstr(text, "Invalid Opcode") != nullptr && found->second->crash.empty()) {
+            char say[160];
+            std::snprintf(say, sizeof say, "an instruction the chip does not have at 0x%04X", avr->pc);
+            found->second->crash = say;
+        }
+    }
+
+    struct {
+        void* param;
+        avr_io_write_t c;
+    } portDWrite{};
+
+    avr_irq_t* buttonIrq(Button button) const
+    {
+        const Pin& pin = buttonPins[static_cast<int>(button)];
+        return avr_io_getirq(avr, AVR_IOCTL_IOPORT_GETIRQ(pin.port), pin.bit);
+    }
+};
+
+SimulatedDevice::SimulatedDevice(const std::vector<unsigned char>& program) : chip_(std::make_unique<Chip>(*this))
+{
+    avr_global_logger_set(Chip::log);
+    avr_t* avr = avr_make_mcu_by_name("atmega32u4");
+    chip_->avr = avr;
+    chips()[avr] = chip_.get();
+    avr_init(avr);
+    avr->log = LOG_NONE;
+    avr->frequency = clockHz;
+    avr->sleep = Chip::sleep;
+    std::vector<unsigned char> flash(program.begin(), program.begin() + std::min<long>(flashBytes, static_cast<long>(program.size())));
+    if (!flash.empty()) avr_loadcode(avr, flash.data(), static_cast<std::uint32_t>(flash.size()), 0);
+    avr->codeend = avr->flashend;
+
+    for (avr_io_t* io = avr->io_port; io != nullptr; io = io->next)
+        if (io->kind != nullptr && std::strcmp(io->kind, "spi") == 0) chip_->spi = reinterpret_cast<avr_spi_t*>(io);
+    // Our own SPI in place of simavr's.
+    avr->io[AVR_DATA_TO_IO(SPDR)].w.c = Chip::writeSpdr;
+    avr->io[AVR_DATA_TO_IO(SPDR)].w.param = chip_.get();
+    avr->io[AVR_DATA_TO_IO(SPDR)].r.c = Chip::readSpdr;
+    avr->io[AVR_DATA_TO_IO(SPDR)].r.param = chip_.get();
+    avr->io[AVR_DATA_TO_IO(SPSR)].w.c = Chip::writeSpsr;
+    avr->io[AVR_DATA_TO_IO(SPSR)].w.param = chip_.get();
+    chip_->portDWrite.c = avr->io[AVR_DATA_TO_IO(PORTD)].w.c;
+    chip_->portDWrite.param = avr->io[AVR_DATA_TO_IO(PORTD)].w.param;
+    avr->io[AVR_DATA_TO_IO(PORTD)].w.c = Chip::writePortD;
+    avr->io[AVR_DATA_TO_IO(PORTD)].w.param = chip_.get();
+    (void)PIND;
+
+    // Buttons up: their pins read high through the pull-ups.
+    for (Button button : {Button::up, Button::right, Button::left, Button::down, Button::a, Button::b}) {
+        avr_irq_t* irq = chip_->buttonIrq(button);
+        irq->value = 0;
+        avr_raise_irq(irq, 1);
+    }
+    std::memset(avr->data + ramStart, untouched, static_cast<std::size_t>(ramBytes));
+}
+
+SimulatedDevice::~SimulatedDevice()
+{
+    chips().erase(chip_->avr);
+    avr_terminate(chip_->avr);
+    std::free(chip_->avr);
+}
+
+bool SimulatedDevice::runUntil(std::uint64_t cycle)
+{
+    avr_t* avr = chip_->avr;
+    if (!chip_->crash.empty()) return false;
+    while (avr->cycle < cycle) {
+        if (chip_->stopped) {
+            // Nothing runs, but what is under way ends: the last byte goes
+            // out, and the display's last changes count as a screen sent.
+            const std::uint64_t to = std::min<std::uint64_t>(cycle, avr->cycle + stoppedStep);
+            chip_->slept += to - avr->cycle;
+            avr->cycle = to;
+            avr_cycle_timer_process(avr);
+            continue;
+        }
+        const int state = avr_run(avr);
+        const unsigned stack = avr->data[SPL] | (avr->data[SPH] << 8);
+        if (state == cpu_Crashed) {
+            char say[160];
+            std::snprintf(say, sizeof say, "the program ran past the end of the flash (0x%04X)", avr->flashend + 1);
+            chip_->crash = say;
+        } else if (stack < ramStart - 1 && avr->cycle > 64) {
+            char say[160];
+            std::snprintf(say, sizeof say, "the stack overflowed the RAM at 0x%04X", avr->pc);
+            chip_->crash = say;
+        } else if (state == cpu_Done) {
+            chip_->stopped = true;  // asleep with interrupts off: nothing wakes it
+        }
+        if (!chip_->crash.empty()) {
+            char when[64];
+            std::snprintf(when, sizeof when, ", %.3f s after it started", deviceSeconds(avr->cycle));
+            chip_->crash += when;
+            return false;
+        }
+    }
+    return true;
+}
+
+std::uint64_t SimulatedDevice::cycle() const { return chip_->avr->cycle; }
+const std::string& SimulatedDevice::crash() const { return chip_->crash; }
+
+void SimulatedDevice::setButton(Button button, bool pressed) { avr_raise_irq(chip_->buttonIrq(button), pressed ? 0 : 1); }
+
+Screen SimulatedDevice::screen() const { return chip_->display.shown(); }
+
+std::uint64_t SimulatedDevice::sleptCycles() const { return chip_->slept; }
+
+long SimulatedDevice::ramUsed() const
+{
+    const std::uint8_t* ram = chip_->avr->data + ramStart;
+    long longest = 0;
+    for (long i = 0; i < ramBytes;) {
+        long j = i;
+        while (j < ramBytes && ram[j] == untouched) ++j;
+        if (j - i > longest) longest = j - i;
+        i = j + 1;
+    }
+    return ramBytes - longest;
+}

@@ -1,0 +1,68 @@
+// The device, simulated: its chip (an ATmega32U4 at 16 MHz, simavr's) with
+// the program loaded, wired as the device is:
+//   display controller on the SPI bus, chip select PD6, data/command PD4,
+//   reset PD7; buttons to ground with the chip's pull-ups: up PF7, right PF6,
+//   left PF5, down PF4, A PE6, B PB4; the speaker on PC6 and PC7.
+// The SPI bus is ours, not simavr's: a byte takes the chip's 8 SPI clocks
+// (16 cycles at half the clock), SPIF is set when it has gone out, and a
+// byte written while one is going out is lost with WCOL set, as on the chip.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "displayController.h"
+
+enum class Button { up, right, left, down, a, b };
+
+// A screen the game sent, at the device's time `cycle`; busyCycles is how
+// many cycles since the screen before it the chip spent awake.
+struct Frame {
+    std::uint64_t cycle = 0, busyCycles = 0;
+    Screen screen{};
+};
+
+class SimulatedDevice {
+public:
+    static constexpr std::uint64_t clockHz = 16000000;
+    static constexpr long flashBytes = 32768;   // the chip's flash
+    static constexpr long ramBytes = 2560;      // its RAM, 0x100 to 0xAFF
+
+    // `program` is the flash image from address 0 (at most flashBytes).
+    explicit SimulatedDevice(const std::vector<unsigned char>& program);
+    ~SimulatedDevice();
+    SimulatedDevice(const SimulatedDevice&) = delete;
+    SimulatedDevice& operator=(const SimulatedDevice&) = delete;
+
+    // Runs the chip until its clock reaches `cycle`. False when the program
+    // crashed the chip: crash() then says how, where and when.
+    bool runUntil(std::uint64_t cycle);
+    std::uint64_t cycle() const;
+    const std::string& crash() const;
+
+    void setButton(Button button, bool pressed);
+
+    // What the panel shows now.
+    Screen screen() const;
+    // Called with each screen the game sends: when a whole addressing
+    // window has been written, or when the game stops sending for a
+    // millisecond after sending something.
+    std::function<void(const Frame&)> onFrame;
+
+    // Cycles the chip spent asleep since it started.
+    std::uint64_t sleptCycles() const;
+    // RAM the program has used so far: all but the largest stretch it
+    // never wrote (the free space between its variables and its stack).
+    long ramUsed() const;
+
+    struct Chip;
+
+private:
+    std::unique_ptr<Chip> chip_;
+};
+
+// The seconds of the device's time in `cycles`.
+inline double deviceSeconds(std::uint64_t cycles) { return static_cast<double>(cycles) / SimulatedDevice::clockHz; }

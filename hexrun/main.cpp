@@ -1,0 +1,256 @@
+// hexrun: runs a game's .hex on the simulated device and writes a screen
+// of it as a 128x64 PNG: its title screen, or the screen after a given time.
+//
+//   hexrun [-o SCREEN.png] [--seconds S] [--press BUTTON@T[+HOLD]]...
+//          [--frames DIR] [--profile] GAME.hex
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "commandLine.h"
+#include "fileOperands.h"
+#include "gameRun.h"
+#include "image.h"
+#include "intelHex.h"
+#include "platform.h"
+#include "wholeFile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const usage =
+    "usage: hexrun [-o SCREEN.png] [--seconds S] [--press BUTTON@T[+HOLD]]...\n"
+    "              [--frames DIR] [--profile] GAME.hex\n"
+    "       hexrun -h | --help | --version\n"
+    "Runs a game's program (Intel HEX) on a simulated device: its chip, an\n"
+    "ATmega32U4 at 16 MHz, wired to the display, the buttons and the speaker as on\n"
+    "the device. Writes a screen of it as a 128x64 two-tone PNG (lit pixels white),\n"
+    "as the display shows it: by default the game's title screen.\n"
+    "\n"
+    "The title screen is the first screen that stays still for half a second and\n"
+    "shows more than the start-up animation: blank screens are passed over, and so\n"
+    "is a picture that came to rest by sliding (the start-up logo many games share).\n"
+    "It is looked for in the first 15 s of the device's time; where none is found,\n"
+    "the screen shown at the end is taken (or the last one that was not blank), and\n"
+    "hexrun says so.\n"
+    "\n"
+    "  -o SCREEN.png       the PNG to write (GAME.png in the current folder unless\n"
+    "                      given)\n"
+    "  --seconds S         the screen after exactly S seconds of the device's time,\n"
+    "                      not the title\n"
+    "  --press BUTTON@T[+HOLD]\n"
+    "                      hold BUTTON (up, down, left, right, a, b) from T seconds\n"
+    "                      of the device's time for HOLD seconds (0.1 unless given);\n"
+    "                      may be given many times\n"
+    "  --frames DIR        also write each screen the game sends into DIR, as\n"
+    "                      NNNNN-T.TTTTs.png (its number, the time it was sent)\n"
+    "  --profile           print the cycles each frame took (between screens sent),\n"
+    "                      as a share of the chip's 16 MHz, the frame rate, and the\n"
+    "                      flash and RAM the game uses\n"
+    "  -h, --help          show this help\n"
+    "  --version           show the version\n"
+    "\n"
+    "The same run gives the same bytes every time. A file that is not Intel HEX, a\n"
+    "program larger than the chip's 32 KB of flash, or a game that crashes the chip\n"
+    "is reported (with the line, or the address and time) and nothing is written;\n"
+    "the status is then 1.\n";
+
+struct Settings {
+    std::string output, framesFolder, game;
+    RunPlan plan;
+    bool profile = false;
+};
+
+bool readSeconds(const std::string& text, double& seconds)
+{
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    seconds = std::strtod(text.c_str(), &end);
+    return errno == 0 && end != nullptr && *end == '\0' && std::isfinite(seconds) && seconds >= 0 && seconds <= 3600;
+}
+
+// BUTTON@T[+HOLD]
+bool readPress(const std::string& text, ButtonPress& press)
+{
+    const std::size_t at = text.find('@');
+    if (at == std::string::npos || !buttonNamed(text.substr(0, at), press.button)) return false;
+    std::string when = text.substr(at + 1), hold;
+    const std::size_t plus = when.find('+');
+    if (plus != std::string::npos) {
+        hold = when.substr(plus + 1);
+        when = when.substr(0, plus);
+    }
+    if (!readSeconds(when, press.at)) return false;
+    press.hold = 0.1;
+    return hold.empty() || (readSeconds(hold, press.hold) && press.hold > 0);
+}
+
+bool parseArguments(const std::vector<std::string>& arguments, Settings& settings, int& status)
+{
+    std::vector<std::string> operands;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (!isOption(arguments[i])) {
+            operands.push_back(arguments[i]);
+            continue;
+        }
+        OptionArgument option(arguments, i);
+        const std::string& name = option.name();
+        std::string value;
+        if (name == "-h" || name == "--help") return status = printHelp(usage), false;
+        if (name == "--version") return status = printVersion("hexrun"), false;
+        if (name == "--profile") {
+            settings.profile = true;
+            continue;
+        }
+        if (name != "-o" && name != "--seconds" && name != "--press" && name != "--frames")
+            return status = badCommandLine(("unknown option " + name).c_str(), usage), false;
+        if (!option.value(value)) return status = badCommandLine((name + " needs a value").c_str(), usage), false;
+        if (name == "-o") {
+            settings.output = value;
+        } else if (name == "--frames") {
+            settings.framesFolder = value;
+        } else if (name == "--seconds") {
+            if (!readSeconds(value, settings.plan.seconds) || settings.plan.seconds <= 0)
+                return status = badCommandLine(("--seconds " + value + ": give a time in seconds above 0, at most 3600").c_str(), usage), false;
+        } else {
+            ButtonPress press;
+            if (!readPress(value, press))
+                return status = badCommandLine(("--press " + value + ": give BUTTON@T or BUTTON@T+HOLD, BUTTON one of up, down, left, right, a, b, "
+                                                "T and HOLD in seconds")
+                                                   .c_str(),
+                                               usage),
+                       false;
+            settings.plan.presses.push_back(press);
+        }
+    }
+    std::vector<std::string> games;
+    // On Windows the command prompt hands "games\*.hex" over as typed.
+    if (!expandFileOperands(operands, games)) return status = 1, false;
+    if (games.size() != 1)
+        return status = badCommandLine(games.empty() ? "no game: give one .hex file" : "one game at a time: give one .hex file", usage), false;
+    settings.game = games[0];
+    if (settings.output.empty()) settings.output = fs::u8path(settings.game).stem().u8string() + ".png";
+    return true;
+}
+
+bool writeScreen(const Screen& screen, const std::string& path)
+{
+    std::vector<unsigned char> grey(screen.size());
+    for (std::size_t i = 0; i < screen.size(); ++i) grey[i] = screen[i] ? 255 : 0;
+    return writeGreyPng(grey.data(), screenWidth, screenHeight, path);
+}
+
+std::string secondsText(std::uint64_t cycles)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4f", deviceSeconds(cycles));
+    return text;
+}
+
+void printProfile(const RunOutcome& outcome, long programBytes)
+{
+    std::printf("Frames (busy cycles since the screen before, as a share of the 16 MHz):\n");
+    std::uint64_t previous = 0, busiest = 0, busy = 0;
+    for (std::size_t i = 0; i < outcome.frames.size(); ++i) {
+        const Frame& frame = outcome.frames[i];
+        const std::uint64_t span = frame.cycle - previous;
+        std::printf("  %5zu at %s s: %llu cycles of %llu, %.1f%%\n", i + 1, secondsText(frame.cycle).c_str(),
+                    static_cast<unsigned long long>(frame.busyCycles), static_cast<unsigned long long>(span),
+                    span ? 100.0 * static_cast<double>(frame.busyCycles) / static_cast<double>(span) : 0.0);
+        previous = frame.cycle;
+        busy += frame.busyCycles;
+        if (i > 0 && frame.busyCycles > busiest) busiest = frame.busyCycles;
+    }
+    const double seconds = deviceSeconds(outcome.endCycle);
+    std::printf("%zu frames in %.3f s of the device's time: %.1f frames a second\n", outcome.frames.size(), seconds,
+                seconds > 0 ? static_cast<double>(outcome.frames.size()) / seconds : 0.0);
+    if (outcome.endCycle > 0)
+        std::printf("Chip awake %.1f%% of the time; the busiest frame after the first took %llu cycles (%.2f ms)\n",
+                    100.0 * static_cast<double>(outcome.endCycle - outcome.sleptCycles) / static_cast<double>(outcome.endCycle),
+                    static_cast<unsigned long long>(busiest), 1000.0 * deviceSeconds(busiest));
+    (void)busy;
+    std::printf("Flash: %ld of %ld bytes (%.1f%%)\n", programBytes, SimulatedDevice::flashBytes,
+                100.0 * static_cast<double>(programBytes) / SimulatedDevice::flashBytes);
+    std::printf("RAM: %ld of %ld bytes (%.1f%%) written by the game\n", outcome.ramUsed, SimulatedDevice::ramBytes,
+                100.0 * static_cast<double>(outcome.ramUsed) / SimulatedDevice::ramBytes);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    useUtf8Console();
+    Settings settings;
+    int status = 0;
+    if (!parseArguments(commandArguments(argc, argv), settings, status)) return status;
+
+    std::string text;
+    if (!readWholeFile(settings.game.c_str(), text)) {
+        std::printf("ERROR: %s: cannot be read\n", settings.game.c_str());
+        return 1;
+    }
+    std::vector<unsigned char> flash;
+    const HexCheck check = checkIntelHex(text, &flash, SimulatedDevice::flashBytes);
+    if (!check.valid) {
+        std::printf("ERROR: %s: not Intel HEX: line %d: %s\n", settings.game.c_str(), check.line, check.problem.c_str());
+        return 1;
+    }
+    if (check.programBytes > SimulatedDevice::flashBytes) {
+        std::printf("ERROR: %s: the program reaches %ld bytes, more than the chip's %ld bytes of flash\n", settings.game.c_str(),
+                    check.programBytes, SimulatedDevice::flashBytes);
+        return 1;
+    }
+
+    settings.plan.keepFrames = settings.profile || !settings.framesFolder.empty();
+    const RunOutcome outcome = runGame(flash, settings.plan);
+    if (!outcome.crash.empty()) {
+        std::printf("ERROR: %s: the game crashed the chip: %s\n", settings.game.c_str(), outcome.crash.c_str());
+        return 1;
+    }
+    if (settings.plan.seconds <= 0 && !outcome.anyPicture) {
+        std::printf("ERROR: %s: the screen stayed blank for %.0f s of the device's time: no title screen\n",
+                    settings.game.c_str(), settings.plan.titleLimit);
+        return 1;
+    }
+
+    if (!settings.framesFolder.empty()) {
+        std::error_code error;
+        const fs::path folder = fs::u8path(settings.framesFolder);
+        fs::create_directories(folder, error);
+        if (!fs::is_directory(folder)) {
+            std::printf("ERROR: %s: not a folder\n", settings.framesFolder.c_str());
+            return 1;
+        }
+        for (std::size_t i = 0; i < outcome.frames.size(); ++i) {
+            char name[64];
+            std::snprintf(name, sizeof name, "%05zu-%ss.png", i + 1, secondsText(outcome.frames[i].cycle).c_str());
+            const std::string path = (folder / name).u8string();
+            if (!writeScreen(outcome.frames[i].screen, path)) {
+                std::printf("ERROR: %s: cannot be written\n", path.c_str());
+                return 1;
+            }
+        }
+        std::printf("%zu screens the game sent: %s\n", outcome.frames.size(), settings.framesFolder.c_str());
+    }
+    if (!writeScreen(outcome.screen, settings.output)) {
+        std::printf("ERROR: %s: cannot be written\n", settings.output.c_str());
+        return 1;
+    }
+    if (settings.plan.seconds > 0)
+        std::printf("Screen after %s s of the device's time: %s\n", secondsText(outcome.screenCycle).c_str(), settings.output.c_str());
+    else if (outcome.titleFound)
+        std::printf("Title screen, shown from %s s of the device's time: %s\n", secondsText(outcome.screenCycle).c_str(),
+                    settings.output.c_str());
+    else
+        std::printf("No screen stayed still for half a second in %.0f s; the screen shown from %s s: %s\n",
+                    settings.plan.titleLimit, secondsText(outcome.screenCycle).c_str(), settings.output.c_str());
+    if (settings.profile) printProfile(outcome, check.programBytes);
+    return 0;
+}

@@ -1,0 +1,108 @@
+// Test games built for the chip run on the simulated device: one on the
+// usual core (USB start, timer 0, the core's SPI, EEPROM, idle sleep),
+// one that paints the screen with a loop timed by counting cycles. Each
+// screen is checked against what the game draws (pictures.h).
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "gameRun.h"
+#include "games/pictures.h"
+#include "intelHex.h"
+
+namespace {
+
+std::vector<unsigned char> gameFlash(const std::string& name)
+{
+    std::ifstream in(std::string(KIV_TEST_GAMES) + "/" + name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::vector<unsigned char> flash;
+    const HexCheck check = checkIntelHex(text.str(), &flash, SimulatedDevice::flashBytes);
+    EXPECT_TRUE(check.valid) << name << ": " << check.problem;
+    return flash;
+}
+
+template <class Pixel>
+Screen drawn(Pixel pixel)
+{
+    Screen screen{};
+    for (int y = 0; y < screenHeight; ++y)
+        for (int x = 0; x < screenWidth; ++x) screen[static_cast<std::size_t>(y * screenWidth + x)] = pixel(x, y) ? 1 : 0;
+    return screen;
+}
+
+#define NEED_GAME(name)                                                                                       \
+    if (!std::ifstream(std::string(KIV_TEST_GAMES) + "/" + name))                                             \
+    GTEST_SKIP() << name << " was not built (Debian: gcc-avr, avr-libc, arduino-core-avr, arduino-mk)"
+
+}  // namespace
+
+TEST(Games, TheTitleComesAfterTheStartUpLogo)
+{
+    NEED_GAME("arduinoGame.hex");
+    const RunOutcome run = runGame(gameFlash("arduinoGame.hex"), RunPlan{});
+    EXPECT_EQ(run.crash, "");
+    ASSERT_TRUE(run.titleFound);
+    EXPECT_EQ(run.screen, drawn(titlePixel));
+    // 40 frames of sliding, 60 of the logo at rest and 10 blank, at 16 ms,
+    // then the title, which takes the game about 0.12 s to draw.
+    EXPECT_GT(deviceSeconds(run.screenCycle), 110 * 0.016);
+    EXPECT_LT(deviceSeconds(run.screenCycle), 110 * 0.016 + 0.2);
+}
+
+TEST(Games, ButtonsAreHeldWhenAndAsLongAsTold)
+{
+    NEED_GAME("arduinoGame.hex");
+    RunPlan plan;
+    plan.seconds = 4;
+    plan.presses = {{Button::a, 3.0, 0.3}, {Button::right, 3.5, 2}, {Button::b, 3.8, 0.5}, {Button::up, 3.2, 0.3}};
+    const RunOutcome run = runGame(gameFlash("arduinoGame.hex"), plan);
+    EXPECT_EQ(run.screen, drawn([](int x, int y) { return playPixel(x, y, (1 << 1) | (1 << 5)); }));
+}
+
+TEST(Games, SpiKeepsTheChipsTimingAndTheSameRunGivesTheSameScreens)
+{
+    NEED_GAME("arduinoGame.hex");
+    RunPlan plan;
+    plan.seconds = 1.5;
+    plan.keepFrames = true;
+    const RunOutcome run = runGame(gameFlash("arduinoGame.hex"), plan);
+    // Waiting for SPIF after each of 1030 bytes, a frame fits its 16 ms
+    // easily: the screens come at the game's own rate.
+    std::vector<std::uint64_t> times;
+    for (const Frame& frame : run.frames) times.push_back(frame.cycle);
+    ASSERT_GT(times.size(), 80u);
+    const double rate = static_cast<double>(times.size() - 21) / deviceSeconds(times.back() - times[20]);
+    EXPECT_NEAR(rate, 62.5, 1.0);
+    for (std::size_t i = 21; i < run.frames.size(); ++i) EXPECT_LT(run.frames[i].busyCycles, 16000u * 12);
+
+    const RunOutcome again = runGame(gameFlash("arduinoGame.hex"), plan);
+    ASSERT_EQ(again.frames.size(), run.frames.size());
+    for (std::size_t i = 0; i < run.frames.size(); ++i) {
+        EXPECT_EQ(again.frames[i].cycle, run.frames[i].cycle);
+        EXPECT_EQ(again.frames[i].screen, run.frames[i].screen);
+    }
+}
+
+TEST(Games, ABytePutInSpdrEvery18CyclesReachesTheDisplay)
+{
+    NEED_GAME("countedGame.hex");
+    const RunOutcome run = runGame(gameFlash("countedGame.hex"), RunPlan{});
+    EXPECT_EQ(run.crash, "");
+    ASSERT_TRUE(run.titleFound);
+    // Drawn in vertical addressing, then the display inverted.
+    EXPECT_EQ(run.screen, drawn([](int x, int y) { return !countedPixel(x, y); }));
+}
+
+TEST(Games, ACrashSaysWhereAndWhen)
+{
+    std::vector<unsigned char> erased;  // nothing but erased flash: it runs off the end
+    RunPlan plan;
+    plan.seconds = 1;
+    const RunOutcome run = runGame(erased, plan);
+    EXPECT_NE(run.crash.find("end of the flash"), std::string::npos) << run.crash;
+    EXPECT_NE(run.crash.find(" s after it started"), std::string::npos) << run.crash;
+}
