@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -36,6 +37,9 @@
 #include "pictureFile.h"
 #include "platform.h"
 #include "wholeFile.h"
+#ifdef KIV_SIMULATED_DEVICE
+#include "gameRun.h"
+#endif
 
 namespace fs = std::filesystem;
 
@@ -58,7 +62,11 @@ std::string usageText()
         "cover as NAME.sht and its line in list.txt, in the folder CARD. SOURCE is a\n"
         "folder, searched to any depth for .hex files, or a .hex file; on Windows it may\n"
         "hold the wildcards * and ?, expanded as a Unix shell expands them.\n"
-        "  -o CARD       the card's folder (default: the working directory)\n" +
+        "  -o CARD       the card's folder (default: the working directory)\n"
+        "  --covers art|game\n"
+        "                where covers come from: art (default), the game's pictures, and\n"
+        "                for a game without one its title screen, as hexrun finds it on\n"
+        "                the simulated device; game, every game's title screen\n" +
         fitHelp() + pictureOptionsHelp(turnOptions | backgroundOption | lightOptions, 16) + toneHelp() +
         "A game's title: the title= line of an .ini file in its folder, when the folder\n"
         "holds that one game; else the folder's name, when it holds only that .hex; else\n"
@@ -67,9 +75,9 @@ std::string usageText()
         "names begin with the game's): one named like the .hex file, like the title,\n"
         "cover or title first; then one that shows the display (two colours, 128x64 at\n"
         "any whole scale, as it is or in a frame or bars); then any other, by name. A\n"
-        "picture that does not decode is named and the next tried; a game without one is\n"
-        "listed without a cover. The cover is made as picfit makes it with the options\n"
-        "given.\n"
+        "picture that does not decode is named and the next tried; a game without one\n"
+        "gets its title screen (a game that crashes or shows nothing is listed without a\n"
+        "cover). The cover is made as picfit makes it with the options given.\n"
         "Its name on the card: the title's letters and digits, upper case, 8 at most\n"
         "(GAME when it has none); a name taken gets a number (LIONTAM2...): every name\n"
         "is its own 8.3 name, on the card however it is copied there.\n"
@@ -83,14 +91,51 @@ std::string usageText()
     return text;
 }
 
+enum class CoverSource { art, game };
+
 struct Settings {
     CoverOptions cover;
+    CoverSource covers = CoverSource::art;
     fs::path card = ".";
     std::vector<std::string> sources;
 };
 
-bool parseArguments(const std::vector<std::string>& arguments, Settings& settings, int& status)
+// Takes --covers out of the arguments (before a "--"), into `settings`.
+bool readCoverSource(std::vector<std::string>& arguments, Settings& settings, int& status)
 {
+    for (std::size_t i = 0; i < arguments.size() && arguments[i] != "--"; ++i) {
+        std::string value;
+        std::size_t taken = 1;
+        if (arguments[i] == "--covers") {
+            if (i + 1 == arguments.size())
+                return status = badCommandLine("--covers needs a value", usageText().c_str()), false;
+            value = arguments[i + 1];
+            taken = 2;
+        } else if (arguments[i].compare(0, 9, "--covers=") == 0) {
+            value = arguments[i].substr(9);
+        } else {
+            continue;
+        }
+        if (value == "art") {
+            settings.covers = CoverSource::art;
+        } else if (value == "game") {
+            settings.covers = CoverSource::game;
+        } else {
+            return status = badCommandLine(("--covers " + value + ": give art or game").c_str(), usageText().c_str()), false;
+        }
+        arguments.erase(arguments.begin() + static_cast<long>(i), arguments.begin() + static_cast<long>(i + taken));
+        --i;
+    }
+#ifndef KIV_SIMULATED_DEVICE
+    if (settings.covers == CoverSource::game)
+        return status = badCommandLine("--covers game: this build of cardmake cannot run games", usageText().c_str()), false;
+#endif
+    return true;
+}
+
+bool parseArguments(std::vector<std::string> arguments, Settings& settings, int& status)
+{
+    if (!readCoverSource(arguments, settings, status)) return false;
     CoverCommandLine line;
     auto noFlag = [](const std::string&) { return false; };
     if (!readCoverCommandLine(arguments, "cardmake", pictureOptionGroups, usageText(), noFlag, line, status))
@@ -226,6 +271,42 @@ void pickPicture(const Game& game, Background background, Decoded& picture, fs::
     chosen = fallbackPath;
 }
 
+#ifdef KIV_SIMULATED_DEVICE
+// The game's title screen, as hexrun finds it, as a picture; `from` says
+// so, or `why` says why there is none.
+bool titleScreenOf(const std::string& program, const HexCheck& check, Decoded& picture, std::string& from, std::string& why)
+{
+    if (check.programBytes > SimulatedDevice::flashBytes) {
+        why = "its program is larger than the chip's flash, so it cannot be run";
+        return false;
+    }
+    std::vector<unsigned char> flash;
+    checkIntelHex(program, &flash, SimulatedDevice::flashBytes);
+    const RunOutcome run = runGame(flash, RunPlan{});
+    if (!run.crash.empty()) {
+        why = "its game crashed the chip";
+        return false;
+    }
+    if (!run.anyPicture) {
+        why = "its game showed only blank screens";
+        return false;
+    }
+    picture.width = screenWidth;
+    picture.height = screenHeight;
+    unsigned char* rgba = static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(screenWidth * screenHeight * 4)));
+    for (std::size_t i = 0; i < run.screen.size(); ++i) {
+        rgba[i * 4] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = run.screen[i] ? 255 : 0;
+        rgba[i * 4 + 3] = 255;
+    }
+    picture.rgba.reset(rgba);
+    char when[96];
+    std::snprintf(when, sizeof when, "its %s at %.2f s on the simulated device", run.titleFound ? "title screen" : "screen",
+                  deviceSeconds(run.screenCycle));
+    from = when;
+    return true;
+}
+#endif
+
 bool writeFile(const fs::path& path, const void* bytes, std::size_t size)
 {
     OutputFile file;
@@ -295,8 +376,20 @@ int main(int argc, char** argv)
 
         Decoded picture;
         fs::path chosen;
-        pickPicture(game, settings.cover.picture.background, picture, chosen);
-        std::string said = "no picture: listed without a cover";
+        std::string from, said = "no picture: listed without a cover";
+        if (settings.covers == CoverSource::art) {
+            pickPicture(game, settings.cover.picture.background, picture, chosen);
+            from = chosen.u8string();
+        }
+#ifdef KIV_SIMULATED_DEVICE
+        if (chosen.empty()) {
+            std::string why;
+            if (titleScreenOf(program, check, picture, from, why))
+                chosen = game.hex;
+            else
+                said = (settings.covers == CoverSource::art ? "no picture, and " : "") + why + ": listed without a cover";
+        }
+#endif
         if (!chosen.empty()) {
             DisplayPixels lit;
             makeCover(picture.rgba.get(), picture.width, picture.height, settings.cover, lit);
@@ -307,7 +400,7 @@ int main(int argc, char** argv)
             unsigned char bytes[pictureBytes];
             pageBytes(rgba.data(), bytes);
             if (writeFile(settings.card / fs::u8path(name + ".sht"), bytes, sizeof bytes)) {
-                said = "cover from " + chosen.u8string();
+                said = "cover from " + from;
             } else {
                 said = "its cover could not be written: listed without one";
                 written = false;

@@ -27,72 +27,10 @@ case $TARGET in
     *) echo "freetype: no such target: $TARGET (windows or web)" >&2; exit 2 ;;
 esac
 CACHE=${KIV_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/kivtools}/freetype
-mkdir -p "$CACHE"
 
-# The upstream version of a Debian version: no epoch, no revision, no +dfsg.
-upstream_of() {
-    local v=${1#*:}
-    v=${v%-*}
-    echo "${v%%+*}"
-}
+source "$ROOT/scripts/debianSource.sh"
+debian_source freetype "$FREETYPE_UPSTREAM" "$CACHE" "fontstrip cannot be built for $TARGET"
 
-# The .dsc in a folder (empty when none).
-dsc_in() { ls "$1"/freetype_*.dsc 2>/dev/null | head -n 1; }
-
-# Fetches the source package into $CACHE/source. False when the archive
-# cannot be reached; exits when it offers another upstream version.
-fetch() {
-    local codename mirror apt work lists options
-    codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
-    [ -n "$codename" ] || { echo "freetype: this is no Debian system (no VERSION_CODENAME)" >&2; return 1; }
-    mirror=${KIV_DEBIAN_MIRROR:-http://deb.debian.org}
-    work="$CACHE/apt"
-    lists="$work/lists"
-    mkdir -p "$lists/partial" "$work/cache/archives/partial"
-    local keyring=/usr/share/keyrings/debian-archive-keyring.gpg
-    cat > "$work/sources.list" <<EOF
-deb-src [signed-by=$keyring] $mirror/debian $codename main
-deb-src [signed-by=$keyring] $mirror/debian $codename-updates main
-deb-src [signed-by=$keyring] $mirror/debian-security $codename-security main
-EOF
-    local options=(-o "Dir::Etc::SourceList=$work/sources.list" -o Dir::Etc::SourceParts=-
-         -o "Dir::State::Lists=$lists" -o "Dir::Cache=$work/cache" -o Debug::NoLocking=1
-         -o Acquire::Retries=1 -o Acquire::http::Timeout=20 -o APT::Sandbox::User=root)
-    apt=(apt-get -q "${options[@]}")
-    "${apt[@]}" update > "$work/update.log" 2>&1 || return 1
-    local version
-    version=$(apt-cache "${options[@]}" showsrc freetype 2>/dev/null | sed -n 's/^Version: //p' | sort -V | tail -n 1)
-    [ -n "$version" ] || return 1
-    if [ "$(upstream_of "$version")" != "$FREETYPE_UPSTREAM" ]; then
-        echo "freetype: Debian's source package freetype is now $version, upstream" \
-             "$(upstream_of "$version"); this project accepts $FREETYPE_UPSTREAM only" \
-             "(FREETYPE_UPSTREAM in scripts/freetype.sh)." >&2
-        exit 1
-    fi
-    local current
-    current=$(dsc_in "$CACHE/source")
-    [ -n "$current" ] && [ "$(basename "$current")" = "freetype_${version#*:}.dsc" ] && return 0
-    rm -rf "$CACHE/download" && mkdir -p "$CACHE/download"
-    (cd "$CACHE/download" && "${apt[@]}" source --download-only "freetype=$version" > ../source.log 2>&1) || return 1
-    rm -rf "$CACHE/source" && mv "$CACHE/download" "$CACHE/source"
-}
-
-if ! fetch; then
-    if [ -z "$(dsc_in "$CACHE/source")" ]; then
-        cat >&2 <<EOF
-freetype: FreeType's source for the $TARGET build is missing.
-  It is Debian's source package freetype (upstream $FREETYPE_UPSTREAM), which could not be fetched:
-  $(tail -n 2 "$CACHE/apt/update.log" 2>/dev/null | tr '\n' ' ')
-  Reach Debian's archive once (${KIV_DEBIAN_MIRROR:-http://deb.debian.org}, or set KIV_DEBIAN_MIRROR), or put
-  freetype_$FREETYPE_UPSTREAM+dfsg-*.dsc with the files it names into $CACHE/source.
-  Without it fontstrip cannot be built for $TARGET.
-EOF
-        exit 1
-    fi
-    echo "freetype: Debian's archive cannot be reached; building the cached $(basename "$(dsc_in "$CACHE/source")")"
-fi
-
-DSC=$(dsc_in "$CACHE/source")
 if [ "$(cat "$PREFIX/built-from" 2>/dev/null)" = "$(basename "$DSC")" ] && [ -f "$PREFIX/lib/libfreetype.a" ]; then
     exit 0
 fi

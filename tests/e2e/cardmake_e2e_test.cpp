@@ -20,7 +20,9 @@ namespace {
 
 // --- Programs -------------------------------------------------------------
 
-// `size` bytes of a program, different for each seed.
+// `size` bytes of a program, different for each seed. Run on the chip it
+// stops at once (cli, sleep), so that a game without a picture gets no
+// cover from its title screen either.
 std::string programBytes(int seed, std::size_t size)
 {
     std::string bytes(size, '\0');
@@ -29,7 +31,7 @@ std::string programBytes(int seed, std::size_t size)
         state = state * 1103515245u + 12345u;
         b = static_cast<char>(state >> 16);
     }
-    return bytes;
+    return std::string("\xF8\x94\x88\x95").substr(0, size) + bytes.substr(std::min<std::size_t>(size, 4));
 }
 
 std::string hexByte(unsigned value)
@@ -365,7 +367,7 @@ TEST_F(Cardmake, MakesACardFromNestedCollections)
               "Added \"ゼルダの伝説\" as GAME.HEX, cover from src/Puzzle/ゼルダ/ゼルダの伝説.png\n"
               "WARNING: src/Retro/Broken Art/ba.png: not a picture the decoder reads; trying the next picture\n"
               "Added \"Broken Art\" as BROKENAR.HEX, cover from src/Retro/Broken Art/zz.png\n"
-              "Added \"Ghost\" as GHOST.HEX, no picture: listed without a cover\n"
+              "Added \"Ghost\" as GHOST.HEX, no picture, and its game showed only blank screens: listed without a cover\n"
               "Kept \"Spook\": its program is already on the card as GHOST.HEX\n"
               "Added \"Ёлка\" as GAME2.HEX, cover from src/Retro/Ёлка/cover.png\n"
               "Added \"🚀 Rocket\" as ROCKET.HEX, cover from src/Retro/🚀 Rocket/rocket.jpg\n"
@@ -536,7 +538,7 @@ TEST_F(Cardmake, TakenNamesGetTheNextFreeNumber)
             put(folder + "/game.hex", gameHex(++seed));
             put(folder + "/game.ini", "title=" + c.title + "\n");
             expectedOutput +=
-                "Added \"" + c.title + "\" as " + c.names[i] + ".HEX, no picture: listed without a cover\n";
+                "Added \"" + c.title + "\" as " + c.names[i] + ".HEX, no picture, and its game showed only blank screens: listed without a cover\n";
             byName.emplace_back(c.names[i], readFile(root / folder / "game.hex"));
         }
         RunResult run = cardmake("-o card src");
@@ -607,7 +609,7 @@ TEST_F(Cardmake, PicksTheCoverAPersonWould)
         for (const std::string& name : c.broken)
             expected += "WARNING: src/Lion Tamer/" + name + ": not a picture the decoder reads; trying the next picture\n";
         expected += "Added \"Lion Tamer\" as LIONTAME.HEX, " +
-                    (c.chosen.empty() ? std::string("no picture: listed without a cover")
+                    (c.chosen.empty() ? std::string("no picture, and its game showed only blank screens: listed without a cover")
                                       : "cover from src/Lion Tamer/" + c.chosen) +
                     "\n";
         std::vector<std::string> lines = linesOf(slashed(run.output));
@@ -669,9 +671,9 @@ TEST_F(Cardmake, KeepsWhatTheCardHolds)
     RunResult run = cardmake("-o card src");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output,
-              "Added \"Lion Tamer\" as LIONTAM2.HEX, no picture: listed without a cover\n"
+              "Added \"Lion Tamer\" as LIONTAM2.HEX, no picture, and its game showed only blank screens: listed without a cover\n"
               "Kept \"Old Again\": its program is already on the card as OLDGAME.HEX\n"
-              "Added \"Zap\" as ZAP2.HEX, no picture: listed without a cover\n"
+              "Added \"Zap\" as ZAP2.HEX, no picture, and its game showed only blank screens: listed without a cover\n"
               "Card card: 2 added, 1 already there, 0 refused; list.txt lists 4 games\n");
     std::map<std::string, std::string> expected = before;
     expected["list.txt"] = listLine("LIONTAM2", "Lion Tamer") + listLine("OLDGAME", "Old Game") +
@@ -784,8 +786,8 @@ TEST_F(Cardmake, WarnsOfAProgramLargerThanTheChip)
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(slashed(run.output),
               "WARNING: src/Big/big.hex: \"Big\" is 28673 bytes of program, more than the chip's 28672\n"
-              "Added \"Big\" as BIG.HEX, no picture: listed without a cover\n"
-              "Added \"Full\" as FULL.HEX, no picture: listed without a cover\n"
+              "Added \"Big\" as BIG.HEX, no picture, and its game showed only blank screens: listed without a cover\n"
+              "Added \"Full\" as FULL.HEX, no picture, and its game showed only blank screens: listed without a cover\n"
               "Card card: 2 added, 0 already there, 0 refused; list.txt lists 2 games\n");
     EXPECT_EQ(readFile(root / "card/BIG.HEX"), readFile(root / "src/Big/big.hex"));
     EXPECT_EQ(readFile(root / "card/list.txt"), listLine("BIG", "Big") + listLine("FULL", "Full"));
