@@ -55,7 +55,7 @@ constexpr long programFlash = 28672;
 std::string usageText()
 {
     static const std::string text =
-        "usage: cardmake [-o CARD]\n" + coverOptionsSynopsis(pictureOptionGroups, "                ") +
+        "usage: cardmake [-o CARD] [--covers art|game]\n" + coverOptionsSynopsis(pictureOptionGroups, "                ") +
         "                SOURCE...\n"
         "       cardmake -h | --help | --version\n"
         "Makes a card from collections of games: each game's program as NAME.HEX, its\n"

@@ -624,6 +624,40 @@ TEST_F(Cardmake, PicksTheCoverAPersonWould)
     }
 }
 
+// A game without a picture gets the cover picfit makes of the title screen
+// hexrun finds; with --covers game, every game does.
+TEST_F(Cardmake, GamesWithoutPicturesGetTheirTitleScreens)
+{
+    const fs::path hexrun = programFromEnv("KIV_HEXRUN"), games = testGames();
+    if (hexrun.empty() || !fs::exists(games / "arduinoGame.hex") || !fs::exists(games / "countedGame.hex"))
+        GTEST_SKIP() << "no hexrun or no test games in this build";
+    fs::create_directories(root / "src/Demo");
+    fs::create_directories(root / "src/Counted");
+    fs::copy_file(games / "arduinoGame.hex", root / "src/Demo/demo.hex");
+    fs::copy_file(games / "countedGame.hex", root / "src/Counted/counted.hex");
+    putPicture("src/Counted/cover.png", Kind::photo);
+    for (const char* game : {"Demo/demo", "Counted/counted"}) {
+        RunResult shot = runProgram(hexrun, root.path(), "", std::string("-o '") + fs::path(game).filename().string() + ".png' 'src/" + game + ".hex'");
+        ASSERT_EQ(shot.status, 0) << shot.output << shot.errors;
+    }
+
+    RunResult run = cardmake("-o card src");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(slashed(run.output),
+              "Added \"Counted\" as COUNTED.HEX, cover from src/Counted/cover.png\n"
+              "Added \"Demo\" as DEMO.HEX, cover from its title screen at 1.91 s on the simulated device\n"
+              "Card card: 2 added, 0 already there, 0 refused; list.txt lists 2 games\n");
+    EXPECT_EQ(readFile(root / "card/DEMO.sht"), coverOf("demo.png"));
+    EXPECT_EQ(readFile(root / "card/COUNTED.sht"), coverOf("src/Counted/cover.png"));
+
+    run = cardmake("-o card2 --covers game --fit contain src");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Added \"Counted\" as COUNTED.HEX, cover from its title screen at 0.54 s on the simulated device\n"),
+              std::string::npos) << run.output;
+    EXPECT_EQ(readFile(root / "card2/COUNTED.sht"), coverOf("counted.png", "--fit contain"));
+    EXPECT_EQ(readFile(root / "card2/DEMO.sht"), coverOf("demo.png", "--fit contain"));
+}
+
 // The cover options are picfit's: the .sht is what picfit makes with them.
 TEST_F(Cardmake, CoversTakePicfitsOptions)
 {

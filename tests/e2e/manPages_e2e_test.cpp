@@ -57,12 +57,14 @@ TEST(ManPages, SayWhatHelpSays)
         const char* variable;
         const char* operand;
     } rows[] = {{"picfit", "KIV_PICFIT", "IMAGE"}, {"preview", "KIV_PREVIEW", "FILE"}, {"fontstrip", "KIV_FONTSTRIP", "FONT"},
-                {"spritegen", "KIV_SPRITEGEN", "PICTURE"}, {"cardmake", "KIV_CARDMAKE", "SOURCE"}};
+                {"spritegen", "KIV_SPRITEGEN", "PICTURE"}, {"cardmake", "KIV_CARDMAKE", "SOURCE"},
+                {"hexrun", "KIV_HEXRUN", "GAME.hex"}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.program);
 #ifndef KIV_BUILT_FONTSTRIP
         if (std::string(row.program) == "fontstrip") continue;
 #endif
+        if (programFromEnv(row.variable).empty()) continue;  // not in this build
         TempDir work;
         RunResult help = runProgram(programFromEnv(row.variable), work.path(), "", "--help");
         ASSERT_EQ(help.status, 0);

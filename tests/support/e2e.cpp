@@ -145,6 +145,13 @@ fs::path programFromEnv(const char* variable)
 #ifdef KIV_BUILT_CARDMAKE
     if (name == "KIV_CARDMAKE") return KIV_BUILT_CARDMAKE;
 #endif
+    if (name == "KIV_HEXRUN") {
+#ifdef KIV_BUILT_HEXRUN
+        return KIV_BUILT_HEXRUN;
+#else
+        return {};
+#endif
+    }
     return name == "KIV_HEXLIST" ? KIV_BUILT_HEXLIST : KIV_BUILT_GLYPHGEN;
 }
 
@@ -155,3 +162,12 @@ bool underRunner()
 }
 
 fs::path sourceDir() { return KIV_SOURCE_DIR; }
+
+fs::path testGames()
+{
+#ifdef KIV_TEST_GAMES
+    return KIV_TEST_GAMES;
+#else
+    return {};
+#endif
+}

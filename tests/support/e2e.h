@@ -4,7 +4,7 @@
 // The programs under test come from the environment, so one suite serves
 // every build:
 //   KIV_HEXLIST, KIV_GLYPHGEN, KIV_PICFIT, KIV_PREVIEW, KIV_FONTSTRIP, KIV_SPRITEGEN,
-//   KIV_CARDMAKE
+//   KIV_CARDMAKE, KIV_HEXRUN
 //                              paths of the programs (the ones built beside
 //                              the suite when not set)
 //   KIV_RUNNER                 a command that runs them (for example wine),
@@ -60,7 +60,8 @@ RunResult runProgram(const fs::path& program, const fs::path& workDir, const std
 RunResult runNative(const fs::path& program, const fs::path& workDir, const std::string& args = "");
 
 // The program named by KIV_HEXLIST, KIV_GLYPHGEN, KIV_PICFIT, KIV_PREVIEW,
-// KIV_FONTSTRIP, KIV_SPRITEGEN or KIV_CARDMAKE, or the one built here.
+// KIV_FONTSTRIP, KIV_SPRITEGEN, KIV_CARDMAKE or KIV_HEXRUN, or the one built
+// here (empty for hexrun where none is).
 fs::path programFromEnv(const char* variable);
 
 // Whether the programs run through KIV_RUNNER: another platform's build.
@@ -68,3 +69,7 @@ bool underRunner();
 
 // The folder of the source tree's examples and test fixtures.
 fs::path sourceDir();
+
+// The folder of the test games built for the chip (tests/device/games),
+// empty where they are not built.
+fs::path testGames();

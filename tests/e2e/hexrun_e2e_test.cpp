@@ -1,0 +1,164 @@
+// hexrun as a user runs it: test games built for the chip (their screens
+// are known: games/pictures.h), buttons, the screens it sends, its
+// profile, and what it refuses.
+
+#include <gtest/gtest.h>
+
+#include <stb_image.h>
+
+#include <regex>
+
+#include "e2e.h"
+#include "games/pictures.h"
+
+namespace {
+
+// The screen a PNG hexrun wrote shows: '#' lit, '.' not, a row a line.
+std::string screenOf(const fs::path& png)
+{
+    int w = 0, h = 0, n = 0;
+    unsigned char* pixels = stbi_load(png.string().c_str(), &w, &h, &n, 1);
+    if (pixels == nullptr) return "no picture";
+    std::string text;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const unsigned char p = pixels[y * w + x];
+            text += p == 255 ? '#' : p == 0 ? '.' : '?';
+        }
+        text += '\n';
+    }
+    stbi_image_free(pixels);
+    return std::to_string(w) + "x" + std::to_string(h) + "\n" + text;
+}
+
+template <class Pixel>
+std::string drawn(Pixel pixel)
+{
+    std::string text = "128x64\n";
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 128; ++x) text += pixel(x, y) ? '#' : '.';
+        text += '\n';
+    }
+    return text;
+}
+
+class Hexrun : public ::testing::Test {
+protected:
+    TempDir work;
+    fs::path program = programFromEnv("KIV_HEXRUN");
+
+    void SetUp() override
+    {
+        if (program.empty()) GTEST_SKIP() << "no hexrun in this build (Debian: libsimavr-dev)";
+    }
+
+    RunResult hexrun(const std::string& args) { return runProgram(program, work.path(), "", args); }
+
+    // A test game copied into the working folder as `name`; false when it
+    // was not built.
+    bool game(const std::string& built, const std::string& name)
+    {
+        const fs::path from = testGames() / built;
+        if (!fs::exists(from)) return false;
+        fs::copy_file(from, work / name);
+        return true;
+    }
+};
+
+#define NEED_GAME(built, name) \
+    if (!game(built, name)) GTEST_SKIP() << built << " was not built (Debian: gcc-avr, avr-libc, arduino-core-avr, arduino-mk)"
+
+}  // namespace
+
+TEST_F(Hexrun, WritesTheTitleScreenTheSameEveryTime)
+{
+    NEED_GAME("arduinoGame.hex", "Demo Game.hex");
+    RunResult run = hexrun("'Demo Game.hex'");
+    ASSERT_EQ(run.status, 0) << run.output << run.errors;
+    EXPECT_TRUE(std::regex_match(run.output, std::regex("Title screen, shown from 1\\.9[0-9]{3} s of the device's time: Demo Game\\.png\n")))
+        << run.output;
+    EXPECT_EQ(screenOf(work / "Demo Game.png"), drawn(titlePixel));
+    const std::string first = readFile(work / "Demo Game.png");
+    run = hexrun("-o again.png 'Demo Game.hex'");
+    ASSERT_EQ(run.status, 0) << run.output << run.errors;
+    EXPECT_EQ(readFile(work / "again.png"), first);
+
+    // A game that paints with a counted loop, then inverts the display and
+    // stops the chip for good.
+    NEED_GAME("countedGame.hex", "counted.hex");
+    run = hexrun("counted.hex");
+    ASSERT_EQ(run.status, 0) << run.output << run.errors;
+    EXPECT_EQ(screenOf(work / "counted.png"), drawn([](int x, int y) { return !countedPixel(x, y); }));
+}
+
+TEST_F(Hexrun, PressesButtonsAndShowsEachScreenAndFrame)
+{
+    NEED_GAME("arduinoGame.hex", "game.hex");
+    RunResult run = hexrun("--press a@3+0.3 --press RIGHT@3.5+2 --press=b@3.6 --seconds 4 -o play.png --frames shots --profile game.hex");
+    ASSERT_EQ(run.status, 0) << run.output << run.errors;
+    EXPECT_EQ(screenOf(work / "play.png"), drawn([](int x, int y) { return playPixel(x, y, 1 << 1); }));
+
+    std::smatch said;
+    ASSERT_TRUE(std::regex_search(run.output, said, std::regex("(^|\n)([0-9]+) screens the game sent: shots\n"))) << run.output;
+    const std::size_t frames = std::stoul(said[2]);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(work / "shots")) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), frames);
+    double before = -1;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        std::smatch part;
+        ASSERT_TRUE(std::regex_match(names[i], part, std::regex("([0-9]{5})-([0-9]+\\.[0-9]{4})s\\.png"))) << names[i];
+        EXPECT_EQ(std::stoul(part[1]), i + 1);
+        EXPECT_GT(std::stod(part[2]), before);
+        before = std::stod(part[2]);
+    }
+    // The last screen sent is what the display shows at the end.
+    EXPECT_EQ(screenOf(work / "shots" / names.back()), screenOf(work / "play.png"));
+    // The sliding logo's frames come 62.5 times a second: the first is the
+    // logo's bottom row at the top.
+    EXPECT_NE(run.output.find("Frames (busy cycles since the screen before, as a share of the 16 MHz):\n"), std::string::npos);
+    EXPECT_TRUE(std::regex_search(run.output, std::regex("\n" + std::to_string(frames) + " frames in 4\\.0[0-9]{2} s of the device's time: [0-9.]+ frames a second\n")))
+        << run.output;
+    EXPECT_TRUE(std::regex_search(run.output, std::regex("\nFlash: [0-9]+ of 32768 bytes \\([0-9.]+%\\)\nRAM: [0-9]+ of 2560 bytes")))
+        << run.output;
+}
+
+TEST_F(Hexrun, RefusalsSayWhyAndWriteNothing)
+{
+    const std::string endRecord = ":00000001FF\n";
+    struct Refusal {
+        const char* what;
+        std::string hex, args;
+        int status;
+        std::string said;
+    } refusals[] = {
+        {"a bad checksum", ":0200000011223A\n:0100000011EE\n" + endRecord, "game.hex", 1,
+         "ERROR: game.hex: not Intel HEX: line 1: the checksum is 0x3A, not 0xCB\n"},
+        {"larger than the flash", ":020000040001F9\n:0100000011EE\n" + endRecord, "game.hex", 1,
+         "ERROR: game.hex: the program reaches 65537 bytes, more than the chip's 32768 bytes of flash\n"},
+        {"erased flash: runs past its end", endRecord, "game.hex", 1,
+         "ERROR: game.hex: the game crashed the chip: the program ran past the end of the flash (0x8000), 0.001 s after it started\n"},
+        {"stops at once: nothing shown", ":04000000F894889553\n" + endRecord, "game.hex", 1,
+         "ERROR: game.hex: the screen stayed blank for 15 s of the device's time: no title screen\n"},
+        {"no such file", "", "missing.hex", 1, "ERROR: missing.hex: cannot be read\n"},
+    };
+    for (const Refusal& c : refusals) {
+        SCOPED_TRACE(c.what);
+        if (!c.hex.empty()) writeFile(work / "game.hex", c.hex);
+        RunResult run = hexrun("--frames shots " + c.args);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.output, c.said);
+        EXPECT_FALSE(fs::exists(work / "game.png"));
+        EXPECT_FALSE(fs::exists(work / "shots"));
+    }
+    for (const char* args : {"", "a.hex b.hex", "--press jump@1 game.hex", "--press a@x game.hex", "--seconds 0 game.hex",
+                             "--seconds -1 game.hex", "--frames", "--turbo game.hex"}) {
+        SCOPED_TRACE(args);
+        RunResult run = hexrun(args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.output.rfind("ERROR: ", 0), 0u) << run.output;
+        EXPECT_NE(run.output.find("usage: hexrun"), std::string::npos);
+        EXPECT_FALSE(fs::exists(work / "game.png"));
+    }
+}
