@@ -84,6 +84,8 @@ struct SimulatedDevice::Chip {
         return 0;
     }
 
+    static avr_cycle_count_t deadline(avr_t*, avr_cycle_count_t, void*) { return 0; }
+
     static avr_cycle_count_t byteSent(avr_t* avr, avr_cycle_count_t, void* param)
     {
         auto* chip = static_cast<Chip*>(param);
@@ -242,6 +244,9 @@ bool SimulatedDevice::runUntil(std::uint64_t cycle)
 {
     avr_t* avr = chip_->avr;
     if (!chip_->crash.empty()) return false;
+    // A sleeping chip wakes at its next timer: one at `cycle` ends the
+    // sleep there, so that the run stops on time.
+    if (cycle > avr->cycle) avr_cycle_timer_register(avr, cycle - avr->cycle, Chip::deadline, chip_.get());
     while (avr->cycle < cycle) {
         if (chip_->stopped) {
             // Nothing runs, but what is under way ends: the last byte goes

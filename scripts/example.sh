@@ -2,7 +2,8 @@
 # Builds the tools and runs them on the bundled example: the card folder
 # examples/card, the artwork of other sizes and formats in examples/art
 # (made into covers by picfit first), the collection of games in
-# examples/collection (made into a card by cardmake), the font strip examples/font/font.png
+# examples/collection (made into a card by cardmake; its game Comet, a real
+# one, also run by hexrun), the font strip examples/font/font.png
 # a real font (the 5x8 fixed font of xfonts-base, made into a strip by
 # fontstrip first), and the sprites of examples/sprites (made into a header
 # by spritegen). Everything they write lands in out/example/. Then it
@@ -13,7 +14,7 @@ source "$ROOT/scripts/deps.sh"
 
 need_build_packages
 need_packages xfonts-base
-configure_and_build "$ROOT/build" --target hexlist glyphgen preview picfit cardmake fontstrip spritegen
+configure_and_build "$ROOT/build" --target hexlist glyphgen preview picfit cardmake fontstrip spritegen hexrun
 
 OUT="$ROOT/out/example"
 rm -rf "$OUT"
@@ -42,8 +43,18 @@ cp "$ROOT/build/hexlist/hexlist" "$ROOT"/examples/art/*.hex "$OUT/art/"
 (cd "$OUT/art" && ./hexlist)
 
 echo
+echo "== hexrun: the collection's game Comet (examples/collection/Arcade/Comet, built from comet.c) run on the"
+echo "   simulated device: its title screen, and a screen of play, in $OUT/hexrun"
+mkdir -p "$OUT/hexrun"
+COMET="$ROOT/examples/collection/Arcade/Comet/comet.hex"
+"$ROOT/build/hexrun/hexrun" -o "$OUT/hexrun/title.png" "$COMET"
+"$ROOT/build/hexrun/hexrun" -o "$OUT/hexrun/play.png" --press a@2.5 --press right@2.7+1 --press down@2.8+0.5 \
+    --seconds 4 --profile "$COMET" | tail -n 4
+
+echo
 echo "== cardmake: a collection of games (examples/collection: a folder a game, an INI file, a title screen"
-echo "   blown up and framed, a screenshot, a game without a picture) made into a card in one step, in $OUT/cardmade"
+echo "   blown up and framed, a screenshot, a game without a picture whose title screen becomes its cover, and"
+echo "   one that crashes the chip) made into a card in one step, in $OUT/cardmade"
 "$ROOT/build/cardmake/cardmake" -o "$OUT/cardmade" "$ROOT/examples/collection"
 tr -d '\r' < "$OUT/cardmade/list.txt"
 
@@ -76,6 +87,7 @@ echo "== preview of all, as the display will show them"
     "$OUT/fixed5x8/kivfont.h" "$OUT/sprites/sprites.h"
 echo
 echo "Results: $OUT/card and $OUT/art (list.txt and the .sht files; the covers picfit made in art), $OUT/cardmade,"
+echo "$OUT/hexrun (Comet's title screen and a screen of play),"
 echo "$OUT/font/kivfont.h and $OUT/fixed5x8 (the strip fontstrip made and its kivfont.h), $OUT/sprites/sprites.h"
 echo "Look at $OUT/preview.png to see them as the device will show them"
 echo "(or, in a terminal: build/preview/preview --ascii out/example/card/list.txt)."

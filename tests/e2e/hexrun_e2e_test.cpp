@@ -91,6 +91,15 @@ TEST_F(Hexrun, WritesTheTitleScreenTheSameEveryTime)
     EXPECT_EQ(screenOf(work / "counted.png"), drawn([](int x, int y) { return !countedPixel(x, y); }));
 }
 
+TEST_F(Hexrun, TheExampleGamesTitleIsTheOneOnRecord)
+{
+    fs::copy_file(sourceDir() / "examples/collection/Arcade/Comet/comet.hex", work / "comet.hex");
+    RunResult run = hexrun("comet.hex");
+    ASSERT_EQ(run.status, 0) << run.output << run.errors;
+    EXPECT_EQ(run.output, "Title screen, shown from 1.5065 s of the device's time: comet.png\n");
+    EXPECT_EQ(readFile(work / "comet.png"), readFile(sourceDir() / "tests/fixtures/comet-title.expected.png"));
+}
+
 TEST_F(Hexrun, PressesButtonsAndShowsEachScreenAndFrame)
 {
     NEED_GAME("arduinoGame.hex", "game.hex");

@@ -13,6 +13,7 @@ set -euo pipefail
 PACKAGES=$(cd "$1" && pwd)
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 EXPECTED_FONT="$ROOT/tests/fixtures/kivfont.expected.h"
+EXPECTED_GAME_TITLE="$ROOT/tests/fixtures/comet-title.expected.png"
 SCRATCH=$(mktemp -d)
 trap 'rm -rf "$SCRATCH"' EXIT
 
@@ -53,9 +54,11 @@ mkdir -p "$WIN" && (cd "$WIN" && unzip -q "$(one '*-win64.zip')")
 TOP=$(echo "$WIN"/kivtools-*)
 check "the zip holds every program and the README" \
     test -f "$TOP/hexlist.exe" -a -f "$TOP/glyphgen.exe" -a -f "$TOP/preview.exe" -a -f "$TOP/picfit.exe" \
-    -a -f "$TOP/fontstrip.exe" -a -f "$TOP/spritegen.exe" -a -f "$TOP/cardmake.exe" -a -f "$TOP/README.md"
-check "the zip holds the licence and the notices of stb, FreeType and the mingw-w64 runtime" sh -c \
+    -a -f "$TOP/fontstrip.exe" -a -f "$TOP/spritegen.exe" -a -f "$TOP/cardmake.exe" -a -f "$TOP/hexrun.exe" \
+    -a -f "$TOP/README.md"
+check "the zip holds the licence and the notices of stb, FreeType, simavr and the mingw-w64 runtime" sh -c \
     "grep -q '^MIT License' '$TOP/LICENSE.txt' && grep -q 'Sean Barrett' '$TOP/THIRD-PARTY-NOTICES.txt' &&
+     grep -q 'Michel Pollet' '$TOP/THIRD-PARTY-NOTICES.txt' && grep -q 'GNU GENERAL PUBLIC LICENSE' '$TOP/simavr-COPYING.txt' &&
      grep -q 'Portions of this software are copyright (c) 2022 The FreeType Project' '$TOP/THIRD-PARTY-NOTICES.txt' &&
      grep -q 'winpthreads' '$TOP/THIRD-PARTY-NOTICES.txt' && grep -q 'The FreeType Project LICENSE' '$TOP/FreeType-FTL.txt'"
 # The web page: what it loads, and the notices of what it carries.
@@ -84,6 +87,8 @@ check "preview.exe draws the card and the font" test -s "$TOP/sheet.png"
 (cd "$TOP/examples/sprites" && "$WINE" ../../spritegen.exe Coin.gif "Space Alien.png" --frames 16x16 "Ship Sheet.png" \
     > /dev/null 2>&1)
 check "spritegen.exe makes the example's sprites header" grep -q 'SHIP_SHEET_FRAMES 4' "$TOP/examples/sprites/sprites.h"
+(cd "$TOP" && "$WINE" hexrun.exe -o game.png examples/collection/Arcade/Comet/comet.hex > /dev/null 2>&1)
+check "hexrun.exe takes the example game's title screen" cmp -s "$TOP/game.png" "$EXPECTED_GAME_TITLE"
 FIXED=/usr/share/fonts/X11/misc/5x8.pcf.gz
 if [ -f "$FIXED" ]; then
     mkdir -p "$TOP/fixed"
@@ -97,7 +102,7 @@ dpkg -x "$(one 'kivtools_*.deb')" "$DEB"
 check "the .deb names what it needs" sh -c "dpkg-deb -f '$(one 'kivtools_*.deb')' Depends | grep -q libc6"
 check "the .deb's description names every program" sh -c "dpkg-deb -f '$(one 'kivtools_*.deb')' Description |
     grep -q hexlist && dpkg-deb -f '$(one 'kivtools_*.deb')' Description | tr '\n' ' ' |
-    grep 'glyphgen' | grep 'picfit' | grep 'cardmake' | grep 'fontstrip' | grep 'spritegen' | grep -q 'preview'"
+    grep 'glyphgen' | grep 'picfit' | grep 'cardmake' | grep 'fontstrip' | grep 'spritegen' | grep 'hexrun' | grep -q 'preview'"
 # lintian, as a user would run it (not as root, where that can be helped);
 # it fails on any error or warning, and its own failure fails the check.
 cp "$(one 'kivtools_*.deb')" "$SCRATCH/"
@@ -131,6 +136,8 @@ check "the .deb's copyright names what the page carries" sh -c \
 cp -r "$DEB/usr/share/doc/kivtools/examples/sprites" "$WORK/"
 (cd "$WORK/sprites" && "$DEB/usr/bin/spritegen" Coin.gif "Space Alien.png" --frames 16x16 "Ship Sheet.png" > /dev/null)
 check "spritegen from the .deb makes the example's sprites header" grep -q 'SHIP_SHEET_FRAMES 4' "$WORK/sprites/sprites.h"
+"$DEB/usr/bin/hexrun" -o "$WORK/game.png" "$DEB/usr/share/doc/kivtools/examples/collection/Arcade/Comet/comet.hex" > /dev/null
+check "hexrun from the .deb takes the example game's title screen" cmp -s "$WORK/game.png" "$EXPECTED_GAME_TITLE"
 (cd "$WORK" && "$DEB/usr/bin/preview" -o sheet.png card/list.txt font/kivfont.h > /dev/null)
 check "preview from the .deb draws the card and the font" test -s "$WORK/sheet.png"
 
@@ -140,14 +147,16 @@ check "the .tar.gz holds the programs, the README and the example" sh -c \
     "grep -q '/bin/hexlist\$' '$SCRATCH/tar.list' && grep -q '/bin/glyphgen\$' '$SCRATCH/tar.list' &&
      grep -q '/bin/preview\$' '$SCRATCH/tar.list' && grep -q '/bin/picfit\$' '$SCRATCH/tar.list' && grep -q '/bin/fontstrip\$' '$SCRATCH/tar.list' &&
      grep -q '/bin/spritegen\$' '$SCRATCH/tar.list' && grep -q '/bin/cardmake\$' '$SCRATCH/tar.list' &&
+     grep -q '/bin/hexrun\$' '$SCRATCH/tar.list' &&
      grep -q 'README.md\$' '$SCRATCH/tar.list' &&
      grep -q 'examples/card/game.png\$' '$SCRATCH/tar.list' && grep -q 'share/kivtools/studio/index.html\$' '$SCRATCH/tar.list' &&
      grep -q 'share/kivtools/studio/kiv-wasm.js\$' '$SCRATCH/tar.list'"
 check "the .deb and the .tar.gz hold a manual page of every program, the licence and the notices" sh -c \
-    "for p in hexlist glyphgen picfit cardmake preview fontstrip spritegen; do
+    "for p in hexlist glyphgen picfit cardmake preview fontstrip spritegen hexrun; do
          test -s '$DEB/usr/share/man/man1/'\$p.1.gz && grep -q \"/man/man1/\$p.1.gz\\\$\" '$SCRATCH/tar.list' || exit 1
      done
      grep -q '^MIT License' '$DEB/usr/share/doc/kivtools/LICENSE' && grep -q 'Sean Barrett' '$DEB/usr/share/doc/kivtools/THIRD-PARTY-NOTICES.txt' &&
+     grep -q 'Michel Pollet' '$DEB/usr/share/doc/kivtools/THIRD-PARTY-NOTICES.txt' &&
      grep -q 'doc/kivtools/LICENSE\$' '$SCRATCH/tar.list' && grep -q 'doc/kivtools/THIRD-PARTY-NOTICES.txt\$' '$SCRATCH/tar.list'"
 
 echo "packages: $((checks - failures)) passed, $failures failed"
