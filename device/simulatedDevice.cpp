@@ -195,6 +195,21 @@ struct SimulatedDevice::Chip {
     }
 };
 
+// simavr does not free its chips' signal lines (IRQs) when a chip ends; a
+// leak checker is told so, and reports any other leak still.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KIV_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(KIV_LEAK_CHECKED)
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:avr_init_irq\nleak:avr_alloc_irq\nleak:avr_irq_register_notify\n";
+}
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+#endif
+
 SimulatedDevice::SimulatedDevice(const std::vector<unsigned char>& program) : chip_(std::make_unique<Chip>(*this))
 {
     avr_global_logger_set(Chip::log);
