@@ -11,13 +11,14 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 OUT=${1:-$ROOT/out/studio}
 source "$ROOT/scripts/deps.sh"
-need_packages emscripten cmake ninja-build libstb-dev dpkg-dev curl python3
+need_packages emscripten cmake ninja-build libstb-dev dpkg-dev curl python3 avr-libc
 # emscripten's tools run on node and look for their JavaScript helpers in
 # Debian's folder; a node that is not Debian's own does not look there.
 export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
 
 BUILD=$ROOT/build-web
 bash "$ROOT/scripts/freetype.sh" "$BUILD/freetype" web
+bash "$ROOT/scripts/simavr.sh" "$BUILD/simavr" web
 emcmake cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKIV_TESTS=OFF > "$BUILD/configure.log" 2>&1 ||
     { cat "$BUILD/configure.log" >&2; exit 1; }
 cmake --build "$BUILD" -j "$(nproc)" --target kivstudio
@@ -47,9 +48,10 @@ tar -xzf "$TARBALL" -O package/umd/index.js > "$OUT/fflate.js"
 python3 "$ROOT/scripts/studioPack.py" "$BUILD/studio/kivstudio.js" "$BUILD/studio/kivstudio.wasm" "$OUT/kiv-wasm.js"
 {
     echo "The page carries these third-party parts, each under its own licence."
-    for notice in stb.txt freetype.txt emscripten.txt; do
+    for notice in stb.txt freetype.txt simavr.txt emscripten.txt; do
         printf '\n==============================================================================\n\n'
-        sed 's/^(linked into fontstrip.exe:/(compiled into kiv-wasm.js:/' "$ROOT/notices/$notice"
+        sed -e 's/^(linked into fontstrip.exe:/(compiled into kiv-wasm.js:/' \
+            -e 's/^(linked into hexrun and cardmake:/(compiled into kiv-wasm.js, for hexrun and cardmake:/' "$ROOT/notices/$notice"
     done
     printf '\n==============================================================================\n\n'
     echo "fflate $FFLATE_VERSION (fflate.js), the zip writer:"
@@ -58,5 +60,6 @@ python3 "$ROOT/scripts/studioPack.py" "$BUILD/studio/kivstudio.js" "$BUILD/studi
 } > "$OUT/THIRD-PARTY-NOTICES.txt"
 cp "$ROOT/LICENSE" "$OUT/LICENSE.txt"
 cp "$BUILD/freetype/share/doc/freetype/FTL.TXT" "$OUT/FreeType-FTL.txt"
+cp "$BUILD/simavr/share/doc/simavr/COPYING" "$OUT/simavr-COPYING.txt"
 cp "$BUILD/freetype/share/doc/freetype/LICENSE.TXT" "$OUT/FreeType-LICENSE.txt"
 echo "studio: the page is in $OUT (open $OUT/index.html); $(du -cb "$OUT"/*.html "$OUT"/*.js "$OUT"/*.css 2>/dev/null | tail -n 1 | cut -f1) bytes"

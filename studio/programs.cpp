@@ -14,6 +14,9 @@ int fontstripMain(int argc, char** argv);
 int previewMain(int argc, char** argv);
 int glyphgenMain();
 int cardmakeMain(int argc, char** argv);
+#ifdef KIV_STUDIO_HEXRUN
+int hexrunMain(int argc, char** argv);
+#endif
 
 namespace {
 
@@ -34,6 +37,9 @@ struct Program {
 const Program programs[] = {
     {"picfit", picfitMain},     {"spritegen", spritegenMain}, {"fontstrip", fontstripMain},
     {"preview", previewMain},   {"glyphgen", glyphgenWithArguments}, {"cardmake", cardmakeMain},
+#ifdef KIV_STUDIO_HEXRUN
+    {"hexrun", hexrunMain},
+#endif
 };
 
 }  // namespace
@@ -45,6 +51,6 @@ int main(int argc, char** argv)
             if (std::strcmp(argv[1], program.name) == 0) return program.run(argc - 1, argv + 1);
         }
     }
-    std::fprintf(stderr, "usage: PROGRAM [ARGUMENT...], PROGRAM one of picfit, spritegen, fontstrip, preview, glyphgen, cardmake\n");
+    std::fprintf(stderr, "usage: PROGRAM [ARGUMENT...], PROGRAM one of picfit, spritegen, fontstrip, preview, glyphgen, cardmake, hexrun\n");
     return 2;
 }

@@ -64,11 +64,11 @@ check "the zip holds the licence and the notices of stb, FreeType, simavr and th
 # The web page: what it loads, and the notices of what it carries.
 pageComplete() {
     local page=$1 file
-    for file in index.html studio.css studio.js engine.js kiv-wasm.js fflate.js FreeType-FTL.txt; do
+    for file in index.html studio.css studio.js engine.js kiv-wasm.js fflate.js FreeType-FTL.txt simavr-COPYING.txt; do
         test -s "$page/$file" || return 1
     done
     grep -q 'The Emscripten Authors' "$page/THIRD-PARTY-NOTICES.txt" && grep -q '^fflate' "$page/THIRD-PARTY-NOTICES.txt" &&
-        grep -q 'The FreeType Project' "$page/THIRD-PARTY-NOTICES.txt"
+        grep -q 'The FreeType Project' "$page/THIRD-PARTY-NOTICES.txt" && grep -q 'Michel Pollet' "$page/THIRD-PARTY-NOTICES.txt"
 }
 check "the zip holds the web page, studio\\index.html, with its notices" pageComplete "$TOP/studio"
 WINE=$(command -v wine64 || echo /usr/lib/wine/wine64)

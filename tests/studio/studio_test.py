@@ -176,8 +176,9 @@ def write_collection(top):
     """A small collection of games as a person keeps one, under `top`: a game in a
     folder of its own with an .ini title, a broken picture and its title screen;
     one folders deep, titled by its folder; two games sharing a folder, one with
-    a picture named after it, one without; a file that is not Intel HEX; and a
-    file cardmake has no use for."""
+    a picture named after it, one without; a real game without a picture (the
+    example's Comet), whose cover is its title screen from the simulated
+    device; a file that is not Intel HEX; and a file cardmake has no use for."""
     def put(path, data):
         os.makedirs(os.path.dirname(os.path.join(top, path)), exist_ok=True)
         with open(os.path.join(top, path), 'wb') as out:
@@ -193,6 +194,8 @@ def write_collection(top):
     write_png(os.path.join(top, 'Shared', 'snake-cover.png'), 48, 40,
               lambda x, y: (255, 255, 255) if (x // 6 + y // 5) % 2 else (20, 30, 40))
     put('Shared/pong.hex', intel_hex(b'pong' * 3))
+    with open(os.path.join(EXAMPLES, 'collection', 'Arcade', 'Comet', 'comet.hex'), 'rb') as comet:
+        put('Comet/comet.hex', comet.read())
     put('broken.hex', b':10000000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF12\r\n:00000001FF\r\n')
     put('notes.txt', b'scores and cheats\n')
 
@@ -930,7 +933,7 @@ class StudioTest(unittest.TestCase):
             page.tab('preview')
             form = page.form('cardmake')
             page.choose(form, [collection], 'input.collection-folder')
-            self.assertEqual(form.find_element(By.CSS_SELECTOR, '.collection').text, 'Arcade Pack: 5 .hex files')
+            self.assertEqual(form.find_element(By.CSS_SELECTOR, '.collection').text, 'Arcade Pack: 6 .hex files')
             cards = []
             for change, options in [(None, []), ('invert', ['--invert']), ('fit', ['--fit', 'contain', '--invert'])]:
                 with self.subTest(change=change):
@@ -939,7 +942,8 @@ class StudioTest(unittest.TestCase):
                     elif change == 'fit':
                         page.pick(form.find_element(By.NAME, 'fit'), 'contain')
                     card = self.check_built_card(form, collection, ['-o', 'card'] + options + ['Arcade Pack'])
-                    self.assertEqual(sorted(card), ['GHOSTMAZ.HEX', 'GHOSTMAZ.sht', 'LIONTAME.HEX', 'LIONTAME.sht',
+                    self.assertEqual(sorted(card), ['COMET.HEX', 'COMET.sht', 'GHOSTMAZ.HEX', 'GHOSTMAZ.sht',
+                                                    'LIONTAME.HEX', 'LIONTAME.sht',
                                                     'PONG.HEX', 'SNAKE.HEX', 'SNAKE.sht', 'list.txt'])
                     self.assertNotIn(card['LIONTAME.sht'], [made['LIONTAME.sht'] for made in cards],
                                      'the settings change the covers')
