@@ -163,6 +163,22 @@ struct SimulatedDevice::Chip {
         }
     }
 
+    // The speaker's two pins, as the chip drives them.
+    int speakerPins[2] = {0, 0};
+    int speakerLevel = 0;
+
+    static void speakerPin(avr_irq_t* irq, std::uint32_t value, void* param)
+    {
+        auto* chip = static_cast<Chip*>(param);
+        chip->speakerPins[irq == chip->speakerIrq(7) ? 1 : 0] = value ? 1 : 0;
+        const int level = chip->speakerPins[0] - chip->speakerPins[1];
+        if (level == chip->speakerLevel) return;
+        chip->speakerLevel = level;
+        if (chip->device.onSpeaker) chip->device.onSpeaker(chip->avr->cycle, level);
+    }
+
+    avr_irq_t* speakerIrq(int bit) const { return avr_io_getirq(avr, AVR_IOCTL_IOPORT_GETIRQ('C'), bit); }
+
     static void sleep(avr_t* avr, avr_cycle_count_t howLong)
     {
         auto found = chips().find(avr);
@@ -238,6 +254,9 @@ SimulatedDevice::SimulatedDevice(const std::vector<unsigned char>& program) : ch
     avr->io[AVR_DATA_TO_IO(PORTD)].w.c = Chip::writePortD;
     avr->io[AVR_DATA_TO_IO(PORTD)].w.param = chip_.get();
     (void)PIND;
+
+    avr_irq_register_notify(chip_->speakerIrq(6), Chip::speakerPin, chip_.get());
+    avr_irq_register_notify(chip_->speakerIrq(7), Chip::speakerPin, chip_.get());
 
     // Buttons up: their pins read high through the pull-ups.
     for (Button button : {Button::up, Button::right, Button::left, Button::down, Button::a, Button::b}) {

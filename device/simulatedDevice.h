@@ -52,6 +52,11 @@ public:
     // millisecond after sending something.
     std::function<void(const Frame&)> onFrame;
 
+    // Called when the speaker's level changes: +1 with PC6 high and PC7 low,
+    // -1 the other way round, 0 with both the same, at the device's time
+    // `cycle`.
+    std::function<void(std::uint64_t cycle, int level)> onSpeaker;
+
     // Cycles the chip spent asleep since it started.
     std::uint64_t sleptCycles() const;
     // RAM the program has used so far: all but the largest stretch it

@@ -12,6 +12,15 @@
 //   // (empty) before the run, such as the folder a program writes into
 //   // result: {code, stdout, stderr, files: [{name, data}], cancelled}
 //
+//   const game = engine.play(hexBytes, sampleRate, message => ...);
+//   // a game run on the simulated device, in a worker of its own, at the
+//   // device's speed; message: {type: 'frame', screen (128x64 bytes, 1
+//   // lit), samples (the speaker, -1..1, at sampleRate), seconds, frames,
+//   // busy (the share of real time the simulation took)} or
+//   // {type: 'failed', message}
+//   game.buttons(mask);  // bit 0 up, 1 right, 2 left, 3 down, 4 A, 5 B
+//   game.stop();
+//
 // kiv-wasm.js, loaded before this file, holds the module's JavaScript
 // (KIV_MODULE_SOURCE) and its WebAssembly, deflated and in base64
 // (KIV_WASM). Both are in scripts rather than fetched so that the page works
@@ -98,9 +107,59 @@ var KivEngine = (function () {
             return {code, stdout, stderr, files, cancelled: false};
         }
 
+        // A game played: one instance kept, run a slice of the device's time
+        // at a time, as much as real time has passed (at most a tenth of a
+        // second, so that a slow machine slows the game rather than jumps).
+        let game = null;
+
+        async function play(hex, sampleRate) {
+            const module = await createKivModule({
+                noInitialRun: true, print: () => {}, printErr: () => {},
+                instantiateWasm(imports, receive) {
+                    WebAssembly.instantiate(compiled, imports).then(instance => receive(instance, compiled));
+                    return {};
+                },
+            });
+            const text = module._malloc(hex.length);
+            module.HEAPU8.set(hex, text);
+            const refused = module._kivPlayLoad(text, hex.length);
+            module._free(text);
+            if (refused) {
+                self.postMessage({type: 'failed', message: module.UTF8ToString(module._kivPlayMessage())});
+                return;
+            }
+            game = {module, held: 0, sampleRate, count: module._malloc(4), last: performance.now(), timer: 0};
+            tick();
+        }
+
+        function tick() {
+            const module = game.module;
+            const now = performance.now();
+            const elapsed = Math.min(0.1, (now - game.last) / 1000);
+            game.last = now;
+            const crashed = module._kivPlayRun(elapsed, game.held);
+            const busy = elapsed > 0 ? (performance.now() - now) / 1000 / elapsed : 0;
+            const at = module._kivPlayScreen();
+            const screen = module.HEAPU8.slice(at, at + 128 * 64);
+            const sound = module._kivPlaySound(game.sampleRate, game.count) >> 2;
+            const samples = module.HEAPF32.slice(sound, sound + module.HEAP32[game.count >> 2]);
+            self.postMessage({type: 'frame', screen, samples, seconds: module._kivPlaySeconds(),
+                              frames: module._kivPlayFrames(), busy}, [screen.buffer, samples.buffer]);
+            if (crashed) {
+                self.postMessage({type: 'failed', message: module.UTF8ToString(module._kivPlayMessage())});
+                game = null;
+                return;
+            }
+            game.timer = setTimeout(tick, 1000 / 60);
+        }
+
         self.onmessage = async event => {
             const message = event.data;
-            if (message.type === 'start') {
+            if (message.type === 'play') {
+                await play(message.hex, message.sampleRate);
+            } else if (message.type === 'buttons') {
+                if (game) game.held = message.mask;
+            } else if (message.type === 'start') {
                 try {
                     compiled = message.module || await WebAssembly.compile(await inflate(message.wasm));
                     self.postMessage({type: 'ready', module: compiled});
@@ -251,7 +310,38 @@ var KivEngine = (function () {
             });
         }
 
-        return {ready, run};
+        // A game played in a worker of its own (the runs go on beside it),
+        // started from the module the engine compiled.
+        function play(hex, sampleRate, onMessage) {
+            const url = URL.createObjectURL(new Blob([source], {type: 'text/javascript'}));
+            const player = new Worker(url);
+            URL.revokeObjectURL(url);
+            let stopped = false;
+            player.onmessage = event => {
+                const message = event.data;
+                if (message.type === 'ready') player.postMessage({type: 'play', hex, sampleRate}, [hex.buffer]);
+                else if (message.type === 'frame' || message.type === 'failed') {
+                    if (!stopped) onMessage(message);
+                    if (message.type === 'failed') stop();
+                }
+            };
+            player.onerror = event => {
+                event.preventDefault();
+                if (!stopped) onMessage({type: 'failed', message: 'the game\'s worker failed: ' + (event.message || 'unknown error')});
+                stop();
+            };
+            function stop() {
+                stopped = true;
+                player.terminate();
+            }
+            engineReady().then(() => player.postMessage({type: 'start', module: compiledModule}),
+                               error => onMessage({type: 'failed', message: error.message}));
+            return {buttons: mask => { if (!stopped) player.postMessage({type: 'buttons', mask}); }, stop};
+        }
+
+        function engineReady() { return ready; }
+
+        return {ready, run, play};
     }
 
     return {start};

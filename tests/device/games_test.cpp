@@ -97,6 +97,31 @@ TEST(Games, ABytePutInSpdrEvery18CyclesReachesTheDisplay)
     EXPECT_EQ(run.screen, drawn([](int x, int y) { return !countedPixel(x, y); }));
 }
 
+TEST(Games, TheSpeakerCarriesTheGamesBeep)
+{
+    // The example game beeps when A starts it: PC6 toggled each millisecond
+    // of its timer for 60 ms, a 500 Hz square wave.
+    std::vector<unsigned char> flash;
+    std::ifstream in(std::string(KIV_SOURCE_DIR) + "/examples/collection/Arcade/Comet/comet.hex", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    ASSERT_TRUE(checkIntelHex(text.str(), &flash, SimulatedDevice::flashBytes).valid);
+    SimulatedDevice device(flash);
+    std::vector<std::pair<std::uint64_t, int>> heard;
+    device.onSpeaker = [&](std::uint64_t cycle, int level) { heard.emplace_back(cycle, level); };
+    ASSERT_TRUE(device.runUntil(2 * SimulatedDevice::clockHz));
+    EXPECT_TRUE(heard.empty());
+    device.setButton(Button::a, true);
+    ASSERT_TRUE(device.runUntil(2 * SimulatedDevice::clockHz + SimulatedDevice::clockHz / 10));
+    device.setButton(Button::a, false);
+    ASSERT_TRUE(device.runUntil(3 * SimulatedDevice::clockHz));
+    ASSERT_EQ(heard.size(), 60u);
+    for (std::size_t i = 0; i < heard.size(); ++i) {
+        EXPECT_EQ(heard[i].second, i % 2 == 0 ? 1 : 0);
+        if (i > 0) EXPECT_NEAR(static_cast<double>(heard[i].first - heard[i - 1].first), 16000.0, 100.0);
+    }
+}
+
 TEST(Games, ACrashSaysWhereAndWhen)
 {
     std::vector<unsigned char> erased;  // nothing but erased flash: it runs off the end

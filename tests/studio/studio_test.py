@@ -973,5 +973,93 @@ class StudioTest(unittest.TestCase):
         finally:
             shutil.rmtree(work)
 
+    # -- games --------------------------------------------------------------
+
+    def screen_shown(self):
+        """The game's screen as the page draws it: '#' lit, '.' not, a row a line."""
+        return self.page.driver.execute_script('''
+            const canvas = document.querySelector('form[name=hexrun] .game-screen');
+            const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+            const zoom = (canvas.width - 1) / 128;
+            let text = '';
+            for (let y = 0; y < 64; y++) {
+                for (let x = 0; x < 128; x++) {
+                    const at = ((y * zoom + 2) * canvas.width + x * zoom + 2) * 4;
+                    text += data[at + 2] > 128 ? '#' : '.';
+                }
+                text += '\\n';
+            }
+            return text;''')
+
+    def png_screen(self, png):
+        """A 128x64 two-tone PNG, decoded by the browser, in screen_shown's form."""
+        return self.page.driver.execute_async_script('''
+            const done = arguments[arguments.length - 1];
+            const bytes = Uint8Array.from(atob(arguments[0]), c => c.charCodeAt(0));
+            createImageBitmap(new Blob([bytes], {type: 'image/png'})).then(bitmap => {
+                const canvas = document.createElement('canvas');
+                canvas.width = 128;
+                canvas.height = 64;
+                const context = canvas.getContext('2d');
+                context.drawImage(bitmap, 0, 0);
+                const data = context.getImageData(0, 0, 128, 64).data;
+                let text = '';
+                for (let i = 0; i < 128 * 64; i++) text += (data[i * 4] > 128 ? '#' : '.') + (i % 128 === 127 ? '\\n' : '');
+                done(text);
+            });''', base64.b64encode(png).decode())
+
+    def device_seconds(self, form):
+        return float(form.find_element(By.CSS_SELECTOR, '.game-status').get_attribute('data-seconds') or 0)
+
+    def test_game_played_at_the_devices_speed_and_taken_as_cover(self):
+        page = self.page
+        work = tempfile.mkdtemp(prefix='kiv-game-')
+        try:
+            game = os.path.join(work, 'comet.hex')
+            shutil.copyfile(os.path.join(EXAMPLES, 'collection', 'Arcade', 'Comet', 'comet.hex'), game)
+            form = page.tab('hexrun')
+            page.choose(form, [game], 'input.game-file')
+            command = form.find_element(By.CSS_SELECTOR, '.command code').text
+            self.assertEqual(shlex.split(command), ['hexrun', '-o', 'comet.png', 'comet.hex'])
+            # Its title screen, as hexrun takes it for the command line shown.
+            status, console, written = native('hexrun', shown_args(command, 'hexrun'), {'comet.hex': game})
+            self.assertEqual(status, 0, console)
+            title = self.png_screen(written['comet.png'])
+            page.wait_for(lambda: self.device_seconds(form) > 2.0, 'two seconds of the game')
+            page.wait_for(lambda: self.screen_shown() == title, 'the title screen hexrun takes')
+            # At the device's speed: a second of the device's time a second.
+            start, then = time.monotonic(), self.device_seconds(form)
+            time.sleep(2)
+            ran = self.device_seconds(form) - then
+            self.assertGreater(ran / (time.monotonic() - start), 0.8, 'the game runs slower than the device')
+            self.assertLess(ran / (time.monotonic() - start), 1.2, 'the game runs faster than the device')
+            frames = float(form.find_element(By.CSS_SELECTOR, '.game-status').get_attribute('data-frames'))
+            self.assertGreater(frames / self.device_seconds(form), 25, 'Comet sends 30 screens a second')
+
+            # Taken as a cover: the Covers tab's picture, made as picfit makes it.
+            form.find_element(By.CSS_SELECTOR, '.take-cover').click()
+            rows = self.covers_settled(1)
+            self.assertEqual(rows[0].get_attribute('data-name'), 'comet screen.png')
+            command, link = self.cover_links(rows)['comet screen.png']
+            shot = os.path.join(work, 'comet screen.png')
+            with open(shot, 'wb') as out:
+                out.write(written['comet.png'])
+            self.assert_same_as_native('picfit', command, link, {'comet screen.png': shot})
+
+            # The keyboard is the buttons: Z (A) starts the game, the arrows fly the ship.
+            form = page.tab('hexrun')
+            canvas = form.find_element(By.CSS_SELECTOR, '.game-screen')
+            ActionChains(page.driver).click(canvas).send_keys('z').perform()
+            page.wait_for(lambda: self.screen_shown().count('#') < 100, 'the game to start')
+            def ship_x():
+                rows = self.screen_shown().split('\n')
+                return max((row.find('######') for row in rows), default=-1)
+            before = ship_x()
+            ActionChains(page.driver).key_down(Keys.ARROW_RIGHT).pause(1).key_up(Keys.ARROW_RIGHT).perform()
+            page.wait_for(lambda: ship_x() > before + 10, 'the ship to move right')
+        finally:
+            shutil.rmtree(work)
+
+
 if __name__ == '__main__':
     unittest.main(verbosity=2)

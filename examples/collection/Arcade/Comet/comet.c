@@ -5,8 +5,10 @@
 //
 // The display's controller is on the SPI bus (chip select PD6,
 // data/command PD4, reset PD7); the buttons pull their pins low (up PF7,
-// right PF6, left PF5, down PF4, A PE6, B PB4). Timer 0 ticks each
-// millisecond; the chip sleeps between frames, 30 a second.
+// right PF6, left PF5, down PF4, A PE6, B PB4); the speaker is on PC6 and
+// PC7. Timer 0 ticks each millisecond (and sounds a beep, a 500 Hz square
+// wave, when the game asks for one); the chip sleeps between frames, 30 a
+// second.
 #include <avr/interrupt.h>
 #include <avr/io.h>
 #include <avr/pgmspace.h>
@@ -17,8 +19,18 @@
 
 static uint8_t screen[1024];
 static volatile uint16_t milliseconds;
+static volatile uint8_t beeping;  // milliseconds of beep left
 
-ISR(TIMER0_COMPA_vect) { ++milliseconds; }
+ISR(TIMER0_COMPA_vect)
+{
+    ++milliseconds;
+    if (beeping) {
+        --beeping;
+        PORTC ^= _BV(6);
+    } else {
+        PORTC &= ~_BV(6);
+    }
+}
 
 static uint16_t now(void)
 {
@@ -108,6 +120,7 @@ int main(void)
 {
     DDRB |= _BV(PB0) | _BV(PB1) | _BV(PB2);
     DDRD |= _BV(PD6) | _BV(PD4) | _BV(PD7);
+    DDRC |= _BV(6) | _BV(7);
     PORTF |= 0xF0, PORTE |= _BV(6), PORTB |= _BV(4);  // the buttons' pull-ups
     SPCR = _BV(SPE) | _BV(MSTR);
     SPSR = _BV(SPI2X);
@@ -147,7 +160,7 @@ int main(void)
             comet(104, 40);
             text(43, 50, "PRESS A", 1);
             box(0, 0, 128, 1), box(0, 63, 128, 1);
-            if (buttons & 0x10) playing = 1;
+            if (buttons & 0x10) playing = 1, beeping = 60;
         } else {
             shipX += ((buttons >> 1) & 1) - ((buttons >> 2) & 1);
             shipY += ((buttons >> 3) & 1) - (buttons & 1);

@@ -1,0 +1,132 @@
+// A game played in the page: the simulated device (device/) behind a few C
+// functions the page's player worker calls, a slice of the device's time at
+// a time, with the buttons held, taking back the screen as the display
+// shows it and the speaker's sound since the last slice.
+
+#include <emscripten/emscripten.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "intelHex.h"
+#include "simulatedDevice.h"
+
+namespace {
+
+std::unique_ptr<SimulatedDevice> device;
+std::string message;
+Screen shown{};
+std::uint64_t frames = 0, soundFrom = 0;
+int buttonsHeld = 0;
+
+// The speaker's level changes since the sound was last taken.
+struct Change {
+    std::uint64_t cycle;
+    int level;
+};
+std::vector<Change> changes;
+int levelBefore = 0;
+std::vector<float> samples;
+
+constexpr Button buttons[] = {Button::up, Button::right, Button::left, Button::down, Button::a, Button::b};
+
+}  // namespace
+
+extern "C" {
+
+// Loads a game from the text of its .hex and starts the device. 0, or 1
+// with kivPlayMessage() saying why not.
+EMSCRIPTEN_KEEPALIVE int kivPlayLoad(const char* text, int size)
+{
+    device.reset();
+    std::vector<unsigned char> flash;
+    const HexCheck check = checkIntelHex(std::string(text, static_cast<std::size_t>(size)), &flash, SimulatedDevice::flashBytes);
+    if (!check.valid) {
+        message = "not Intel HEX: line " + std::to_string(check.line) + ": " + check.problem;
+        return 1;
+    }
+    if (check.programBytes > SimulatedDevice::flashBytes) {
+        message = "the program reaches " + std::to_string(check.programBytes) + " bytes, more than the chip's " +
+                  std::to_string(SimulatedDevice::flashBytes) + " bytes of flash";
+        return 1;
+    }
+    device = std::make_unique<SimulatedDevice>(flash);
+    device->onFrame = [](const Frame& frame) {
+        shown = frame.screen;
+        ++frames;
+    };
+    device->onSpeaker = [](std::uint64_t cycle, int level) { changes.push_back({cycle, level}); };
+    shown = Screen{};
+    frames = soundFrom = 0;
+    buttonsHeld = 0;
+    changes.clear();
+    levelBefore = 0;
+    message.clear();
+    return 0;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* kivPlayMessage() { return message.c_str(); }
+
+// Runs the device `seconds` further with the buttons of `held` down (bit 0
+// up, 1 right, 2 left, 3 down, 4 A, 5 B). 0, or 1 when the game crashed
+// the chip (kivPlayMessage() says how).
+EMSCRIPTEN_KEEPALIVE int kivPlayRun(double seconds, int held)
+{
+    if (!device) return 1;
+    for (int i = 0; i < 6; ++i)
+        if (((held ^ buttonsHeld) >> i) & 1) device->setButton(buttons[i], (held >> i) & 1);
+    buttonsHeld = held;
+    const auto cycles = static_cast<std::uint64_t>(std::llround(seconds * SimulatedDevice::clockHz));
+    if (!device->runUntil(device->cycle() + cycles)) {
+        message = "the game crashed the chip: " + device->crash();
+        return 1;
+    }
+    shown = device->screen();
+    return 0;
+}
+
+// The screen as the display shows it: 128x64 bytes, 1 lit, rows top down.
+EMSCRIPTEN_KEEPALIVE const unsigned char* kivPlayScreen() { return shown.data(); }
+
+EMSCRIPTEN_KEEPALIVE double kivPlaySeconds() { return device ? deviceSeconds(device->cycle()) : 0; }
+
+// Screens the game has sent since it started.
+EMSCRIPTEN_KEEPALIVE double kivPlayFrames() { return static_cast<double>(frames); }
+
+// The speaker's sound since it was last taken, at `rate` samples a second,
+// each -1, 0 or 1 (the level across its pins); *count says how many.
+EMSCRIPTEN_KEEPALIVE const float* kivPlaySound(int rate, int* count)
+{
+    samples.clear();
+    if (!device || rate <= 0) {
+        *count = 0;
+        return samples.data();
+    }
+    const std::uint64_t now = device->cycle();
+    const double cyclesPerSample = static_cast<double>(SimulatedDevice::clockHz) / rate;
+    std::size_t next = 0;
+    int level = levelBefore;
+    for (double at = static_cast<double>(soundFrom); at + cyclesPerSample <= static_cast<double>(now); at += cyclesPerSample) {
+        // The sample is the level over its span, averaged.
+        const double end = at + cyclesPerSample;
+        double sum = 0, from = at;
+        while (next < changes.size() && static_cast<double>(changes[next].cycle) < end) {
+            const double when = std::max(from, static_cast<double>(changes[next].cycle));
+            sum += level * (when - from);
+            from = when;
+            level = changes[next].level;
+            ++next;
+        }
+        sum += level * (end - from);
+        samples.push_back(static_cast<float>(sum / cyclesPerSample));
+        soundFrom = static_cast<std::uint64_t>(end);
+    }
+    changes.erase(changes.begin(), changes.begin() + static_cast<long>(next));
+    levelBefore = level;
+    *count = static_cast<int>(samples.size());
+    return samples.data();
+}
+
+}  // extern "C"
