@@ -1087,7 +1087,7 @@ function showMessages(box, text) {
     });
 }
 
-function setUpCardBuild() {
+function setUpCardBuild(gamesTab) {
     const form = document.forms.cardmake;
     const settings = form.querySelector('.settings');
     const result = form.querySelector('.result');
@@ -1096,6 +1096,7 @@ function setUpCardBuild() {
     const downloads = result.querySelector('.downloads');
     const pictures = result.querySelector('.preview-pictures');
     const catalogue = result.querySelector('.catalogue');
+    const playGames = result.querySelector('.play-games');
     let collection = null, runs = 0, signature = '';
 
     function choose(entries) {
@@ -1121,6 +1122,7 @@ function setUpCardBuild() {
         revokeUrlsIn(result);
         downloads.textContent = '';
         pictures.textContent = '';
+        playGames.textContent = '';
         previewMessages.textContent = '';
         catalogue.textContent = '';
         result.querySelector('.catalogue-text').hidden = true;
@@ -1168,6 +1170,17 @@ function setUpCardBuild() {
         if (!list) { result.classList.remove('busy'); return; }
         catalogue.textContent = new TextDecoder().decode(list.data);
         result.querySelector('.catalogue-text').hidden = false;
+        // Each game of the card, to play on the Games tab.
+        const titles = {};
+        for (const line of catalogue.textContent.split('\r\n'))
+            if (line.length > 9) titles[line.slice(0, 8).trim().toUpperCase()] = line.slice(9).trim();
+        const programs = card.filter(file => /\.hex$/i.test(file.name));
+        if (programs.length) playGames.append('Play: ');
+        for (const program of programs) {
+            const button = el('button', {type: 'button', class: 'play-game'}, titles[stem(program.name).toUpperCase()] || program.name);
+            button.addEventListener('click', () => gamesTab.play(program.name, program.data));
+            playGames.append(button, ' ');
+        }
         const previewArgs = [prefix + 'list.txt'];
         const previewCommand = result.querySelector('.preview-command');
         previewCommand.querySelector('code').textContent = commandLine('preview', previewArgs);
@@ -1298,14 +1311,18 @@ function setUpGames(covers) {
         canvas.focus();
     }
 
-    async function choose(entries) {
-        const chosen = entries.find(({file}) => /\.hex$/i.test(file.name)) || entries[0];
-        if (!chosen) return;
-        current = {name: chosen.file.name, bytes: await fileBytes(chosen.file)};
+    function play(name, bytes) {
+        current = {name, bytes};
         nameShown.textContent = current.name;
         command.textContent = commandLine('hexrun', ['-o', stem(current.name) + '.png', current.name]);
         player.hidden = false;
+        document.getElementById('tab-hexrun').click();
         start();
+    }
+
+    async function choose(entries) {
+        const chosen = entries.find(({file}) => /\.hex$/i.test(file.name)) || entries[0];
+        if (chosen) play(chosen.file.name, await fileBytes(chosen.file));
     }
 
     // A tap is held for a tenth of a second at least, so that a game that
@@ -1357,6 +1374,7 @@ function setUpGames(covers) {
     form.querySelector('.restart').addEventListener('click', () => { if (current) start(); });
     acceptInput(form.querySelector('.game-file'), choose);
     acceptDrops(form, choose, message => { messages.textContent = message; });
+    return {play};
 }
 
 function main() {
@@ -1370,8 +1388,8 @@ function main() {
     setUpSprites();
     setUpFonts();
     setUpCard();
-    setUpCardBuild();
-    setUpGames(covers);
+    const games = setUpGames(covers);
+    setUpCardBuild(games);
 }
 
 main();

@@ -948,6 +948,16 @@ class StudioTest(unittest.TestCase):
                     self.assertNotIn(card['LIONTAME.sht'], [made['LIONTAME.sht'] for made in cards],
                                      'the settings change the covers')
                     cards.append(card)
+            # Each game of the card can be played: Comet runs on the Games tab.
+            buttons = form.find_elements(By.CSS_SELECTOR, '.play-games button')
+            self.assertEqual([button.text for button in buttons],
+                             ['Comet', 'Ghost Maze', 'Lion Tamer: the Return', 'pong', 'snake'])
+            buttons[0].click()
+            games = page.form('hexrun')
+            page.wait_for(lambda: games.is_displayed() and
+                          float(games.find_element(By.CSS_SELECTOR, '.game-status').get_attribute('data-seconds') or 0) > 0.5,
+                          'Comet to run on the Games tab')
+            self.assertEqual(games.find_element(By.CSS_SELECTOR, '.game-name').text, 'COMET.HEX')
         finally:
             shutil.rmtree(work)
 
