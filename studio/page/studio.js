@@ -1290,6 +1290,7 @@ function setUpGames(covers) {
         status.textContent = message.seconds.toFixed(1) + ' s of the device\'s time, ' + Math.round(fps) +
             ' screens a second; the simulation takes ' + Math.round(message.busy * 100) + '% of the time';
         status.dataset.seconds = message.seconds;
+        status.dataset.busy = message.busy;
         status.dataset.frames = message.frames;
     }
 

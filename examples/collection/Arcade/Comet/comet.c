@@ -17,6 +17,12 @@
 #include <string.h>
 #include <util/delay.h>
 
+// Built with -DCOMET_SLEEPS=0 it waits for its next frame awake, as games
+// that never sleep do (the benchmarks run it so).
+#ifndef COMET_SLEEPS
+#define COMET_SLEEPS 1
+#endif
+
 static uint8_t screen[1024];
 static volatile uint16_t milliseconds;
 static volatile uint8_t beeping;  // milliseconds of beep left
@@ -145,8 +151,10 @@ int main(void)
     for (uint8_t i = 0; i < 8; ++i) stars[i][0] = (int16_t)(16 * i + 8), stars[i][1] = (int16_t)(i * 23 % 64);
     for (;;) {
         while ((int16_t)(now() - next) < 0) {
-            set_sleep_mode(SLEEP_MODE_IDLE);
-            sleep_mode();
+            if (COMET_SLEEPS) {
+                set_sleep_mode(SLEEP_MODE_IDLE);
+                sleep_mode();
+            }
         }
         next += 33;
         memset(screen, 0, sizeof screen);
