@@ -3,8 +3,8 @@
 # Comet (sleeps between frames, 30 a second), Comet built to wait awake (as
 # games that never sleep do: the simulator's worst case), the test game
 # built on the usual core for the chip (its title takes 0.12 s of work a
-# frame), and the one that paints with a counted loop and then stops the
-# chip. Each is run for 15 s of the device's time, timed by hyperfine; the
+# frame), the one on that core that never sleeps (delay() waits awake), and
+# the one that paints with a counted loop and then stops the chip. Each is run for 15 s of the device's time, timed by hyperfine; the
 # device's own speed (15 s of it in 15 s) is the baseline. Then hexrun finds
 # each title screen, drawn side by side in bench/hexrun-titles.png; and the
 # games are played on the page's Games tab in headless Chromium
@@ -29,8 +29,9 @@ avr-gcc -mmcu=atmega32u4 -DF_CPU=16000000UL -Os -std=gnu11 -DCOMET_SLEEPS=0 -o "
 avr-objcopy -O ihex "$WORK/awake.elf" "$WORK/Comet awake.hex"
 cp "$BIN/tests/games/arduinoGame.hex" "$WORK/On the usual core.hex"
 cp "$BIN/tests/games/countedGame.hex" "$WORK/Counted loop.hex"
+cp "$BIN/tests/games/pagedGame.hex" "$WORK/Paged, never sleeps.hex"
 
-games=("Comet" "Comet awake" "On the usual core" "Counted loop")
+games=("Comet" "Comet awake" "On the usual core" "Paged, never sleeps" "Counted loop")
 args=()
 for game in "${games[@]}"; do
     args+=(--command-name "$game" "'$HEXRUN' --seconds 15 -o '$WORK/$game 15s.png' '$WORK/$game.hex'")

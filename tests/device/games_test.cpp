@@ -1,6 +1,7 @@
-// Test games built for the chip run on the simulated device: one on the
-// usual core (USB start, timer 0, the core's SPI, EEPROM, idle sleep),
-// one that paints the screen with a loop timed by counting cycles. Each
+// Test games built for the chip run on the simulated device: two on the
+// usual core (USB start, timer 0, the core's SPI, EEPROM, idle sleep; one
+// that never sleeps, drawing page by page and playing a tone), one that
+// paints the screen with a loop timed by counting cycles. Each
 // screen is checked against what the game draws (pictures.h).
 
 #include <gtest/gtest.h>
@@ -85,6 +86,31 @@ TEST(Games, SpiKeepsTheChipsTimingAndTheSameRunGivesTheSameScreens)
         EXPECT_EQ(again.frames[i].cycle, run.frames[i].cycle);
         EXPECT_EQ(again.frames[i].screen, run.frames[i].screen);
     }
+}
+
+TEST(Games, AGameThatNeverSleepsDrawsPageByPageAndPlaysATone)
+{
+    NEED_GAME("pagedGame.hex");
+    const std::vector<unsigned char> flash = gameFlash("pagedGame.hex");
+    const RunOutcome run = runGame(flash, RunPlan{});
+    ASSERT_TRUE(run.titleFound);
+    EXPECT_EQ(run.screen, drawn(pagedPixel));
+    EXPECT_EQ(run.sleptCycles, 0u);
+    EXPECT_GT(deviceSeconds(run.screenCycle), 1.0);  // after its second of blank screen
+
+    // A starts it: the core's tone() sounds 440 Hz for 0.1 s, and the
+    // display is inverted.
+    SimulatedDevice device(flash);
+    std::vector<std::uint64_t> changes;
+    device.onSpeaker = [&](std::uint64_t cycle, int) { changes.push_back(cycle); };
+    ASSERT_TRUE(device.runUntil(2 * SimulatedDevice::clockHz));
+    device.setButton(Button::a, true);
+    ASSERT_TRUE(device.runUntil(2 * SimulatedDevice::clockHz + SimulatedDevice::clockHz / 10));
+    device.setButton(Button::a, false);
+    ASSERT_TRUE(device.runUntil(3 * SimulatedDevice::clockHz));
+    ASSERT_GT(changes.size(), 80u);
+    EXPECT_NEAR(static_cast<double>(changes.size()) / deviceSeconds(changes.back() - changes.front()), 880, 20);
+    EXPECT_EQ(device.screen(), drawn([](int x, int y) { return !pagedPixel(x, y); }));
 }
 
 TEST(Games, ABytePutInSpdrEvery18CyclesReachesTheDisplay)

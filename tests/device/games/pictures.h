@@ -46,3 +46,11 @@ static inline bool countedPixel(int x, int y)
     const int r = dx * dx + dy * dy * 4;
     return (r < 900 && r > 400) || (x % 16 == 0 && y % 4 == 0);
 }
+
+// The paged game's title: diagonal bands and a box, drawn page by page.
+static inline bool pagedPixel(int x, int y)
+{
+    if (x >= 20 && x < 108 && (y == 10 || y == 53)) return true;
+    if (y > 10 && y < 53 && (x == 20 || x == 107)) return true;
+    return y > 12 && y < 51 && x > 22 && x < 105 && ((x + 2 * y) / 6) % 3 == 0;
+}
