@@ -75,7 +75,6 @@ for i, game in enumerate(games):
     x = gap + i * (128 * scale + gap)
     sheet.paste(title, (x, gap))
     draw.text((x, gap + 64 * scale + 6), game, fill=(255, 255, 255))
-speeds.sort()
 lines += ['', f'Median: {statistics.median(speeds):.1f} times the device\'s speed (goal: at least 4).', '',
           '## In the page', '',
           'Each game played on the Games tab in headless Chromium for 8 s (`bench/hexrunPage.py`): the page runs a',

@@ -100,46 +100,28 @@ struct Settings {
     std::vector<std::string> sources;
 };
 
-// Takes --covers out of the arguments (before a "--"), into `settings`.
-bool readCoverSource(std::vector<std::string>& arguments, Settings& settings, int& status)
+bool parseArguments(const std::vector<std::string>& arguments, Settings& settings, int& status)
 {
-    for (std::size_t i = 0; i < arguments.size() && arguments[i] != "--"; ++i) {
+    CoverCommandLine line;
+    auto covers = [&](const std::string&, OptionArgument& option, std::string& problem) {
+        if (option.name() != "--covers") return false;
         std::string value;
-        std::size_t taken = 1;
-        if (arguments[i] == "--covers") {
-            if (i + 1 == arguments.size())
-                return status = badCommandLine("--covers needs a value", usageText().c_str()), false;
-            value = arguments[i + 1];
-            taken = 2;
-        } else if (arguments[i].compare(0, 9, "--covers=") == 0) {
-            value = arguments[i].substr(9);
-        } else {
-            continue;
-        }
-        if (value == "art") {
+        if (!option.value(value))
+            problem = "--covers needs a value";
+        else if (value == "art")
             settings.covers = CoverSource::art;
-        } else if (value == "game") {
+        else if (value == "game")
             settings.covers = CoverSource::game;
-        } else {
-            return status = badCommandLine(("--covers " + value + ": give art or game").c_str(), usageText().c_str()), false;
-        }
-        arguments.erase(arguments.begin() + static_cast<long>(i), arguments.begin() + static_cast<long>(i + taken));
-        --i;
-    }
+        else
+            problem = "--covers " + value + ": give art or game";
+        return true;
+    };
+    if (!readCoverCommandLine(arguments, "cardmake", pictureOptionGroups, usageText(), covers, line, status))
+        return false;
 #ifndef KIV_SIMULATED_DEVICE
     if (settings.covers == CoverSource::game)
         return status = badCommandLine("--covers game: this build of cardmake cannot run games", usageText().c_str()), false;
 #endif
-    return true;
-}
-
-bool parseArguments(std::vector<std::string> arguments, Settings& settings, int& status)
-{
-    if (!readCoverSource(arguments, settings, status)) return false;
-    CoverCommandLine line;
-    auto noFlag = [](const std::string&) { return false; };
-    if (!readCoverCommandLine(arguments, "cardmake", pictureOptionGroups, usageText(), noFlag, line, status))
-        return false;
     if (line.operands.empty())
         return status = badCommandLine("no games: give folders of games or .hex files", usageText().c_str()), false;
     settings.cover = line.cover;
@@ -274,14 +256,14 @@ void pickPicture(const Game& game, Background background, Decoded& picture, fs::
 #ifdef KIV_SIMULATED_DEVICE
 // The game's title screen, as hexrun finds it, as a picture; `from` says
 // so, or `why` says why there is none.
-bool titleScreenOf(const std::string& program, const HexCheck& check, Decoded& picture, std::string& from, std::string& why)
+bool titleScreenOf(const std::string& program, Decoded& picture, std::string& from, std::string& why)
 {
-    if (check.programBytes > SimulatedDevice::flashBytes) {
+    std::vector<unsigned char> flash;
+    std::string problem;
+    if (!readProgram(program, flash, problem)) {
         why = "its program is larger than the chip's flash, so it cannot be run";
         return false;
     }
-    std::vector<unsigned char> flash;
-    checkIntelHex(program, &flash, SimulatedDevice::flashBytes);
     const RunOutcome run = runGame(flash, RunPlan{});
     if (!run.crash.empty()) {
         why = "its game crashed the chip";
@@ -384,7 +366,7 @@ int main(int argc, char** argv)
 #ifdef KIV_SIMULATED_DEVICE
         if (chosen.empty()) {
             std::string why;
-            if (titleScreenOf(program, check, picture, from, why))
+            if (titleScreenOf(program, picture, from, why))
                 chosen = game.hex;
             else
                 said = (settings.covers == CoverSource::art ? "no picture, and " : "") + why + ": listed without a cover";

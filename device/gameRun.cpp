@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "intelHex.h"
 #include "titleScreen.h"
 
 namespace {
@@ -68,6 +69,21 @@ RunOutcome runGame(const std::vector<unsigned char>& program, const RunPlan& pla
         outcome.anyPicture = !TitleFinder::blank(outcome.screen);
     }
     return outcome;
+}
+
+bool readProgram(const std::string& text, std::vector<unsigned char>& flash, std::string& problem)
+{
+    const HexCheck check = checkIntelHex(text, &flash, SimulatedDevice::flashBytes);
+    if (!check.valid) {
+        problem = "not Intel HEX: line " + std::to_string(check.line) + ": " + check.problem;
+        return false;
+    }
+    if (check.programBytes > SimulatedDevice::flashBytes) {
+        problem = "the program reaches " + std::to_string(check.programBytes) + " bytes, more than the chip's " +
+                  std::to_string(SimulatedDevice::flashBytes) + " bytes of flash";
+        return false;
+    }
+    return true;
 }
 
 namespace {

@@ -36,6 +36,10 @@ struct RunOutcome {
 
 RunOutcome runGame(const std::vector<unsigned char>& program, const RunPlan& plan);
 
+// The flash image of a game's .hex text. False, with `problem` saying why,
+// when it is not Intel HEX or does not fit the chip's flash.
+bool readProgram(const std::string& text, std::vector<unsigned char>& flash, std::string& problem);
+
 // "up", "right", "left", "down", "a", "b" (any case); false for another name.
 bool buttonNamed(const std::string& name, Button& button);
 const char* buttonName(Button button);

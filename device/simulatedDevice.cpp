@@ -19,7 +19,7 @@ extern "C" {
 namespace {
 
 // Data-space addresses of the registers the wiring uses.
-constexpr avr_io_addr_t PIND = 0x29, PORTD = 0x2B;
+constexpr avr_io_addr_t PORTD = 0x2B;
 constexpr avr_io_addr_t SPCR = 0x4C, SPSR = 0x4D, SPDR = 0x4E;
 constexpr avr_io_addr_t SPL = 0x5D, SPH = 0x5E;
 constexpr std::uint8_t chipSelect = 1 << 6, dataCommand = 1 << 4, resetPin = 1 << 7;
@@ -253,7 +253,6 @@ SimulatedDevice::SimulatedDevice(const std::vector<unsigned char>& program) : ch
     chip_->portDWrite.param = avr->io[AVR_DATA_TO_IO(PORTD)].w.param;
     avr->io[AVR_DATA_TO_IO(PORTD)].w.c = Chip::writePortD;
     avr->io[AVR_DATA_TO_IO(PORTD)].w.param = chip_.get();
-    (void)PIND;
 
     avr_irq_register_notify(chip_->speakerIrq(6), Chip::speakerPin, chip_.get());
     avr_irq_register_notify(chip_->speakerIrq(7), Chip::speakerPin, chip_.get());

@@ -157,7 +157,7 @@ std::string secondsText(std::uint64_t cycles)
 void printProfile(const RunOutcome& outcome, long programBytes)
 {
     std::printf("Frames (busy cycles since the screen before, as a share of the 16 MHz):\n");
-    std::uint64_t previous = 0, busiest = 0, busy = 0;
+    std::uint64_t previous = 0, busiest = 0;
     for (std::size_t i = 0; i < outcome.frames.size(); ++i) {
         const Frame& frame = outcome.frames[i];
         const std::uint64_t span = frame.cycle - previous;
@@ -165,7 +165,6 @@ void printProfile(const RunOutcome& outcome, long programBytes)
                     static_cast<unsigned long long>(frame.busyCycles), static_cast<unsigned long long>(span),
                     span ? 100.0 * static_cast<double>(frame.busyCycles) / static_cast<double>(span) : 0.0);
         previous = frame.cycle;
-        busy += frame.busyCycles;
         if (i > 0 && frame.busyCycles > busiest) busiest = frame.busyCycles;
     }
     const double seconds = deviceSeconds(outcome.endCycle);
@@ -175,7 +174,6 @@ void printProfile(const RunOutcome& outcome, long programBytes)
         std::printf("Chip awake %.1f%% of the time; the busiest frame after the first took %llu cycles (%.2f ms)\n",
                     100.0 * static_cast<double>(outcome.endCycle - outcome.sleptCycles) / static_cast<double>(outcome.endCycle),
                     static_cast<unsigned long long>(busiest), 1000.0 * deviceSeconds(busiest));
-    (void)busy;
     std::printf("Flash: %ld of %ld bytes (%.1f%%)\n", programBytes, SimulatedDevice::flashBytes,
                 100.0 * static_cast<double>(programBytes) / SimulatedDevice::flashBytes);
     std::printf("RAM: %ld of %ld bytes (%.1f%%) written by the game\n", outcome.ramUsed, SimulatedDevice::ramBytes,
@@ -197,14 +195,9 @@ int main(int argc, char** argv)
         return 1;
     }
     std::vector<unsigned char> flash;
-    const HexCheck check = checkIntelHex(text, &flash, SimulatedDevice::flashBytes);
-    if (!check.valid) {
-        std::printf("ERROR: %s: not Intel HEX: line %d: %s\n", settings.game.c_str(), check.line, check.problem.c_str());
-        return 1;
-    }
-    if (check.programBytes > SimulatedDevice::flashBytes) {
-        std::printf("ERROR: %s: the program reaches %ld bytes, more than the chip's %ld bytes of flash\n", settings.game.c_str(),
-                    check.programBytes, SimulatedDevice::flashBytes);
+    std::string problem;
+    if (!readProgram(text, flash, problem)) {
+        std::printf("ERROR: %s: %s\n", settings.game.c_str(), problem.c_str());
         return 1;
     }
 
@@ -251,6 +244,6 @@ int main(int argc, char** argv)
     else
         std::printf("No screen stayed still for half a second in %.0f s; the screen shown from %s s: %s\n",
                     settings.plan.titleLimit, secondsText(outcome.screenCycle).c_str(), settings.output.c_str());
-    if (settings.profile) printProfile(outcome, check.programBytes);
+    if (settings.profile) printProfile(outcome, checkIntelHex(text).programBytes);
     return 0;
 }

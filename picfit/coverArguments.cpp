@@ -110,7 +110,8 @@ std::string autoFramingHelp()
 }
 
 bool readCoverCommandLine(const std::vector<std::string>& arguments, const char* program, unsigned pictureGroups,
-                          const std::string& usage, const std::function<bool(const std::string&)>& flag,
+                          const std::string& usage,
+                          const std::function<bool(const std::string& arg, OptionArgument& option, std::string& problem)>& own,
                           CoverCommandLine& line, int& status)
 {
     CoverArguments cover(pictureGroups);
@@ -136,8 +137,8 @@ bool readCoverCommandLine(const std::vector<std::string>& arguments, const char*
         } else if (arg == "--version") {
             status = printVersion(program);
             return false;
-        } else if (flag(arg)) {
-            continue;
+        } else if (own(arg, option, problem)) {
+            if (!problem.empty()) return bad(problem);
         } else if (option.name() == "-o") {
             if (!option.value(value)) return bad("-o needs a folder");
             line.folder = value;

@@ -44,8 +44,10 @@ std::string toneHelp();
 std::string autoFramingHelp();
 
 // A whole command line of a program that makes covers: the cover options
-// (of `pictureGroups`), -o FOLDER, --help, --version, "--", the flags
-// `flag` takes (it returns whether it took one) and the operands. False
+// (of `pictureGroups`), -o FOLDER, --help, --version, "--", the program's
+// own options, which `own` takes (it returns whether it took the option, as
+// typed and as read, reading its value if it has one, and sets `problem`
+// where that value is bad) and the operands. False
 // where the run ends here, `status` its exit status (the help or version
 // printed, or a bad command line reported with `usage`).
 struct CoverCommandLine {
@@ -54,5 +56,6 @@ struct CoverCommandLine {
     std::vector<std::string> operands;
 };
 bool readCoverCommandLine(const std::vector<std::string>& arguments, const char* program, unsigned pictureGroups,
-                          const std::string& usage, const std::function<bool(const std::string&)>& flag,
+                          const std::string& usage,
+                          const std::function<bool(const std::string& arg, OptionArgument& option, std::string& problem)>& own,
                           CoverCommandLine& line, int& status);

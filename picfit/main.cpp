@@ -88,12 +88,12 @@ bool fail(const std::string& file, const std::string& reason)
 bool parseArguments(const std::vector<std::string>& arguments, Settings& settings, int& status)
 {
     CoverCommandLine line;
-    auto flag = [&](const std::string& arg) {
+    auto ascii = [&](const std::string& arg, OptionArgument&, std::string&) {
         if (arg != "--ascii") return false;
         settings.ascii = true;
         return true;
     };
-    if (!readCoverCommandLine(arguments, "picfit", pictureOptionGroups, usageText(), flag, line, status)) return false;
+    if (!readCoverCommandLine(arguments, "picfit", pictureOptionGroups, usageText(), ascii, line, status)) return false;
     if (line.operands.empty()) return status = badCommandLine("no pictures to fit", usageText().c_str()), false;
     settings.cover = line.cover;
     if (!line.folder.empty()) settings.folder = fs::u8path(line.folder);

@@ -68,17 +68,21 @@ var KivEngine = (function () {
             return true;
         }
 
-        async function run(job) {
-            let stdout = '', stderr = '';
-            const module = await createKivModule({
-                noInitialRun: true,
-                print: text => { stdout += text + '\n'; },
-                printErr: text => { stderr += text + '\n'; },
+        // A fresh instance of the compiled module, its output to `print`
+        // and `printErr`.
+        function instance(print, printErr) {
+            return createKivModule({
+                noInitialRun: true, print, printErr,
                 instantiateWasm(imports, receive) {
-                    WebAssembly.instantiate(compiled, imports).then(instance => receive(instance, compiled));
+                    WebAssembly.instantiate(compiled, imports).then(made => receive(made, compiled));
                     return {};
                 },
             });
+        }
+
+        async function run(job) {
+            let stdout = '', stderr = '';
+            const module = await instance(text => { stdout += text + '\n'; }, text => { stderr += text + '\n'; });
             const FS = module.FS;
             FS.mkdir('/run');
             FS.chdir('/run');
@@ -113,13 +117,7 @@ var KivEngine = (function () {
         let game = null;
 
         async function play(hex, sampleRate) {
-            const module = await createKivModule({
-                noInitialRun: true, print: () => {}, printErr: () => {},
-                instantiateWasm(imports, receive) {
-                    WebAssembly.instantiate(compiled, imports).then(instance => receive(instance, compiled));
-                    return {};
-                },
-            });
+            const module = await instance(() => {}, () => {});
             const text = module._malloc(hex.length);
             module.HEAPU8.set(hex, text);
             const refused = module._kivPlayLoad(text, hex.length);
@@ -334,12 +332,10 @@ var KivEngine = (function () {
                 stopped = true;
                 player.terminate();
             }
-            engineReady().then(() => player.postMessage({type: 'start', module: compiledModule}),
-                               error => onMessage({type: 'failed', message: error.message}));
+            ready.then(() => player.postMessage({type: 'start', module: compiledModule}),
+                       error => onMessage({type: 'failed', message: error.message}));
             return {buttons: mask => { if (!stopped) player.postMessage({type: 'buttons', mask}); }, stop};
         }
-
-        function engineReady() { return ready; }
 
         return {ready, run, play};
     }

@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "intelHex.h"
-#include "simulatedDevice.h"
+#include "gameRun.h"
 
 namespace {
 
@@ -42,16 +41,7 @@ EMSCRIPTEN_KEEPALIVE int kivPlayLoad(const char* text, int size)
 {
     device.reset();
     std::vector<unsigned char> flash;
-    const HexCheck check = checkIntelHex(std::string(text, static_cast<std::size_t>(size)), &flash, SimulatedDevice::flashBytes);
-    if (!check.valid) {
-        message = "not Intel HEX: line " + std::to_string(check.line) + ": " + check.problem;
-        return 1;
-    }
-    if (check.programBytes > SimulatedDevice::flashBytes) {
-        message = "the program reaches " + std::to_string(check.programBytes) + " bytes, more than the chip's " +
-                  std::to_string(SimulatedDevice::flashBytes) + " bytes of flash";
-        return 1;
-    }
+    if (!readProgram(std::string(text, static_cast<std::size_t>(size)), flash, message)) return 1;
     device = std::make_unique<SimulatedDevice>(flash);
     device->onFrame = [](const Frame& frame) {
         shown = frame.screen;

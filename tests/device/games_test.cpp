@@ -11,20 +11,21 @@
 
 #include "gameRun.h"
 #include "games/pictures.h"
-#include "intelHex.h"
 
 namespace {
 
-std::vector<unsigned char> gameFlash(const std::string& name)
+std::vector<unsigned char> flashOf(const std::string& path)
 {
-    std::ifstream in(std::string(KIV_TEST_GAMES) + "/" + name, std::ios::binary);
+    std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     std::vector<unsigned char> flash;
-    const HexCheck check = checkIntelHex(text.str(), &flash, SimulatedDevice::flashBytes);
-    EXPECT_TRUE(check.valid) << name << ": " << check.problem;
+    std::string problem;
+    EXPECT_TRUE(readProgram(text.str(), flash, problem)) << path << ": " << problem;
     return flash;
 }
+
+std::vector<unsigned char> gameFlash(const std::string& name) { return flashOf(std::string(KIV_TEST_GAMES) + "/" + name); }
 
 template <class Pixel>
 Screen drawn(Pixel pixel)
@@ -35,9 +36,10 @@ Screen drawn(Pixel pixel)
     return screen;
 }
 
-#define NEED_GAME(name)                                                                                       \
-    if (!std::ifstream(std::string(KIV_TEST_GAMES) + "/" + name))                                             \
-    GTEST_SKIP() << name << " was not built (Debian: gcc-avr, avr-libc, arduino-core-avr, arduino-mk)"
+#define NEED_GAME(name)                                                                                  \
+    if (!std::ifstream(std::string(KIV_TEST_GAMES) + "/" + name)) {                                      \
+        GTEST_SKIP() << name << " was not built (Debian: gcc-avr, avr-libc, arduino-core-avr, arduino-mk)"; \
+    }
 
 }  // namespace
 
@@ -127,12 +129,7 @@ TEST(Games, TheSpeakerCarriesTheGamesBeep)
 {
     // The example game beeps when A starts it: PC6 toggled each millisecond
     // of its timer for 60 ms, a 500 Hz square wave.
-    std::vector<unsigned char> flash;
-    std::ifstream in(std::string(KIV_SOURCE_DIR) + "/examples/collection/Arcade/Comet/comet.hex", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    ASSERT_TRUE(checkIntelHex(text.str(), &flash, SimulatedDevice::flashBytes).valid);
-    SimulatedDevice device(flash);
+    SimulatedDevice device(flashOf(std::string(KIV_SOURCE_DIR) + "/examples/collection/Arcade/Comet/comet.hex"));
     std::vector<std::pair<std::uint64_t, int>> heard;
     device.onSpeaker = [&](std::uint64_t cycle, int level) { heard.emplace_back(cycle, level); };
     ASSERT_TRUE(device.runUntil(2 * SimulatedDevice::clockHz));
@@ -144,7 +141,9 @@ TEST(Games, TheSpeakerCarriesTheGamesBeep)
     ASSERT_EQ(heard.size(), 60u);
     for (std::size_t i = 0; i < heard.size(); ++i) {
         EXPECT_EQ(heard[i].second, i % 2 == 0 ? 1 : 0);
-        if (i > 0) EXPECT_NEAR(static_cast<double>(heard[i].first - heard[i - 1].first), 16000.0, 100.0);
+        if (i > 0) {
+            EXPECT_NEAR(static_cast<double>(heard[i].first - heard[i - 1].first), 16000.0, 100.0);
+        }
     }
 }
 

@@ -65,8 +65,10 @@ protected:
     }
 };
 
-#define NEED_GAME(built, name) \
-    if (!game(built, name)) GTEST_SKIP() << built << " was not built (Debian: gcc-avr, avr-libc, arduino-core-avr, arduino-mk)"
+#define NEED_GAME(built, name)                                                                            \
+    if (!game(built, name)) {                                                                             \
+        GTEST_SKIP() << built << " was not built (Debian: gcc-avr, avr-libc, arduino-core-avr, arduino-mk)"; \
+    }
 
 }  // namespace
 
