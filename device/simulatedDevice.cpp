@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <algorithm>
 #include <map>
@@ -22,6 +23,7 @@ namespace {
 constexpr avr_io_addr_t PORTD = 0x2B;
 constexpr avr_io_addr_t SPCR = 0x4C, SPSR = 0x4D, SPDR = 0x4E;
 constexpr avr_io_addr_t SPL = 0x5D, SPH = 0x5E;
+constexpr avr_io_addr_t usbFirst = 0xD7, usbLast = 0xF4;  // UHWCON to UEINT
 constexpr std::uint8_t chipSelect = 1 << 6, dataCommand = 1 << 4, resetPin = 1 << 7;
 constexpr std::uint8_t SPIF = 1 << 7, WCOL = 1 << 6, SPI2X = 1 << 0;
 constexpr std::uint8_t SPE = 1 << 6, DORD = 1 << 5, MSTR = 1 << 4;
@@ -192,10 +194,23 @@ struct SimulatedDevice::Chip {
         if (found == chips().end()) return;
         char text[256];
         std::vsnprintf(text, sizeof text, format, arguments);
-        if (std::strstr(text, "Invalid Opcode") != nullptr && found->second->crash.empty()) {
-            char say[160];
+        std::string& crash = found->second->crash;
+        if (!crash.empty()) return;
+        char say[160];
+        if (std::strstr(text, "Invalid Opcode") != nullptr) {
             std::snprintf(say, sizeof say, "an instruction the chip does not have at 0x%04X", avr->pc);
-            found->second->crash = say;
+            crash = say;
+            return;
+        }
+        // The core stops the chip at a read or write of the data space past
+        // the end of the RAM, and names the address.
+        const bool write = std::strstr(text, "Invalid write address") != nullptr;
+        const char* address = std::strstr(text, "Address ");
+        if ((write || std::strstr(text, "Invalid read address") != nullptr) && address != nullptr) {
+            const unsigned long at = std::strtoul(address + 8, nullptr, 16);
+            std::snprintf(say, sizeof say, "%s 0x%04lX, past the end of the RAM, at 0x%04X", write ? "a write to" : "a read of",
+                          at, avr->pc);
+            crash = say;
         }
     }
 
@@ -254,6 +269,14 @@ SimulatedDevice::SimulatedDevice(const std::vector<unsigned char>& program) : ch
     avr->io[AVR_DATA_TO_IO(PORTD)].w.c = Chip::writePortD;
     avr->io[AVR_DATA_TO_IO(PORTD)].w.param = chip_.get();
 
+    // The device's USB has no host: the controller's registers hold what the
+    // program writes and nothing answers (simavr's USB controller, which
+    // expects a host, is not wired). The PLL still locks, as on the chip.
+    for (avr_io_addr_t addr = usbFirst; addr <= usbLast; ++addr) {
+        avr->io[AVR_DATA_TO_IO(addr)].r = {};
+        avr->io[AVR_DATA_TO_IO(addr)].w = {};
+    }
+
     avr_irq_register_notify(chip_->speakerIrq(6), Chip::speakerPin, chip_.get());
     avr_irq_register_notify(chip_->speakerIrq(7), Chip::speakerPin, chip_.get());
 
@@ -292,10 +315,12 @@ bool SimulatedDevice::runUntil(std::uint64_t cycle)
         }
         const int state = avr_run(avr);
         const unsigned stack = avr->data[SPL] | (avr->data[SPH] << 8);
-        if (state == cpu_Crashed) {
+        if (state == cpu_Crashed && chip_->crash.empty()) {
             char say[160];
             std::snprintf(say, sizeof say, "the program ran past the end of the flash (0x%04X)", avr->flashend + 1);
             chip_->crash = say;
+        } else if (state == cpu_Crashed) {
+            // said already, by the core's message
         } else if (stack < ramStart - 1 && avr->cycle > 64) {
             char say[160];
             std::snprintf(say, sizeof say, "the stack overflowed the RAM at 0x%04X", avr->pc);

@@ -18,7 +18,6 @@ export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
 
 BUILD=$ROOT/build-web
 bash "$ROOT/scripts/freetype.sh" "$BUILD/freetype" web
-bash "$ROOT/scripts/simavr.sh" "$BUILD/simavr" web
 emcmake cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKIV_TESTS=OFF > "$BUILD/configure.log" 2>&1 ||
     { cat "$BUILD/configure.log" >&2; exit 1; }
 cmake --build "$BUILD" -j "$(nproc)" --target kivstudio
