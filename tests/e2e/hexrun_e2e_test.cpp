@@ -173,3 +173,42 @@ TEST_F(Hexrun, RefusalsSayWhyAndWriteNothing)
         EXPECT_FALSE(fs::exists(work / "game.png"));
     }
 }
+
+// Programs that do what the chip cannot, or what no game does: each ends
+// hexrun with a message, never a signal (hostileGame.c says what they do).
+TEST_F(Hexrun, HostileGamesEndWithAMessage)
+{
+    struct Hostile {
+        const char* built;
+        int status;
+        std::string said;
+    } games[] = {
+        {"hostileRegisters.hex", 0, "Screen after 1.0000 s of the device's time: game.png\n"},
+        {"hostileUsb.hex", 0, "Screen after 1.0000 s of the device's time: game.png\n"},
+        {"hostileSpm.hex", 0, "Screen after 1.0000 s of the device's time: game.png\n"},
+        {"hostileMemory.hex", 1,
+         "ERROR: game.hex: the game crashed the chip: a write to 0x0B03, past the end of the RAM, at 0x0146, 0.011 s "
+         "after it started\n"},
+    };
+    for (const Hostile& c : games) {
+        SCOPED_TRACE(c.built);
+        fs::remove(work / "game.hex");
+        fs::remove(work / "game.png");
+        NEED_GAME(c.built, "game.hex");
+        RunResult run = hexrun("--seconds 1 game.hex");
+        EXPECT_EQ(run.status, c.status) << run.errors;
+        EXPECT_EQ(run.output, c.said);
+        EXPECT_EQ(fs::exists(work / "game.png"), c.status == 0);
+    }
+    // Random code, as much as the flash holds: it may run for the second or
+    // crash the chip, and says which.
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+        SCOPED_TRACE("random code, seed " + std::to_string(seed));
+        writeFile(work / "game.hex", randomProgramHex(seed, 28672));
+        RunResult run = hexrun("--seconds 1 game.hex");
+        EXPECT_TRUE(run.status == 0 || run.status == 1) << run.status << run.errors;
+        EXPECT_TRUE(std::regex_match(run.output, std::regex("Screen after 1\\.0000 s of the device's time: game\\.png\n|"
+                                                            "ERROR: game\\.hex: the game crashed the chip: [^\n]+\n")))
+            << run.output;
+    }
+}

@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -170,4 +172,27 @@ fs::path testGames()
 #else
     return {};
 #endif
+}
+
+std::string randomProgramHex(unsigned seed, std::size_t size)
+{
+    std::uint32_t state = seed * 2654435761u + 1;
+    std::string hex;
+    char line[64];
+    for (std::size_t at = 0; at < size; at += 16) {
+        const std::size_t count = std::min<std::size_t>(16, size - at);
+        unsigned sum = static_cast<unsigned>(count + (at >> 8) + (at & 0xFF));
+        std::snprintf(line, sizeof line, ":%02X%04X00", static_cast<unsigned>(count), static_cast<unsigned>(at));
+        hex += line;
+        for (std::size_t i = 0; i < count; ++i) {
+            state = state * 1103515245u + 12345u;
+            const unsigned byte = (state >> 16) & 0xFF;
+            sum += byte;
+            std::snprintf(line, sizeof line, "%02X", byte);
+            hex += line;
+        }
+        std::snprintf(line, sizeof line, "%02X\n", (0x100 - (sum & 0xFF)) & 0xFF);
+        hex += line;
+    }
+    return hex + ":00000001FF\n";
 }

@@ -73,3 +73,7 @@ fs::path sourceDir();
 // The folder of the test games built for the chip (tests/device/games),
 // empty where they are not built.
 fs::path testGames();
+
+// A program of `size` random bytes (from `seed`, the same everywhere) as
+// Intel HEX: code no compiler wrote, for the simulated chip to survive.
+std::string randomProgramHex(unsigned seed, std::size_t size);
