@@ -10,6 +10,7 @@
 extern "C" {
 #include <simavr/avr_ioport.h>
 #include <simavr/avr_spi.h>
+#include <simavr/avr_uart.h>
 #include <simavr/sim_avr.h>
 #include <simavr/sim_cycle_timers.h>
 #include <simavr/sim_interrupts.h>
@@ -226,8 +227,10 @@ struct SimulatedDevice::Chip {
     }
 };
 
-// simavr does not free its chips' signal lines (IRQs) when a chip ends; a
-// leak checker is told so, and reports any other leak still.
+// simavr does not free its chips' signal lines (IRQs) when a chip ends, nor
+// the watch it keeps on an external interrupt's pin held low (one a pin,
+// while the pin is low); a leak checker is told so, and reports any other
+// leak still.
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define KIV_LEAK_CHECKED 1
@@ -236,7 +239,7 @@ struct SimulatedDevice::Chip {
 #if defined(__SANITIZE_ADDRESS__) || defined(KIV_LEAK_CHECKED)
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:avr_init_irq\nleak:avr_alloc_irq\nleak:avr_irq_register_notify\n";
+    return "leak:avr_init_irq\nleak:avr_alloc_irq\nleak:avr_irq_register_notify\nleak:avr_extint_irq_notify\n";
 }
 extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 #endif
@@ -276,6 +279,12 @@ SimulatedDevice::SimulatedDevice(const std::vector<unsigned char>& program) : ch
         avr->io[AVR_DATA_TO_IO(addr)].r = {};
         avr->io[AVR_DATA_TO_IO(addr)].w = {};
     }
+
+    // Nothing reads the serial port: simavr neither gathers what the game
+    // sends there into lines for a console nor sleeps the host while the
+    // game polls it (a game that polls would run at a crawl).
+    std::uint32_t uartFlags = 0;
+    avr_ioctl(avr, AVR_IOCTL_UART_SET_FLAGS('1'), &uartFlags);
 
     avr_irq_register_notify(chip_->speakerIrq(6), Chip::speakerPin, chip_.get());
     avr_irq_register_notify(chip_->speakerIrq(7), Chip::speakerPin, chip_.get());
