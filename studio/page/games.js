@@ -1,0 +1,161 @@
+// games.js: the Games tab. A game's .hex played on the simulated device (the
+// chip, the display, the buttons and the speaker) at the device's speed, its
+// screen drawn as the display shows it, the keyboard its buttons; the screen
+// shown can be taken as the game's cover, on the Covers tab. Runs hexrun's
+// simulation (the engine's play), the Card tab hands it games (games.play).
+'use strict';
+
+(function () {
+
+const {commandLine, stem, fileBytes, drawPixels, engineReady, acceptDrops, acceptInput, tabs, showTab} = KivStudio;
+
+const GAME_ZOOM = 4;
+// The keys that are the device's buttons, and their bits.
+const GAME_KEYS = {ArrowUp: 0, ArrowRight: 1, ArrowLeft: 2, ArrowDown: 3, z: 4, Z: 4, x: 5, X: 5};
+
+function setUpGames() {
+    const form = document.forms.hexrun;
+    const player = form.querySelector('.player');
+    const canvas = form.querySelector('.game-screen');
+    const status = form.querySelector('.game-status');
+    const messages = form.querySelector('.messages');
+    const nameShown = form.querySelector('.game-name');
+    const command = form.querySelector('.command code');
+    let game = null, current = null, screen = null, held = 0, drawn = true;
+    let audio = null, playHead = 0;
+    const rates = [];   // [time, frames] of the last second, for the frame rate
+
+    function draw() {
+        drawn = true;
+        drawPixels(canvas, 128, 64, GAME_ZOOM, (x, y) => screen ? screen[y * 128 + x] : 0);
+    }
+
+    function playSound(samples) {
+        if (!audio || !form.elements.sound.checked || !samples.length) return;
+        if (samples.every(sample => sample === 0)) {
+            playHead = 0;
+            return;
+        }
+        const buffer = audio.createBuffer(1, samples.length, audio.sampleRate);
+        const data = buffer.getChannelData(0);
+        for (let i = 0; i < samples.length; i++) data[i] = samples[i] * 0.15;
+        const source = audio.createBufferSource();
+        source.buffer = buffer;
+        source.connect(audio.destination);
+        playHead = Math.max(playHead, audio.currentTime + 0.05);
+        source.start(playHead);
+        playHead += buffer.duration;
+    }
+
+    function heard(message) {
+        if (message.type === 'failed') {
+            messages.textContent = 'ERROR: ' + current.name + ': ' + message.message;
+            status.textContent = '';
+            game = null;
+            return;
+        }
+        screen = message.screen;
+        if (drawn) {
+            drawn = false;
+            requestAnimationFrame(draw);
+        }
+        playSound(message.samples);
+        const now = performance.now();
+        rates.push([now, message.frames]);
+        while (rates.length > 2 && now - rates[0][0] > 1000) rates.shift();
+        const span = (rates[rates.length - 1][0] - rates[0][0]) / 1000;
+        const fps = span > 0 ? (rates[rates.length - 1][1] - rates[0][1]) / span : 0;
+        status.textContent = message.seconds.toFixed(1) + ' s of the device\'s time, ' + Math.round(fps) +
+            ' screens a second; the simulation takes ' + Math.round(message.busy * 100) + '% of the time';
+        status.dataset.seconds = message.seconds;
+        status.dataset.busy = message.busy;
+        status.dataset.frames = message.frames;
+    }
+
+    function start() {
+        if (game) game.stop();
+        messages.textContent = '';
+        screen = null;
+        held = 0;
+        rates.length = 0;
+        draw();
+        if (!audio && typeof AudioContext === 'function') {
+            try { audio = new AudioContext(); } catch (error) { audio = null; }
+        }
+        const rate = audio ? audio.sampleRate : 48000;
+        engineReady().then(engine => {
+            game = engine.play(current.bytes.slice(), rate, heard);
+            performance.mark('kiv-play', {detail: {game: current.name}});
+        }, error => { messages.textContent = 'ERROR: the programs cannot run here: ' + (error && error.message || error); });
+        canvas.focus();
+    }
+
+    function play(name, bytes) {
+        current = {name, bytes};
+        nameShown.textContent = current.name;
+        command.textContent = commandLine('hexrun', ['-o', stem(current.name) + '.png', current.name]);
+        player.hidden = false;
+        showTab('hexrun');
+        start();
+    }
+
+    async function choose(entries) {
+        const chosen = entries.find(({file}) => /\.hex$/i.test(file.name)) || entries[0];
+        if (chosen) play(chosen.file.name, await fileBytes(chosen.file));
+    }
+
+    // A tap is held for a tenth of a second at least, so that a game that
+    // reads its buttons once a frame sees it.
+    const downAt = {};
+    function key(event, down) {
+        const bit = GAME_KEYS[event.key];
+        if (bit === undefined || !game) return;
+        event.preventDefault();
+        if (down) {
+            if (!(held & (1 << bit))) downAt[bit] = performance.now();
+            held |= 1 << bit;
+            game.buttons(held);
+            return;
+        }
+        const playing = game;
+        setTimeout(() => {
+            held &= ~(1 << bit);
+            if (game === playing) game.buttons(held);
+        }, Math.max(0, 100 - (performance.now() - (downAt[bit] || 0))));
+    }
+    canvas.addEventListener('keydown', event => key(event, true));
+    canvas.addEventListener('keyup', event => key(event, false));
+    canvas.addEventListener('blur', () => {
+        held = 0;
+        if (game) game.buttons(0);
+    });
+    canvas.addEventListener('click', () => canvas.focus());
+
+    // The screen shown, as a 128x64 two-tone PNG (white lit), made a picture
+    // of the Covers tab.
+    form.querySelector('.take-cover').addEventListener('click', () => {
+        if (!screen || !current) return;
+        const shot = document.createElement('canvas');
+        shot.width = 128;
+        shot.height = 64;
+        const context = shot.getContext('2d');
+        const image = context.createImageData(128, 64);
+        for (let i = 0; i < 128 * 64; i++) {
+            const value = screen[i] ? 255 : 0;
+            image.data.set([value, value, value, 255], i * 4);
+        }
+        context.putImageData(image, 0, 0);
+        shot.toBlob(blob => {
+            tabs.covers.add([{file: new File([blob], stem(current.name) + ' screen.png', {type: 'image/png'})}]);
+            showTab('picfit');
+        }, 'image/png');
+    });
+    form.querySelector('.restart').addEventListener('click', () => { if (current) start(); });
+    acceptInput(form.querySelector('.game-file'), choose);
+    acceptDrops(form, choose, message => { messages.textContent = message; });
+    return {play};
+}
+
+tabs.games = setUpGames();
+
+})();
