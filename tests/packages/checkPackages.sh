@@ -61,10 +61,13 @@ check "the zip holds the licence and the notices of stb, FreeType, simavr and th
      grep -q 'Michel Pollet' '$TOP/THIRD-PARTY-NOTICES.txt' && grep -q 'GNU GENERAL PUBLIC LICENSE' '$TOP/simavr-COPYING.txt' &&
      grep -q 'Portions of this software are copyright (c) 2022 The FreeType Project' '$TOP/THIRD-PARTY-NOTICES.txt' &&
      grep -q 'winpthreads' '$TOP/THIRD-PARTY-NOTICES.txt' && grep -q 'The FreeType Project LICENSE' '$TOP/FreeType-FTL.txt'"
-# The web page: what it loads, and the notices of what it carries.
+# The web page: what it loads (its style and every script index.html names), and
+# the notices of what it carries.
 pageComplete() {
-    local page=$1 file
-    for file in index.html studio.css studio.js engine.js kiv-wasm.js fflate.js FreeType-FTL.txt simavr-COPYING.txt; do
+    local page=$1 file scripts
+    scripts=$(grep -o '<script src="[^"]*"' "$page/index.html" | cut -d'"' -f2)
+    [ -n "$scripts" ] || return 1
+    for file in index.html studio.css $scripts FreeType-FTL.txt simavr-COPYING.txt; do
         test -s "$page/$file" || return 1
     done
     grep -q 'The Emscripten Authors' "$page/THIRD-PARTY-NOTICES.txt" && grep -q '^fflate' "$page/THIRD-PARTY-NOTICES.txt" &&
