@@ -425,6 +425,17 @@ class StudioTest(unittest.TestCase):
             '.filter(e => !e.labels || e.labels.length === 0).map(e => e.outerHTML)')
         self.assertEqual(unlabelled, [], 'controls without a label')
 
+    def test_what_is_hidden_takes_no_room(self):
+        """On a fresh page no element the page hides is on screen, on any tab, whatever
+        display the style gives it: the covers.zip link waits for covers."""
+        for tab in ['picfit', 'spritegen', 'fontstrip', 'preview', 'hexrun']:
+            self.page.tab(tab)
+            shown = self.page.driver.execute_script(
+                'return Array.from(document.querySelectorAll("[hidden]"))'
+                '.filter(e => e.getClientRects().length).map(e => e.outerHTML.slice(0, 100))')
+            with self.subTest(tab=tab):
+                self.assertEqual(shown, [], 'hidden elements on screen')
+
     def test_says_plainly_when_the_programs_cannot_run(self):
         """Without the module the page says the programs cannot run instead of failing silently."""
         broken = tempfile.mkdtemp(prefix='kiv-broken-')
