@@ -224,6 +224,7 @@ function setUpCardBuild() {
     }
 
     onSettingsChange(settings, build, 250);
+    linkThresholdToDither(settings);
     acceptInput(form.querySelector('input[type=file]'), choose);
     acceptDrops(form, choose, refuseDrop);
 }

@@ -436,6 +436,23 @@ class StudioTest(unittest.TestCase):
             with self.subTest(tab=tab):
                 self.assertEqual(shown, [], 'hidden elements on screen')
 
+    def test_threshold_offered_with_the_plain_threshold_only(self):
+        """A form's threshold can be typed in exactly when its tones are none, from the start
+        (the card's cover options too, a copy of the Covers form's) and after each change."""
+        page = self.page
+        for tab, name in [('picfit', 'picfit'), ('spritegen', 'spritegen'), ('preview', 'cardmake')]:
+            page.tab(tab)
+            form = page.form(name)
+            dither = form.find_element(By.NAME, 'dither')
+            threshold = form.find_element(By.NAME, 'threshold')
+            with self.subTest(form=name):
+                start = dither.get_attribute('value')
+                self.assertEqual(threshold.is_enabled(), start == 'none', f'the threshold with tones {start}')
+                for tones in ['none', 'atkinson', 'none', start]:
+                    page.pick(dither, tones)
+                    page.wait_for(lambda: threshold.is_enabled() == (tones == 'none'),
+                                  f'the threshold of {name} with tones {tones}')
+
     def test_says_plainly_when_the_programs_cannot_run(self):
         """Without the module the page says the programs cannot run instead of failing silently."""
         broken = tempfile.mkdtemp(prefix='kiv-broken-')
