@@ -39,6 +39,7 @@
 #include "wholeFile.h"
 #ifdef KIV_SIMULATED_DEVICE
 #include "gameRun.h"
+#include "titleRuns.h"
 #endif
 
 namespace fs = std::filesystem;
@@ -55,7 +56,8 @@ constexpr long programFlash = 28672;
 std::string usageText()
 {
     static const std::string text =
-        "usage: cardmake [-o CARD] [--covers art|game]\n" + coverOptionsSynopsis(pictureOptionGroups, "                ") +
+        "usage: cardmake [-o CARD] [--covers art|game] [-j JOBS] [--run-limit SECONDS]\n" +
+        coverOptionsSynopsis(pictureOptionGroups, "                ") +
         "                SOURCE...\n"
         "       cardmake -h | --help | --version\n"
         "Makes a card from collections of games: each game's program as NAME.HEX, its\n"
@@ -66,7 +68,13 @@ std::string usageText()
         "  --covers art|game\n"
         "                where covers come from: art (default), the game's pictures, and\n"
         "                for a game without one its title screen, as hexrun finds it on\n"
-        "                the simulated device; game, every game's title screen\n" +
+        "                the simulated device; game, every game's title screen\n"
+        "  -j, --jobs JOBS\n"
+        "                how many games run at once to find their title screens, each\n"
+        "                in a process of its own (default: one for each core)\n"
+        "  --run-limit SECONDS\n"
+        "                the longest a game's run may take, in this computer's time\n"
+        "                (default 60); a run that takes longer is stopped\n" +
         fitHelp() + pictureOptionsHelp(turnOptions | backgroundOption | lightOptions, 16) + toneHelp() +
         "A game's title: the title= line of an .ini file in its folder, when the folder\n"
         "holds that one game; else the folder's name, when it holds only that .hex; else\n"
@@ -96,6 +104,8 @@ enum class CoverSource { art, game };
 struct Settings {
     CoverOptions cover;
     CoverSource covers = CoverSource::art;
+    unsigned jobs = 0;          // 0: one a core
+    double runLimit = 60;       // seconds of a game's run
     fs::path card = ".";
     std::vector<std::string> sources;
 };
@@ -104,8 +114,26 @@ bool parseArguments(const std::vector<std::string>& arguments, Settings& setting
 {
     CoverCommandLine line;
     auto covers = [&](const std::string&, OptionArgument& option, std::string& problem) {
-        if (option.name() != "--covers") return false;
         std::string value;
+        if (option.name() == "-j" || option.name() == "--jobs") {
+            char* end = nullptr;
+            const long jobs = option.value(value) ? std::strtol(value.c_str(), &end, 10) : 0;
+            if (end == nullptr || *end != '\0' || jobs < 1 || jobs > 256)
+                problem = option.name() + " needs a number of jobs from 1 to 256";
+            else
+                settings.jobs = static_cast<unsigned>(jobs);
+            return true;
+        }
+        if (option.name() == "--run-limit") {
+            char* end = nullptr;
+            const double seconds = option.value(value) ? std::strtod(value.c_str(), &end) : 0;
+            if (end == nullptr || *end != '\0' || !(seconds > 0 && seconds <= 86400))
+                problem = "--run-limit needs a number of seconds above 0";
+            else
+                settings.runLimit = seconds;
+            return true;
+        }
+        if (option.name() != "--covers") return false;
         if (!option.value(value))
             problem = "--covers needs a value";
         else if (value == "art")
@@ -254,25 +282,9 @@ void pickPicture(const Game& game, Background background, Decoded& picture, fs::
 }
 
 #ifdef KIV_SIMULATED_DEVICE
-// The game's title screen, as hexrun finds it, as a picture; `from` says
-// so, or `why` says why there is none.
-bool titleScreenOf(const std::string& program, Decoded& picture, std::string& from, std::string& why)
+// The screen a run found, as a picture; `from` says which.
+void titleScreenPicture(const TitleRun& run, Decoded& picture, std::string& from)
 {
-    std::vector<unsigned char> flash;
-    std::string problem;
-    if (!readProgram(program, flash, problem)) {
-        why = "its program is larger than the chip's flash, so it cannot be run";
-        return false;
-    }
-    const RunOutcome run = runGame(flash, RunPlan{});
-    if (!run.crash.empty()) {
-        why = "its game crashed the chip";
-        return false;
-    }
-    if (!run.anyPicture) {
-        why = "its game showed only blank screens";
-        return false;
-    }
     picture.width = screenWidth;
     picture.height = screenHeight;
     unsigned char* rgba = static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(screenWidth * screenHeight * 4)));
@@ -285,7 +297,22 @@ bool titleScreenOf(const std::string& program, Decoded& picture, std::string& fr
     std::snprintf(when, sizeof when, "its %s at %.2f s on the simulated device", run.titleFound ? "title screen" : "screen",
                   deviceSeconds(run.screenCycle));
     from = when;
-    return true;
+}
+
+// The games that will be run for their title screens, started before the
+// card is made, so that they run while it is: those whose program is
+// sound and new to the card, without pictures (or every one, for game
+// covers). A game whose pictures all fail to decode is run when that is
+// found.
+void startTitleRuns(const std::vector<Game>& games, const Card& card, CoverSource covers, TitleRuns& runs)
+{
+    std::set<std::string> seen;
+    for (const Game& game : games) {
+        std::string program;
+        if (!readWholeFile(game.hex.u8string().c_str(), program) || !checkIntelHex(program).valid) continue;
+        if (card.programs.count(program) || !seen.insert(program).second) continue;
+        if (covers == CoverSource::game || (game.named.empty() && game.others.empty())) runs.want(game.hex.u8string());
+    }
 }
 #endif
 
@@ -303,9 +330,14 @@ bool writeFile(const fs::path& path, const void* bytes, std::size_t size)
 int main(int argc, char** argv)
 {
     useUtf8Console();
+    const std::vector<std::string> arguments = commandArguments(argc, argv);
+#ifdef KIV_SIMULATED_DEVICE
+    // cardmake started again to run one game (titleRuns.h).
+    if (arguments.size() == 2 && arguments[0] == titleRunWorkerOption) return titleRunWorker(arguments[1]);
+#endif
     Settings settings;
     int status = 0;
-    if (!parseArguments(commandArguments(argc, argv), settings, status)) return status;
+    if (!parseArguments(arguments, settings, status)) return status;
 
     std::error_code error;
     fs::create_directories(settings.card, error);
@@ -319,6 +351,11 @@ int main(int argc, char** argv)
     const bool allMatched = expandFileOperands(settings.sources, sources);
     const std::vector<Game> games = findGames(sources, settings.card, missing);
     for (const std::string& source : missing) std::printf("ERROR: %s: no such folder or file\n", source.c_str());
+
+#ifdef KIV_SIMULATED_DEVICE
+    TitleRuns runs(settings.jobs, settings.runLimit);
+    startTitleRuns(games, card, settings.covers, runs);
+#endif
 
     int added = 0, kept = 0, refused = static_cast<int>(missing.size()) + (allMatched ? 0 : 1);
     bool written = true;
@@ -365,11 +402,13 @@ int main(int argc, char** argv)
         }
 #ifdef KIV_SIMULATED_DEVICE
         if (chosen.empty()) {
-            std::string why;
-            if (titleScreenOf(program, picture, from, why))
+            const TitleRun run = runs.take(game.hex.u8string());
+            if (run.shown) {
+                titleScreenPicture(run, picture, from);
                 chosen = game.hex;
-            else
-                said = (settings.covers == CoverSource::art ? "no picture, and " : "") + why + ": listed without a cover";
+            } else {
+                said = (settings.covers == CoverSource::art ? "no picture, and " : "") + run.why + ": listed without a cover";
+            }
         }
 #endif
         if (!chosen.empty()) {

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <regex>
 #include <sstream>
 
 #include "e2e.h"
@@ -846,5 +847,58 @@ TEST_F(Cardmake, RefusesABadCommandLine)
         EXPECT_EQ(run.status, 2) << run.output;
         EXPECT_FALSE(fs::exists(root / "card/list.txt"));
         EXPECT_FALSE(fs::exists(root / "list.txt"));
+    }
+}
+
+// Hostile games among real ones: each runs in a process of its own, so the
+// card is made with every real game, and the hostile ones are named; runs
+// made at once give the same card and lines as one at a time, and a run
+// past the time limit is stopped.
+TEST_F(Cardmake, HostileGamesTakeNothingDownWithThem)
+{
+    const fs::path games = testGames();
+    const std::pair<const char*, std::string> real[] = {{"arduinoGame", "ARDUINOG"}, {"countedGame", "COUNTEDG"}, {"pagedGame", "PAGEDGAM"}};
+    const char* const hostile[] = {"hostileUsb", "hostileSpm", "hostileMemory"};
+    for (const auto& [game, name] : real) {
+        if (!fs::exists(games / (std::string(game) + ".hex"))) GTEST_SKIP() << game << " was not built";
+        put(std::string("src/") + game + "/" + game + ".hex", readFile(games / (std::string(game) + ".hex")));
+    }
+    for (const char* game : hostile) put(std::string("src/") + game + "/" + game + ".hex", readFile(games / (std::string(game) + ".hex")));
+    put("src/randomCode/randomCode.hex", randomProgramHex(3, 28672));
+
+    RunResult one = cardmake("-o card1 -j 1 src");
+    ASSERT_EQ(one.status, 0) << one.output << one.errors;
+    for (const auto& [game, name] : real) {
+        EXPECT_TRUE(std::regex_search(one.output, std::regex(std::string("Added \"") + game + "\" as " + name +
+                                                             "\\.HEX, cover from its title screen at [0-9.]+ s on the simulated device\n")))
+            << one.output;
+        EXPECT_EQ(readFile(root / "card1" / (name + ".sht")).size(), 512u) << game;
+    }
+    for (const char* game : hostile)
+        EXPECT_TRUE(std::regex_search(one.output, std::regex(std::string("Added \"") + game + "\" as [A-Z0-9]+\\.HEX, no picture, and its "
+                                                             "game (crashed the chip|showed only blank screens): listed without a cover\n")))
+            << game << "\n" << one.output;
+    EXPECT_NE(one.output.find("Card card1: 7 added, 0 already there, 0 refused; list.txt lists 7 games\n"), std::string::npos) << one.output;
+
+    RunResult several = cardmake("-o card4 --jobs 4 src");
+    ASSERT_EQ(several.status, 0) << several.output;
+    EXPECT_EQ(std::regex_replace(several.output, std::regex("card4"), "card1"), one.output);
+    for (const auto& entry : fs::directory_iterator(root / "card1"))
+        EXPECT_EQ(readFile(root / "card4" / entry.path().filename()), readFile(entry.path())) << entry.path().filename();
+
+    RunResult stopped = cardmake("-o card5 --run-limit 0.05 src/pagedGame src/countedGame");
+    EXPECT_EQ(stopped.status, 0) << stopped.output;
+    EXPECT_EQ(slashed(stopped.output),
+              "Added \"countedGame\" as COUNTEDG.HEX, no picture, and its game's run took more than 0.05 s and was "
+              "stopped: listed without a cover\n"
+              "Added \"pagedGame\" as PAGEDGAM.HEX, no picture, and its game's run took more than 0.05 s and was "
+              "stopped: listed without a cover\n"
+              "Card card5: 2 added, 0 already there, 0 refused; list.txt lists 2 games\n");
+
+    for (const char* args : {"-j 0 src", "--jobs x src", "--run-limit 0 src", "--run-limit -1 src", "-j"}) {
+        SCOPED_TRACE(args);
+        RunResult bad = cardmake(args);
+        EXPECT_EQ(bad.status, 2);
+        EXPECT_EQ(bad.output.rfind("ERROR: ", 0), 0u) << bad.output;
     }
 }

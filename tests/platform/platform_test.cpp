@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "childProcess.h"
 #include "fatNames.h"
 #include "platform.h"
 #include "wildcard.h"
@@ -87,4 +88,30 @@ TEST(ShortPath, OffFatVolumesThePathIsItsOwnShortForm)
 
     std::remove(file.c_str());
     std::remove(dir);
+}
+
+// A child's end as the caller sees it: its output and status, a signal, a
+// run past the time limit (stopped), and a program that is not there.
+TEST(ChildProcess, SaysHowTheChildEnded)
+{
+    ChildLimits limits;
+    limits.seconds = 0.5;
+    struct Row {
+        std::vector<std::string> arguments;
+        ChildOutcome::End end;
+        int status;
+        std::string output;
+    } rows[] = {
+        {{"/bin/sh", "-c", "echo made; echo lost >&2; exit 3"}, ChildOutcome::End::exited, 3, "made\n"},
+        {{"/bin/sh", "-c", "printf part; kill -SEGV $$"}, ChildOutcome::End::crashed, 11, "part"},
+        {{"/bin/sh", "-c", "printf waiting; exec sleep 30"}, ChildOutcome::End::timedOut, 0, "waiting"},
+        {{"/no/such/program"}, ChildOutcome::End::notStarted, 0, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.arguments.back());
+        const ChildOutcome outcome = runChild(row.arguments, limits);
+        EXPECT_EQ(outcome.end, row.end);
+        EXPECT_EQ(outcome.status, row.status);
+        EXPECT_EQ(outcome.output, row.output);
+    }
 }

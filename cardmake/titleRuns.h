@@ -1,0 +1,76 @@
+// The runs that find games' title screens for cardmake. A game is code from
+// a stranger: each run is made in a process of its own (cardmake started
+// again as its worker, titleRunWorker), held to a time and an amount of
+// memory, so that a game that brings its simulation down takes no other
+// game and not the card with it. Several run at once, one a core; what
+// comes of them does not depend on how many.
+//
+// The page has no processes: there cardmake reads the runs from the folder
+// .title-runs of its working folder, where the page puts what its own
+// workers made of each game, and lists there (in `wanted`) the runs it
+// lacked, for the page to make before it runs cardmake again.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "displayController.h"
+
+// What came of a run.
+struct TitleRun {
+    bool shown = false;          // a screen to make a cover of
+    std::string why;             // else, why not (", listed without a cover" follows it)
+    Screen screen{};
+    bool titleFound = false;     // a title screen, else the best screen there was
+    std::uint64_t screenCycle = 0;
+};
+
+// The worker's argument, before the .hex file's path.
+constexpr const char* titleRunWorkerOption = "--title-run-worker";
+
+// The worker: runs the game of `hexPath` as hexrun looks for its title,
+// and writes what came of it to the standard output. Status 0 once it has
+// written that.
+int titleRunWorker(const std::string& hexPath);
+
+// The worker's report, and back: false for a text that is not one.
+std::string reportOf(const TitleRun& run);
+bool readReport(const std::string& text, TitleRun& run);
+
+class TitleRuns {
+public:
+    // `jobs` runs at once (0: one a core), each held to `seconds`.
+    TitleRuns(unsigned jobs, double seconds);
+    ~TitleRuns();
+    TitleRuns(const TitleRuns&) = delete;
+    TitleRuns& operator=(const TitleRuns&) = delete;
+
+    // Starts the run of the game in `hexPath`, when a core is free.
+    void want(const std::string& hexPath);
+    // What came of the run of `hexPath` (started now if it was not wanted
+    // before), once it has ended.
+    TitleRun take(const std::string& hexPath);
+
+private:
+    struct Run {
+        bool started = false, ended = false;
+        TitleRun result;
+    };
+    TitleRun runAlone(const std::string& hexPath) const;
+    void work();
+
+    double seconds_;
+    std::string worker_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::string> queue_;
+    std::map<std::string, Run> runs_;
+    std::vector<std::thread> threads_;
+    bool closing_ = false;
+};
