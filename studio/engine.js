@@ -21,6 +21,10 @@
 //   game.buttons(mask);  // bit 0 up, 1 right, 2 left, 3 down, 4 A, 5 B
 //   game.stop();
 //
+//   const alone = await engine.runAlone(job, seconds);
+//   // one run in a worker of its own, stopped after `seconds`: a result,
+//   // with timedOut or failed set when it did not end by itself
+//
 // kiv-wasm.js, loaded before this file, holds the module's JavaScript
 // (KIV_MODULE_SOURCE) and its WebAssembly, deflated and in base64
 // (KIV_WASM). Both are in scripts rather than fetched so that the page works
@@ -98,11 +102,14 @@ var KivEngine = (function () {
             try {
                 code = module.callMain([job.program].concat(job.args || []));
             } catch (error) {
-                // An abort: memory ran out, or the module failed.
+                // An abort: memory ran out, or the module failed. What the
+                // module says of it (where it was built, how to build it
+                // for more) is for the console, not for the person.
                 const what = String(error && error.message || error);
+                console.error(job.program + ': ' + what);
                 stderr += (/memory|Cannot enlarge/i.test(what)
                     ? 'ERROR: the page ran out of memory for this work\n'
-                    : 'ERROR: ' + what + '\n');
+                    : 'ERROR: ' + job.program + ' stopped on a fault of its own\n');
                 code = 70;
             }
             const files = filesUnder(FS, '/run', '', [])
@@ -237,7 +244,8 @@ var KivEngine = (function () {
             worker.onerror = event => {
                 if (self !== worker) return;
                 event.preventDefault();
-                const error = new Error('the worker failed: ' + (event.message || 'unknown error'));
+                console.error('the worker: ' + event.message);
+                const error = new Error('the worker failed');
                 if (readyState === 'starting') {
                     readyState = 'failed';
                     reject(error);
@@ -325,7 +333,8 @@ var KivEngine = (function () {
             };
             player.onerror = event => {
                 event.preventDefault();
-                if (!stopped) onMessage({type: 'failed', message: 'the game\'s worker failed: ' + (event.message || 'unknown error')});
+                console.error('the game\'s worker: ' + event.message);
+                if (!stopped) onMessage({type: 'failed', message: 'the game\'s run failed, and was stopped'});
                 stop();
             };
             function stop() {
@@ -337,7 +346,42 @@ var KivEngine = (function () {
             return {buttons: mask => { if (!stopped) player.postMessage({type: 'buttons', mask}); }, stop};
         }
 
-        return {ready, run, play};
+        // One run in a worker of its own, ended after `seconds`: for work
+        // that must not take the other runs down with it (a game of a
+        // collection, run for its title screen). The result says
+        // `timedOut` when the time ran out, `failed` when the worker died.
+        function runAlone(job, seconds) {
+            return new Promise(resolve => {
+                const url = URL.createObjectURL(new Blob([source], {type: 'text/javascript'}));
+                const alone = new Worker(url);
+                URL.revokeObjectURL(url);
+                let timer = 0;
+                function finish(result) {
+                    clearTimeout(timer);
+                    alone.terminate();
+                    resolve(Object.assign({code: null, stdout: '', stderr: '', files: [], cancelled: false}, result));
+                }
+                alone.onmessage = event => {
+                    const message = event.data;
+                    if (message.type === 'ready') {
+                        timer = setTimeout(() => finish({timedOut: true}), seconds * 1000);
+                        alone.postMessage({type: 'run', id: 1, job: {program: job.program, args: job.args || [],
+                                                                     files: job.files || [], folders: job.folders || []}});
+                    } else if (message.type === 'done') {
+                        finish(message.result);
+                    } else if (message.type === 'failed') {
+                        finish({failed: true});
+                    }
+                };
+                alone.onerror = event => {
+                    event.preventDefault();
+                    finish({failed: true});
+                };
+                ready.then(() => alone.postMessage({type: 'start', module: compiledModule}), () => finish({failed: true}));
+            });
+        }
+
+        return {ready, run, play, runAlone};
     }
 
     return {start};

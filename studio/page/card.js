@@ -8,7 +8,7 @@
 (function () {
 
 const {el, commandLine, baseName, stem, fileBytes, messageText, downloadLink, revokeUrlsIn, onSettingsChange,
-       settingsArgs, linkThresholdToDither, run, acceptDrops, acceptInput, tabs} = KivStudio;
+       settingsArgs, linkThresholdToDither, run, engineReady, acceptDrops, acceptInput, tabs} = KivStudio;
 
 // ---------------------------------------------------------------------------
 // Card (preview)
@@ -152,6 +152,47 @@ function setUpCardBuild() {
         result.querySelector('.preview-command').hidden = true;
     }
 
+    // A game is code from a stranger: cardmake runs those it needs title
+    // screens of as the page asks, each in a worker of its own, so that a
+    // game that brings its run down fails alone. A first run of cardmake
+    // lists them (.title-runs/wanted: a name and the .hex file's path a
+    // line); each is run with cardmake's worker option, its report put in
+    // .title-runs under its name (or one that says why there is none); then
+    // cardmake runs again and makes the card with them.
+    const titleRunSeconds = 60;
+
+    async function makeCard(args, superseded) {
+        const job = {program: 'cardmake', args, files: collection.files, key: 'card-build',
+                     folders: [collection.card, ...collection.folders, '.title-runs']};
+        const first = await run(job);
+        const wanted = first.files.find(file => file.name === '.title-runs/wanted');
+        if (first.cancelled || !wanted || superseded()) return first;
+        const games = new TextDecoder().decode(wanted.data).split('\n').filter(line => line.includes('\t'))
+            .map(line => ({name: line.slice(0, line.indexOf('\t')), path: line.slice(line.indexOf('\t') + 1)}));
+        const engine = await engineReady();
+        const reports = [];
+        let next = 0;
+        async function runNext() {
+            while (next < games.length && !superseded()) {
+                const game = games[next++];
+                const hex = collection.files.find(file => file.name === game.path);
+                const alone = await engine.runAlone({program: 'cardmake', args: ['--title-run-worker', game.path],
+                                                     files: hex ? [hex] : []}, titleRunSeconds);
+                let report = alone.stdout;
+                if (alone.code !== 0 || !report.startsWith('kivtools title run 1\n')) {
+                    report = 'kivtools title run 1\nnone ' + (alone.timedOut
+                        ? `its game's run took more than ${titleRunSeconds} s and was stopped`
+                        : 'its game\'s run failed') + '\n';
+                }
+                reports.push({name: '.title-runs/' + game.name, data: new TextEncoder().encode(report)});
+            }
+        }
+        const atOnce = Math.max(1, Math.min(games.length, navigator.hardwareConcurrency || 2, 4));
+        await Promise.all(Array.from({length: atOnce}, runNext));
+        if (superseded()) return {cancelled: true};
+        return run(Object.assign({}, job, {files: [...collection.files, ...reports]}));
+    }
+
     // cardmake makes the card in an empty folder from the collection; the
     // card's files are offered as they are, in card.zip, and preview shows
     // the card as the device does.
@@ -172,16 +213,19 @@ function setUpCardBuild() {
         }
         result.classList.add('busy');
         result.querySelector('.card-command code').textContent = commandLine('cardmake', args);
-        const made = await run({program: 'cardmake', args, files: collection.files, key: 'card-build',
-                                folders: [collection.card, ...collection.folders]});
+        const made = await makeCard(args, () => runNumber !== runs);
         if (stale(made)) return;
         clearShown();
         showMessages(messages, messageText(made));
+        // A card is offered only once cardmake has made it (it ends with
+        // list.txt), not after a failure part of the way.
+        if (made.code !== 0 && made.code !== 1) { result.classList.remove('busy'); return; }
         const prefix = collection.card + '/';
         const card = made.files.filter(file => file.name.startsWith(prefix))
             .map(file => ({name: file.name.slice(prefix.length), data: file.data}))
             .sort((a, b) => byteOrder(a.name, b.name));
-        if (!card.length) { result.classList.remove('busy'); return; }
+        const list = card.find(file => file.name === 'list.txt');
+        if (!list) { result.classList.remove('busy'); return; }
         const entries = {};
         for (const file of card) entries[file.name] = file.data;
         const zip = fflate.zipSync(entries, {level: 0});
@@ -189,8 +233,6 @@ function setUpCardBuild() {
         downloads.append(downloadLink('card.zip', zip,
                                       `The card as a zip (card.zip: ${games} game${games === 1 ? '' : 's'})`));
 
-        const list = card.find(file => file.name === 'list.txt');
-        if (!list) { result.classList.remove('busy'); return; }
         catalogue.textContent = new TextDecoder().decode(list.data);
         result.querySelector('.catalogue-text').hidden = false;
         // Each game of the card, to play on the Games tab.

@@ -1011,6 +1011,50 @@ class StudioTest(unittest.TestCase):
         finally:
             shutil.rmtree(work)
 
+    def test_hostile_games_fail_alone(self):
+        # Games that do what the chip cannot, or what no game does: on the
+        # Games tab one names its fault; in a collection on the Card tab the
+        # card is made with every other game, byte for byte as the Linux
+        # cardmake makes it, and no message carries the module's own words.
+        built = os.path.join(BUILD, 'tests', 'games')
+        hostile = ['hostileUsb', 'hostileSpm', 'hostileMemory']
+        if not all(os.path.exists(os.path.join(built, name + '.hex')) for name in hostile):
+            self.skipTest('the hostile test games were not built')
+        page = self.page
+        work = tempfile.mkdtemp(prefix='kiv-hostile-')
+        try:
+            game = os.path.join(work, 'memory.hex')
+            shutil.copyfile(os.path.join(built, 'hostileMemory.hex'), game)
+            form = page.tab('hexrun')
+            page.choose(form, [game], 'input.game-file')
+            messages = form.find_element(By.CSS_SELECTOR, '.messages')
+            page.wait_for(lambda: messages.text, 'the game to stop')
+            self.assertEqual(messages.text, 'ERROR: memory.hex: the game crashed the chip: a write to 0x0B03, past the '
+                                            'end of the RAM, at 0x0146, 0.011 s after it started')
+
+            collection = os.path.join(work, 'Hostile Pack')
+            for name in hostile:
+                os.makedirs(os.path.join(collection, name))
+                shutil.copyfile(os.path.join(built, name + '.hex'), os.path.join(collection, name, name + '.hex'))
+            os.makedirs(os.path.join(collection, 'Comet'))
+            shutil.copyfile(os.path.join(EXAMPLES, 'collection', 'Arcade', 'Comet', 'comet.hex'),
+                            os.path.join(collection, 'Comet', 'comet.hex'))
+            with open(os.path.join(collection, 'broken.hex'), 'wb') as out:
+                out.write(b':10000000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF12\r\n:00000001FF\r\n')
+            page.tab('preview')
+            form = page.form('cardmake')
+            page.choose(form, [collection], 'input.collection-folder')
+            card = self.check_built_card(form, collection, ['-o', 'card', 'Hostile Pack'])
+            self.assertEqual(sorted(card), ['COMET.HEX', 'COMET.sht', 'HOSTILEM.HEX', 'HOSTILES.HEX', 'HOSTILEU.HEX',
+                                            'list.txt'])
+            said = form.find_element(By.CSS_SELECTOR, '.messages').text
+            for name in hostile:
+                self.assertIn(f'Added "{name}" as ', said)
+            for words in ['Aborted', 'ASSERTIONS', 'build-web', 'emscripten']:
+                self.assertNotIn(words, said)
+        finally:
+            shutil.rmtree(work)
+
     # -- games --------------------------------------------------------------
 
     def screen_shown(self):
