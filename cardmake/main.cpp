@@ -308,10 +308,11 @@ void startTitleRuns(const std::vector<Game>& games, const Card& card, CoverSourc
 {
     std::set<std::string> seen;
     for (const Game& game : games) {
+        if (covers != CoverSource::game && !(game.named.empty() && game.others.empty())) continue;
         std::string program;
         if (!readWholeFile(game.hex.u8string().c_str(), program) || !checkIntelHex(program).valid) continue;
         if (card.programs.count(program) || !seen.insert(program).second) continue;
-        if (covers == CoverSource::game || (game.named.empty() && game.others.empty())) runs.want(game.hex.u8string());
+        runs.want(game.hex.u8string());
     }
 }
 #endif

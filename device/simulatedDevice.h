@@ -6,6 +6,12 @@
 // The SPI bus is ours, not simavr's: a byte takes the chip's 8 SPI clocks
 // (16 cycles at half the clock), SPIF is set when it has gone out, and a
 // byte written while one is going out is lost with WCOL set, as on the chip.
+// The USB controller is one with no host plugged in (its registers hold
+// what is written, nothing answers), and nothing reads the serial port.
+// The program is a stranger's: whatever it does, the simulation stays
+// within the chip's memories (simavr is patched where it did not:
+// device/simavr/), and a program that does what the chip cannot crashes
+// the chip, with a message.
 #pragma once
 
 #include <cstdint>
