@@ -173,7 +173,7 @@ void TitleRuns::work()
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         changed_.wait(lock, [&] { return closing_ || !queue_.empty(); });
-        if (queue_.empty()) return;
+        if (closing_) return;  // what is still queued is no longer wanted
         const std::string hexPath = queue_.front();
         queue_.pop_front();
         if (runs_[hexPath].started) continue;
