@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <mutex>
+#include <vector>
 
 #include "utf16.h"
 
@@ -62,14 +63,31 @@ ChildOutcome runChild(const std::vector<std::string>& arguments, const ChildLimi
         std::lock_guard<std::mutex> lock(starting);
         SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
         if (devNull != INVALID_HANDLE_VALUE) SetHandleInformation(devNull, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdInput = nullptr;
-        startup.hStdOutput = writeEnd;
-        startup.hStdError = devNull != INVALID_HANDLE_VALUE ? devNull : nullptr;
-        started = CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, TRUE,
-                                 CREATE_SUSPENDED | CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
+        STARTUPINFOEXW startup{};
+        startup.StartupInfo.cb = sizeof startup;
+        startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+        startup.StartupInfo.hStdInput = nullptr;
+        startup.StartupInfo.hStdOutput = writeEnd;
+        startup.StartupInfo.hStdError = devNull != INVALID_HANDLE_VALUE ? devNull : nullptr;
+        // The child inherits these two handles and no other the program
+        // has open.
+        HANDLE inherited[2] = {writeEnd, devNull};
+        const DWORD count = devNull != INVALID_HANDLE_VALUE ? 2 : 1;
+        SIZE_T listSize = 0;
+        InitializeProcThreadAttributeList(nullptr, 1, 0, &listSize);
+        std::vector<unsigned char> list(listSize);
+        auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(list.data());
+        DWORD flags = CREATE_SUSPENDED | CREATE_NO_WINDOW;
+        if (listSize > 0 && InitializeProcThreadAttributeList(attributes, 1, 0, &listSize)) {
+            if (UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
+                                          count * sizeof(HANDLE), nullptr, nullptr)) {
+                startup.lpAttributeList = attributes;
+                flags |= EXTENDED_STARTUPINFO_PRESENT;
+            }
+        }
+        started = CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, TRUE, flags, nullptr, nullptr,
+                                 &startup.StartupInfo, &process);
+        if (startup.lpAttributeList != nullptr) DeleteProcThreadAttributeList(attributes);
         SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, 0);
     }
     CloseHandle(writeEnd);

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #ifdef __APPLE__
 #include <mach-o/dyld.h>
@@ -134,7 +135,7 @@ std::FILE* createTemporaryBeside(const char* target, char* temporaryName, std::u
         for (int i = 0; i < 6; ++i, mix /= 62) suffix[i] = symbols[mix % 62];
         suffix[6] = '\0';
         if (formatText(temporaryName, size, "%s.%s", target, suffix) >= static_cast<int>(size)) return nullptr;
-        std::FILE* stream = std::fopen(temporaryName, "wbx");
+        std::FILE* stream = std::fopen(temporaryName, "wbxe");  // e: closed in a child process's program
         if (stream != nullptr || errno != EEXIST) return stream;
     }
     return nullptr;
@@ -142,7 +143,9 @@ std::FILE* createTemporaryBeside(const char* target, char* temporaryName, std::u
 
 bool replaceFile(const char* from, const char* to) { return std::rename(from, to) == 0; }
 
-std::FILE* openFile(const char* name, const char* mode) { return std::fopen(name, mode); }
+// "e": a child process's program (a game's run) inherits none of the files
+// open here.
+std::FILE* openFile(const char* name, const char* mode) { return std::fopen(name, (std::string(mode) + "e").c_str()); }
 
 bool removeFile(const char* name) { return std::remove(name) == 0; }
 

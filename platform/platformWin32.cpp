@@ -95,7 +95,7 @@ std::FILE* createTemporaryBeside(const char* target, char* temporaryName, std::u
         DeleteFileW(name);
         return nullptr;
     }
-    std::FILE* stream = _wfopen(name, L"wb");
+    std::FILE* stream = _wfopen(name, L"wbN");  // N: no child process inherits it
     if (stream == nullptr) DeleteFileW(name);
     return stream;
 }
@@ -107,7 +107,9 @@ bool replaceFile(const char* from, const char* to)
 
 std::FILE* openFile(const char* name, const char* mode)
 {
-    return _wfopen(wideFromUtf8(name).c_str(), wideFromUtf8(mode).c_str());
+    // N: a child process (a game's run) inherits none of the files open
+    // here, which would keep them from being replaced until it ends.
+    return _wfopen(wideFromUtf8(name).c_str(), (wideFromUtf8(mode) + L"N").c_str());
 }
 
 bool removeFile(const char* name) { return DeleteFileW(wideFromUtf8(name).c_str()) != 0; }
