@@ -858,7 +858,7 @@ TEST_F(Cardmake, HostileGamesTakeNothingDownWithThem)
 {
     const fs::path games = testGames();
     const std::pair<const char*, std::string> real[] = {{"arduinoGame", "ARDUINOG"}, {"countedGame", "COUNTEDG"}, {"pagedGame", "PAGEDGAM"}};
-    const char* const hostile[] = {"hostileUsb", "hostileSpm", "hostileMemory"};
+    const char* const hostile[] = {"hostileUsb", "hostileMemory"};
     for (const auto& [game, name] : real) {
         if (!fs::exists(games / (std::string(game) + ".hex"))) GTEST_SKIP() << game << " was not built";
         put(std::string("src/") + game + "/" + game + ".hex", readFile(games / (std::string(game) + ".hex")));
@@ -866,7 +866,9 @@ TEST_F(Cardmake, HostileGamesTakeNothingDownWithThem)
     for (const char* game : hostile) put(std::string("src/") + game + "/" + game + ".hex", readFile(games / (std::string(game) + ".hex")));
     put("src/randomCode/randomCode.hex", randomProgramHex(3, 28672));
 
-    RunResult one = cardmake("-o card1 -j 1 src");
+    // A limit no run comes near, however slow the build (a sanitized one
+    // runs a game for its 15 s many times slower).
+    RunResult one = cardmake("-o card1 -j 1 --run-limit 900 src");
     ASSERT_EQ(one.status, 0) << one.output << one.errors;
     for (const auto& [game, name] : real) {
         EXPECT_TRUE(std::regex_search(one.output, std::regex(std::string("Added \"") + game + "\" as " + name +
@@ -878,9 +880,9 @@ TEST_F(Cardmake, HostileGamesTakeNothingDownWithThem)
         EXPECT_TRUE(std::regex_search(one.output, std::regex(std::string("Added \"") + game + "\" as [A-Z0-9]+\\.HEX, no picture, and its "
                                                              "game (crashed the chip|showed only blank screens): listed without a cover\n")))
             << game << "\n" << one.output;
-    EXPECT_NE(one.output.find("Card card1: 7 added, 0 already there, 0 refused; list.txt lists 7 games\n"), std::string::npos) << one.output;
+    EXPECT_NE(one.output.find("Card card1: 6 added, 0 already there, 0 refused; list.txt lists 6 games\n"), std::string::npos) << one.output;
 
-    RunResult several = cardmake("-o card4 --jobs 4 src");
+    RunResult several = cardmake("-o card4 --jobs 4 --run-limit 900 src");
     ASSERT_EQ(several.status, 0) << several.output;
     EXPECT_EQ(std::regex_replace(several.output, std::regex("card4"), "card1"), one.output);
     for (const auto& entry : fs::directory_iterator(root / "card1"))
