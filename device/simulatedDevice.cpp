@@ -324,12 +324,12 @@ bool SimulatedDevice::runUntil(std::uint64_t cycle)
         }
         const int state = avr_run(avr);
         const unsigned stack = avr->data[SPL] | (avr->data[SPH] << 8);
-        if (state == cpu_Crashed && chip_->crash.empty()) {
+        if (state == cpu_Crashed) {
+            // The core's message may have said how already (log()); else
+            // the program ran off the flash.
             char say[160];
             std::snprintf(say, sizeof say, "the program ran past the end of the flash (0x%04X)", avr->flashend + 1);
-            chip_->crash = say;
-        } else if (state == cpu_Crashed) {
-            // said already, by the core's message
+            if (chip_->crash.empty()) chip_->crash = say;
         } else if (stack < ramStart - 1 && avr->cycle > 64) {
             char say[160];
             std::snprintf(say, sizeof say, "the stack overflowed the RAM at 0x%04X", avr->pc);
