@@ -66,16 +66,47 @@ PictureRegion trimmedOnce(const View& view)
     return {left, top, right - left, bottom - top};
 }
 
-// Margins within margins (a frame around bars, a ground around a frame)
-// are cut away one after another.
-PictureRegion trimmed(const View& view)
+// Whether the view is art of two colours (or one), `colour` one of them.
+bool twoToneWith(const View& view, const unsigned char* colour)
 {
-    PictureRegion region{0, 0, view.width, view.height};
+    const unsigned char* other = nullptr;
+    bool has = false;
+    for (int y = 0; y < view.height; ++y)
+        for (int x = 0; x < view.width; ++x) {
+            const unsigned char* p = view.at(x, y);
+            if (sameColour(colour, p))
+                has = true;
+            else if (other == nullptr)
+                other = p;
+            else if (!sameColour(other, p))
+                return false;
+        }
+    return has;
+}
+
+// The margins cut away, one within another (a frame around bars, a ground
+// around a frame), and the colour of the innermost one.
+struct Margins {
+    PictureRegion inside;
+    const unsigned char* ground = nullptr;  // a pixel of the innermost margin; none cut: null
+};
+
+// Margins are cut one within another until the art's own ground is cut: a
+// margin of one of the two colours of two-tone art inside it. What lies
+// within that ground is art, however it looks: a box's outline, the band
+// of a banner, a bar along its edge.
+Margins trimmed(const View& view)
+{
+    Margins margins{{0, 0, view.width, view.height}, nullptr};
+    PictureRegion& region = margins.inside;
     for (;;) {
-        const View inside{view.at(region.x, region.y), region.width, region.height, view.stride};
-        const PictureRegion next = trimmedOnce(inside);
-        if (next.width == region.width && next.height == region.height) return region;
+        const View outer{view.at(region.x, region.y), region.width, region.height, view.stride};
+        const PictureRegion next = trimmedOnce(outer);
+        if (next.width == region.width && next.height == region.height) return margins;
+        const View inner{outer.at(next.x, next.y), next.width, next.height, view.stride};
+        margins.ground = outer.at(0, 0);
         region = {region.x + next.x, region.y + next.y, next.width, next.height};
+        if (twoToneWith(inner, margins.ground)) return margins;
     }
 }
 
@@ -271,7 +302,8 @@ std::vector<unsigned char> undoBlowUp(const unsigned char* rgba, int w, int h, i
     return artOf({rgba, w, h, static_cast<std::size_t>(w)}, k);
 }
 
-bool readTwoToneArt(const unsigned char* rgba, int w, int h, Background background, TwoToneArt& art)
+bool readTwoToneArt(const unsigned char* rgba, int w, int h, Background background, TwoToneArt& art,
+                    const unsigned char* ground)
 {
     std::uint32_t colours[2] = {0, 0};
     int found = 0;
@@ -285,18 +317,23 @@ bool readTwoToneArt(const unsigned char* rgba, int w, int h, Background backgrou
         if (colour != colours[1]) return false;
         second[i] = 1;
     }
-    // The ground: the colour of most of the pixels; at a tie, the darker.
+    // The ground: the colour of the margin around the art where it is one
+    // of the two; else the colour of most of the pixels, at a tie the darker.
     long seconds = 0;
     for (std::uint8_t v : second) seconds += v;
     const float light[2] = {storedLuminance(colours[0]), storedLuminance(colours[found - 1])};
     const long firsts = static_cast<long>(count) - seconds;
-    const bool secondIsGround = found == 2 && (seconds > firsts || (seconds == firsts && light[1] < light[0]));
+    bool secondIsGround = found == 2 && (seconds > firsts || (seconds == firsts && light[1] < light[0]));
+    if (found == 2 && ground != nullptr) {
+        const std::uint32_t margin = overBackground(ground, background);
+        if (margin == colours[0] || margin == colours[1]) secondIsGround = margin == colours[1];
+    }
     art.width = w;
     art.height = h;
     art.ink.assign(count, 0);
     for (std::size_t i = 0; i < count; ++i) art.ink[i] = second[i] != (secondIsGround ? 1 : 0);
-    const float ground = light[secondIsGround ? 1 : 0], ink = light[secondIsGround ? 0 : 1];
-    art.groundLit = found == 1 ? ground >= 0.5f : ground > ink;
+    const float groundLight = light[secondIsGround ? 1 : 0], ink = light[secondIsGround ? 0 : 1];
+    art.groundLit = found == 1 ? groundLight >= 0.5f : groundLight > ink;
     art.inkLit = found == 1 ? art.groundLit : !art.groundLit;
     return true;
 }
@@ -347,10 +384,19 @@ FittedPicture twoToneCover(const TwoToneArt& art, DisplayPixels lit)
     return rectangle;
 }
 
+bool marginGround(const unsigned char* rgba, int w, int h, unsigned char ground[4])
+{
+    const Margins margins = trimmed({rgba, w, h, static_cast<std::size_t>(w)});
+    if (margins.ground == nullptr) return false;
+    std::copy_n(margins.ground, 4, ground);
+    return true;
+}
+
 PictureRegion autoRegion(const unsigned char* rgba, int w, int h, Background background)
 {
     const View picture{rgba, w, h, static_cast<std::size_t>(w)};
-    const PictureRegion margin = trimmed(picture);
+    const Margins margins = trimmed(picture);
+    const PictureRegion margin = margins.inside;
     const View inside{picture.at(margin.x, margin.y), margin.width, margin.height, static_cast<std::size_t>(w)};
     const int k = factorOf(inside);
     const int aw = margin.width / k, ah = margin.height / k;
@@ -358,7 +404,7 @@ PictureRegion autoRegion(const unsigned char* rgba, int w, int h, Background bac
     // The art's pixels (the blow-up undone) and their tones.
     const std::vector<unsigned char> art = artOf(inside, k);
     TwoToneArt twoTone;
-    const bool isTwoTone = readTwoToneArt(art.data(), aw, ah, background, twoTone);
+    const bool isTwoTone = readTwoToneArt(art.data(), aw, ah, background, twoTone, margins.ground);
 
     // Only two-tone art is framed in part: other art is shown whole, without
     // its margin. And only art that shrinks by partsFrom or more: halved, a

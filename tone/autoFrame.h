@@ -1,12 +1,16 @@
 // Framing the art that comes with games, as a person frames it by hand
 // (picfit --fit auto):
-//   1. a margin of one colour, the colour the four corners share (letterbox
-//      bars, a frame, the plain ground around a logo), is cut away, and any
-//      margin within it;
+//   1. a margin of one colour, the colour the four corners share, is cut
+//      away (letterbox bars, a frame, the plain ground around a logo), and
+//      any margin within it, until the art's own ground is cut: a margin of
+//      one of the colours of two-tone art inside it. Within that ground all
+//      is art (a box's outline, a banner's band, a bar along its edge);
 //   2. a whole-factor nearest-neighbour blow-up (2x, 3x, 4x...) is taken as
 //      the art it blows up;
 //   3. art of two colours that fits the display is copied pixel for pixel,
-//      centred on its own ground colour, the lighter colour lit (art of more
+//      centred on its own ground colour (the colour of the innermost margin
+//      cut, where that is one of the two; else the colour of most of its
+//      pixels), the lighter colour lit (art of more
 //      colours is fitted as contain fits it, blow-up and all, which keeps
 //      its pixels sharp where it shrinks by whole factors);
 //   4. two-tone art that does not fit is shrunk by a whole factor; where
@@ -42,6 +46,10 @@ struct PictureRegion {
 // traits above. Transparent parts are taken laid over `background`.
 PictureRegion autoRegion(const unsigned char* rgba, int w, int h, Background background);
 
+// The colour of the innermost margin auto cuts from the picture (its
+// ground, 4 bytes into `ground`); false when it cuts none.
+bool marginGround(const unsigned char* rgba, int w, int h, unsigned char ground[4]);
+
 // The margin of one colour cut away: the region left when whole rows and
 // columns of the colour of the four corners are taken off each side (all
 // fully transparent pixels being one colour); the whole picture when the
@@ -59,8 +67,10 @@ int blowUpFactor(const unsigned char* rgba, int w, int h);
 std::vector<unsigned char> undoBlowUp(const unsigned char* rgba, int w, int h, int k);
 
 // Art of at most two colours, laid over the background: its ground (the
-// colour of most of its pixels; the darker one at a tie) and the
-// other colour, its ink, and which of them is lit (the lighter).
+// colour `ground` points to where that is one of them, laid over the
+// background too; else the colour of most of its pixels, the darker one at
+// a tie) and the other colour, its ink, and which of them is lit (the
+// lighter).
 struct TwoToneArt {
     std::vector<std::uint8_t> ink;  // 1 where the art has its ink colour
     int width = 0, height = 0;
@@ -69,7 +79,8 @@ struct TwoToneArt {
 
 // Whether the w x h picture, laid over `background`, has at most two
 // colours; `art` then holds them.
-bool readTwoToneArt(const unsigned char* rgba, int w, int h, Background background, TwoToneArt& art);
+bool readTwoToneArt(const unsigned char* rgba, int w, int h, Background background, TwoToneArt& art,
+                    const unsigned char* ground = nullptr);
 
 // Two-tone art on the display, centred on its ground colour: pixel for
 // pixel where it fits, else shrunk by the least whole factor that fits it,

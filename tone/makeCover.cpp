@@ -90,14 +90,14 @@ FittedPicture fitAndReduce(const unsigned char* rgba, int w, int h, FitMode fit,
 
 // A framed region as auto shows it (autoFrame.h).
 FittedPicture framedCover(const unsigned char* rgba, int w, int h, const CoverOptions& options,
-                          const PictureOptions& steps, DisplayPixels lit)
+                          const PictureOptions& steps, const unsigned char* ground, DisplayPixels lit)
 {
     if (steps.lightNeutral()) {
         const int k = blowUpFactor(rgba, w, h);
         std::vector<unsigned char> art;
         if (k > 1) art = undoBlowUp(rgba, w, h, k);
         TwoToneArt twoTone;
-        if (readTwoToneArt(k > 1 ? art.data() : rgba, w / k, h / k, steps.background, twoTone))
+        if (readTwoToneArt(k > 1 ? art.data() : rgba, w / k, h / k, steps.background, twoTone, ground))
             return twoToneCover(twoTone, lit);
     }
     // Art of more colours is fitted as it is: a blow-up that shrinks to the
@@ -112,6 +112,10 @@ void makeCover(const unsigned char* rgba, int w, int h, const CoverOptions& opti
 {
     PictureOptions steps = options.picture;
     const bool automatic = options.fit == FitMode::autoFrame;
+    // The ground of the picture's art: the colour of the margin around it,
+    // the same whether auto or a hand-given crop takes the region.
+    unsigned char ground[4];
+    const bool margined = automatic && marginGround(rgba, w, h, ground);
     if (automatic && !steps.cropped()) {
         // A picture that already is a cover is kept whole.
         PictureRegion region{0, 0, w, h};
@@ -131,7 +135,7 @@ void makeCover(const unsigned char* rgba, int w, int h, const CoverOptions& opti
     if (steps.lightNeutral() && readTwoTone(rgba, w, h, lit, steps.background))
         picture.light.clear();  // the whole display is the picture
     else if (automatic)
-        picture = framedCover(rgba, w, h, options, steps, lit);
+        picture = framedCover(rgba, w, h, options, steps, margined ? ground : nullptr, lit);
     else
         picture = fitAndReduce(rgba, w, h, options.fit, options, steps, lit);
     if (options.invert)

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "makeCover.h"
+#include "../device/games/pictures.h"
 
 namespace {
 
@@ -292,4 +293,83 @@ TEST(AutoFrame, ABannerWhoseLetteringVanishesWholeIsShownInPartLarger)
     cover(banner(), FitMode::autoFrame, &framed);
     EXPECT_LT(framed.width, 400);
     EXPECT_LE(framed.width, 64 * 3);
+}
+
+namespace {
+
+// Title screens as games draw them, 128 x 64: the lit pixels of each.
+bool boldTitle(int x, int y)  // one line of bold capitals, 97 x 13: most of its box is ink
+{
+    if (x < 15 || x >= 112 || y < 25 || y >= 38) return false;
+    const int letter = (x - 15) % 12, row = y - 25;
+    return letter < 11 && !(letter >= 4 && letter < 7 && row >= 4 && row < 9 && (x / 12) % 2 == 0);
+}
+bool bandedTitle(int x, int y)  // bands of ink across the art's top and bottom, lettering between
+{
+    if (x < 34 || x >= 94 || y < 12 || y >= 52) return false;
+    if (y < 17 || y >= 47) return true;
+    return y >= 24 && y < 40 && x >= 38 && x < 90 && ((x - 38) % 9 < 6) && ((x + y) % 5 != 0);
+}
+bool boxedTitle(int x, int y)  // a band across the top, a box on the bottom edge, not a ring
+{
+    if (x < 30 || x >= 90 || y < 8 || y >= 56) return false;
+    if (y < 14) return true;
+    if (y >= 44) return x >= 46 && x < 74 && (y == 44 || y == 55 || x == 46 || x == 73 || (y > 47 && y < 52 && x > 50 && x < 70 && x % 4 != 0));
+    return y >= 20 && y < 36 && (x - 30) % 10 < 7 && (y - 20) % 8 < 6;
+}
+bool logoScreen(int x, int y) { return logoPixel(x - 40, y - 23); }
+
+// The inked box of a screen: x, y, width, height.
+std::array<int, 4> inkBox(const std::function<bool(int, int)>& lit)
+{
+    int left = 128, top = 64, right = 0, bottom = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 128; ++x)
+            if (lit(x, y)) {
+                left = std::min(left, x);
+                top = std::min(top, y);
+                right = std::max(right, x + 1);
+                bottom = std::max(bottom, y + 1);
+            }
+    return {left, top, right - left, bottom - top};
+}
+
+}  // namespace
+
+TEST(AutoFrame, TwoToneScreensKeepTheirGroundAroundTheirArt)
+{
+    // Each screen on a dark ground and inverted. Art that fits the display
+    // comes out pixel for pixel, its bands and box edges kept, centred on
+    // the screen's ground; larger art has that ground above and below.
+    const struct {
+        const char* name;
+        std::function<bool(int, int)> lit;
+    } screens[] = {
+        {"bold one-line title", boldTitle},     {"bands at the art's edges", bandedTitle},
+        {"a band and a box at its edges", boxedTitle}, {"start-up logo", logoScreen},
+        {"a title in a frame", titlePixel},     {"a box of bands", pagedPixel},
+        {"rings and dots", countedPixel},
+    };
+    for (const auto& screen : screens)
+        for (const bool inverted : {false, true}) {
+            SCOPED_TRACE(std::string(screen.name) + (inverted ? ", inverted" : ""));
+            const Colour ground = inverted ? white : black, ink = inverted ? black : white;
+            const Picture picture(128, 64, [&](int x, int y) { return screen.lit(x, y) ? ink : ground; });
+            const std::vector<std::uint8_t> lit = cover(picture, FitMode::autoFrame);
+            const auto box = inkBox(screen.lit);
+            if (box[2] <= displaySide && box[3] <= displaySide) {
+                const int left = (displaySide - box[2]) / 2, top = (displaySide - box[3]) / 2;
+                for (int y = 0; y < displaySide; ++y)
+                    for (int x = 0; x < displaySide; ++x) {
+                        const int ax = x - left + box[0], ay = y - top + box[1];
+                        const bool inside = x >= left && y >= top && x < left + box[2] && y < top + box[3];
+                        ASSERT_EQ(lit[y * displaySide + x] != 0, (inside && screen.lit(ax, ay)) != inverted) << x << "," << y;
+                    }
+            } else {
+                for (int x = 0; x < displaySide; ++x) {
+                    ASSERT_EQ(lit[x] != 0, inverted) << x;
+                    ASSERT_EQ(lit[(displaySide - 1) * displaySide + x] != 0, inverted) << x;
+                }
+            }
+        }
 }
