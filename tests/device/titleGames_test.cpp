@@ -1,0 +1,176 @@
+// The title test games (titleGame.c, one program for each of
+// titlePictures.h's games, and blinkGame.ino on the usual core) on the
+// simulated device: every screen they send is the one titlePictures.h
+// says, frame by frame, and the splash games wait for their button.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "gameFiles.h"
+#include "games/titlePictures.h"
+
+namespace {
+
+// The screens a game sent from its first picture on; before it come the
+// blank ones of the display's reset and set-up.
+std::vector<Frame> picturesSent(const RunOutcome& run)
+{
+    const Screen blank{};
+    auto first = std::find_if(run.frames.begin(), run.frames.end(), [&](const Frame& frame) { return frame.screen != blank; });
+    return std::vector<Frame>(first, run.frames.end());
+}
+
+// The bounds of what a picture lights, and how many pixels it lights.
+struct Lit {
+    int left = screenWidth, top = screenHeight, right = -1, bottom = -1, count = 0;
+};
+
+Lit litIn(const Screen& screen)
+{
+    Lit lit;
+    for (int y = 0; y < screenHeight; ++y)
+        for (int x = 0; x < screenWidth; ++x)
+            if (screen[static_cast<std::size_t>(y * screenWidth + x)]) {
+                lit.left = std::min(lit.left, x);
+                lit.right = std::max(lit.right, x);
+                lit.top = std::min(lit.top, y);
+                lit.bottom = std::max(lit.bottom, y);
+                ++lit.count;
+            }
+    return lit;
+}
+
+bool rowLit(const Screen& screen, int y, int left, int right)
+{
+    for (int x = left; x <= right; ++x)
+        if (!screen[static_cast<std::size_t>(y * screenWidth + x)]) return false;
+    return true;
+}
+
+bool columnLit(const Screen& screen, int x, int top, int bottom)
+{
+    for (int y = top; y <= bottom; ++y)
+        if (!screen[static_cast<std::size_t>(y * screenWidth + x)]) return false;
+    return true;
+}
+
+Screen titleOf(TitleGame game, uint16_t frame)
+{
+    return drawn([&](int x, int y) { return titleGamePixel(game, frame, x, y); });
+}
+
+}  // namespace
+
+TEST(TitleGames, EveryScreenIsTheOneItsPicturesSayAtTheGamesRate)
+{
+    // Each run long enough for its movement to come round: the prompt back
+    // on (32 frames), the bounce turning at both sides (40 and 64 frames),
+    // the car back at the left (72), the band's text round (132).
+    const struct {
+        TitleGame game;
+        const char* name;
+        double seconds;
+    } games[] = {{titleBlink, "titleBlink", 1.4},   {titleStars, "titleStars", 1.2},   {titleScroll, "titleScroll", 2.5},
+                 {titleBounce, "titleBounce", 1.4}, {titleSlide, "titleSlide", 1.6},   {titleNoise, "titleNoise", 0.5},
+                 {titleBold, "titleBold", 0.5},     {titleBoxed, "titleBoxed", 0.5},   {titleBanded, "titleBanded", 0.5}};
+    for (const auto& game : games) {
+        SCOPED_TRACE(game.name);
+        const std::string file = std::string(game.name) + ".hex";
+        NEED_GAME(file);
+        RunPlan plan;
+        plan.seconds = game.seconds;
+        plan.keepFrames = true;
+        const RunOutcome run = runGame(gameFlash(file), plan);
+        EXPECT_EQ(run.crash, "");
+        const std::vector<Frame> sent = picturesSent(run);
+        // The still picture is drawn before the first screen, in at most
+        // 0.3 s.
+        ASSERT_GE(sent.size(), static_cast<std::size_t>((game.seconds - 0.3) * 62.5));
+        for (std::size_t i = 0; i < sent.size(); ++i) {
+            if (sent[i].screen != titleOf(game.game, static_cast<uint16_t>(i))) {
+                ADD_FAILURE() << "frame " << i << " is not the game's";
+                break;
+            }
+            if (i > 0) {
+                EXPECT_NEAR(deviceSeconds(sent[i].cycle - sent[i - 1].cycle), 0.016, 0.001) << "frame " << i;
+            }
+        }
+    }
+}
+
+TEST(TitleGames, TheSplashWaitsForItsButtonThenTheGamesOwnTitleStays)
+{
+    // The other button first, then the splash's own; the blink game's
+    // prompt blinks from its title's first frame.
+    const struct {
+        const char* file;
+        Button other, button;
+        bool blinkGame;
+        TitleGame game;
+    } games[] = {{"splashA.hex", Button::b, Button::a, false, splashA},
+                 {"splashB.hex", Button::b, Button::a, false, splashB},
+                 {"splashC.hex", Button::b, Button::a, false, splashC},
+                 {"splashOnB.hex", Button::a, Button::b, false, splashOnB},
+                 {"blinkGame.hex", Button::b, Button::a, true, splashA}};
+    const Screen splash = drawn(splashPixel);
+    for (const auto& game : games) {
+        SCOPED_TRACE(game.file);
+        NEED_GAME(game.file);
+        RunPlan plan;
+        plan.seconds = 2.1;
+        plan.keepFrames = true;
+        plan.presses = {{game.other, 0.6, 0.1}, {game.button, 1.2, 0.1}};
+        const RunOutcome run = runGame(gameFlash(game.file), plan);
+        EXPECT_EQ(run.crash, "");
+        const std::vector<Frame> sent = picturesSent(run);
+        std::size_t i = 0;
+        for (; i < sent.size() && sent[i].screen == splash; ++i) {
+        }
+        ASSERT_GT(i, 0u) << "no splash";
+        ASSERT_LT(i, sent.size()) << "the splash stayed";
+        EXPECT_GT(deviceSeconds(sent[i - 1].cycle), 1.2 - 0.02) << "the splash went before its button";
+        EXPECT_LT(deviceSeconds(sent[i].cycle), 1.2 + 0.4);
+        ASSERT_GE(sent.size() - i, 30u);
+        for (uint16_t frame = 0; i < sent.size(); ++i, ++frame) {
+            const Screen title = game.blinkGame ? drawn([&](int x, int y) { return blinkGamePixel(frame, x, y); })
+                                                : titleOf(game.game, frame);
+            if (sent[i].screen != title) {
+                ADD_FAILURE() << "the title's frame " << frame << " is not the game's";
+                break;
+            }
+        }
+    }
+}
+
+TEST(TitleGames, EachTitleIsOfItsOwnAndShapedAsItsGameSays)
+{
+    std::vector<Screen> pictures = {drawn(splashPixel), drawn([](int x, int y) { return blinkGamePixel(0, x, y); })};
+    for (int game = titleBlink; game <= splashOnB; ++game) pictures.push_back(titleOf(static_cast<TitleGame>(game), 0));
+    for (std::size_t i = 0; i < pictures.size(); ++i)
+        for (std::size_t j = i + 1; j < pictures.size(); ++j) EXPECT_NE(pictures[i], pictures[j]) << i << " and " << j;
+
+    // One line of bold capitals, 97x13, 2% of the screen lit.
+    const Lit bold = litIn(titleOf(titleBold, 0));
+    EXPECT_EQ(bold.right - bold.left + 1, 97);
+    EXPECT_EQ(bold.bottom - bold.top + 1, 13);
+    EXPECT_NEAR(bold.count / 8192.0, 0.02, 0.002);
+
+    // Art in a window of at most 64x64 and 60x40, with a solid bar of ink
+    // across its top edge (and the bottom's, for the banded one), but not
+    // all round: its sides are open.
+    const Screen boxedTitle = titleOf(titleBoxed, 0), bandedTitle = titleOf(titleBanded, 0);
+    const Lit boxed = litIn(boxedTitle), banded = litIn(bandedTitle);
+    EXPECT_LE(boxed.right - boxed.left + 1, 64);
+    EXPECT_LE(boxed.bottom - boxed.top + 1, 64);
+    EXPECT_TRUE(rowLit(boxedTitle, boxed.top, boxed.left, boxed.right));
+    EXPECT_FALSE(rowLit(boxedTitle, boxed.bottom, boxed.left, boxed.right));
+    EXPECT_EQ(banded.right - banded.left + 1, 60);
+    EXPECT_EQ(banded.bottom - banded.top + 1, 40);
+    EXPECT_TRUE(rowLit(bandedTitle, banded.top, banded.left, banded.right));
+    EXPECT_TRUE(rowLit(bandedTitle, banded.bottom, banded.left, banded.right));
+    for (const auto& [title, lit] : {std::pair{boxedTitle, boxed}, std::pair{bandedTitle, banded}}) {
+        EXPECT_FALSE(columnLit(title, lit.left, lit.top, lit.bottom));
+        EXPECT_FALSE(columnLit(title, lit.right, lit.top, lit.bottom));
+    }
+}
