@@ -98,7 +98,7 @@ std::string autoFramingHelp()
         "the ground of two-tone art is (a box or band inside it is art, and kept); a\n"
         "whole-factor blow-up of pixel art (2x, 3x, 4x...) is taken at the art's own\n"
         "pixels. Art of two colours that then fits 64x64 is copied pixel for pixel,\n"
-        "centred on its ground colour (that of the margin cut, else its commonest),\n"
+        "centred on its ground colour (that of its margins, else its commonest),\n"
         "the lighter colour lit. Two-tone art that does not fit is shrunk by a whole\n"
         "factor, each pixel taking the colour that covers half of it or more, strokes\n"
         "staying strokes; where that factor is 3 or more (a banner), a part of it may be\n"

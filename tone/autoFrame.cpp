@@ -94,20 +94,37 @@ struct Margins {
 // Margins are cut one within another until the art's own ground is cut: a
 // margin of one of the two colours of two-tone art inside it. What lies
 // within that ground is art, however it looks: a box's outline, the band
-// of a banner, a bar along its edge.
+// of a banner, a bar along its edge. Which of its two colours is the
+// ground: the one of more of the margins, that one and those within it
+// (a frame drawn along a screen's edge, in its ink, is a thin one).
 Margins trimmed(const View& view)
 {
     Margins margins{{0, 0, view.width, view.height}, nullptr};
     PictureRegion& region = margins.inside;
+    PictureRegion peeled = region;
+    const unsigned char* colours[2] = {nullptr, nullptr};
+    long areas[2] = {0, 0};
     for (;;) {
-        const View outer{view.at(region.x, region.y), region.width, region.height, view.stride};
+        const View outer{view.at(peeled.x, peeled.y), peeled.width, peeled.height, view.stride};
         const PictureRegion next = trimmedOnce(outer);
-        if (next.width == region.width && next.height == region.height) return margins;
+        if (next.width == peeled.width && next.height == peeled.height) break;
         const View inner{outer.at(next.x, next.y), next.width, next.height, view.stride};
-        margins.ground = outer.at(0, 0);
-        region = {region.x + next.x, region.y + next.y, next.width, next.height};
-        if (twoToneWith(inner, margins.ground)) return margins;
+        const unsigned char* colour = outer.at(0, 0);
+        if (colours[0] == nullptr) {
+            margins.ground = colour;
+            region = {peeled.x + next.x, peeled.y + next.y, next.width, next.height};
+            if (twoToneWith(inner, colour)) colours[0] = colour;
+        } else if (colours[1] == nullptr && !sameColour(colour, colours[0])) {
+            colours[1] = colour;
+        }
+        if (colours[0] != nullptr) {
+            const long area = static_cast<long>(peeled.width) * peeled.height - static_cast<long>(next.width) * next.height;
+            areas[colours[1] != nullptr && sameColour(colour, colours[1]) ? 1 : 0] += area;
+        }
+        peeled = {peeled.x + next.x, peeled.y + next.y, next.width, next.height};
     }
+    if (colours[1] != nullptr && areas[1] > areas[0]) margins.ground = colours[1];
+    return margins;
 }
 
 bool blownUpBy(const View& view, int k)

@@ -8,11 +8,11 @@
 //   2. a whole-factor nearest-neighbour blow-up (2x, 3x, 4x...) is taken as
 //      the art it blows up;
 //   3. art of two colours that fits the display is copied pixel for pixel,
-//      centred on its own ground colour (the colour of the innermost margin
-//      cut, where that is one of the two; else the colour of most of its
-//      pixels), the lighter colour lit (art of more
-//      colours is fitted as contain fits it, blow-up and all, which keeps
-//      its pixels sharp where it shrinks by whole factors);
+//      centred on its own ground colour (of its two colours, the one of
+//      more of the margins around it and within them, where it had one;
+//      else the colour of most of its pixels), the lighter colour lit (art
+//      of more colours is fitted as contain fits it, blow-up and all, which
+//      keeps its pixels sharp where it shrinks by whole factors);
 //   4. two-tone art that does not fit is shrunk by a whole factor; where
 //      that is 3 or more (a banner), a part of it may be shown larger
 //      instead (down to the art's own pixels): whichever keeps more of its
@@ -46,8 +46,10 @@ struct PictureRegion {
 // traits above. Transparent parts are taken laid over `background`.
 PictureRegion autoRegion(const unsigned char* rgba, int w, int h, Background background);
 
-// The colour of the innermost margin auto cuts from the picture (its
-// ground, 4 bytes into `ground`); false when it cuts none.
+// The ground of the art auto cuts out of the picture (4 bytes into
+// `ground`): the colour of the margin it cut, or for two-tone art the one
+// of its colours of more of the margins around and within it; false when
+// it cuts none.
 bool marginGround(const unsigned char* rgba, int w, int h, unsigned char ground[4]);
 
 // The margin of one colour cut away: the region left when whole rows and

@@ -16,6 +16,7 @@
 
 #include "makeCover.h"
 #include "../device/games/pictures.h"
+#include "../device/games/titlePictures.h"
 
 namespace {
 
@@ -341,18 +342,26 @@ TEST(AutoFrame, TwoToneScreensKeepTheirGroundAroundTheirArt)
     // Each screen on a dark ground and inverted. Art that fits the display
     // comes out pixel for pixel, its bands and box edges kept, centred on
     // the screen's ground; larger art has that ground above and below.
-    const struct {
-        const char* name;
+    struct Screen {
+        std::string name;
         std::function<bool(int, int)> lit;
-    } screens[] = {
+    };
+    std::vector<Screen> screens = {
         {"bold one-line title", boldTitle},     {"bands at the art's edges", bandedTitle},
         {"a band and a box at its edges", boxedTitle}, {"start-up logo", logoScreen},
         {"a title in a frame", titlePixel},     {"a box of bands", pagedPixel},
-        {"rings and dots", countedPixel},
+        {"rings and dots", countedPixel},       {"the title games' splash", splashPixel},
     };
+    // The title games' screens, but the one of noise: the first, and the
+    // bouncing logo once it is clear of the screen's edges.
+    for (int game = titleBlink; game <= splashOnB; ++game)
+        if (game != titleNoise)
+            screens.push_back({"title game " + std::to_string(game), [game](int x, int y) {
+                                   return titleGamePixel(static_cast<TitleGame>(game), game == titleBounce ? 20 : 0, x, y);
+                               }});
     for (const auto& screen : screens)
         for (const bool inverted : {false, true}) {
-            SCOPED_TRACE(std::string(screen.name) + (inverted ? ", inverted" : ""));
+            SCOPED_TRACE(screen.name + (inverted ? ", inverted" : ""));
             const Colour ground = inverted ? white : black, ink = inverted ? black : white;
             const Picture picture(128, 64, [&](int x, int y) { return screen.lit(x, y) ? ink : ground; });
             const std::vector<std::uint8_t> lit = cover(picture, FitMode::autoFrame);
