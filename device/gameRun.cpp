@@ -60,6 +60,7 @@ RunOutcome runGame(const std::vector<unsigned char>& program, const RunPlan& pla
     outcome.ramUsed = device.ramUsed();
     if (findTitle) {
         outcome.titleFound = finder.found();
+        outcome.titleKind = finder.kind();
         outcome.anyPicture = finder.anyPicture();
         outcome.screen = finder.title();
         outcome.screenCycle = finder.since();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "simulatedDevice.h"
+#include "titleScreen.h"
 
 struct ButtonPress {
     Button button;
@@ -27,6 +28,7 @@ struct RunOutcome {
     Screen screen{};            // the title or the screen at the time asked for
     std::uint64_t screenCycle = 0;  // when that screen was first shown (the time asked for, with `seconds`)
     bool titleFound = false;    // a title was found (else screen is the best there was)
+    TitleKind titleKind = TitleKind::fallback;  // still, moving, or fallback when none was found
     bool anyPicture = false;    // the game showed anything but blank screens
     std::vector<Frame> frames;  // every screen sent, when kept
     std::uint64_t frameCount = 0;
