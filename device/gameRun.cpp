@@ -14,6 +14,11 @@ std::uint64_t cyclesOf(double seconds) { return static_cast<std::uint64_t>(std::
 // How often the time is checked for a still screen while no screen comes.
 constexpr std::uint64_t step = SimulatedDevice::clockHz / 100;
 
+// A screen to skip: how long A or B is held on it, and how many are pressed
+// past in a run at most.
+constexpr std::uint64_t splashHold = SimulatedDevice::clockHz / 10;
+constexpr int mostSkips = 4;
+
 struct ButtonChange {
     std::uint64_t cycle;
     Button button;
@@ -26,7 +31,8 @@ RunOutcome runGame(const std::vector<unsigned char>& program, const RunPlan& pla
 {
     RunOutcome outcome;
     SimulatedDevice device(program);
-    TitleFinder finder(cyclesOf(plan.stillFor));
+    const std::uint64_t stillCycles = cyclesOf(plan.stillFor);
+    TitleFinder finder(stillCycles);
     const bool findTitle = plan.seconds <= 0;
     device.onFrame = [&](const Frame& frame) {
         ++outcome.frameCount;
@@ -35,16 +41,63 @@ RunOutcome runGame(const std::vector<unsigned char>& program, const RunPlan& pla
     };
 
     std::vector<ButtonChange> changes;
-    for (const ButtonPress& press : plan.presses) {
-        changes.push_back({cyclesOf(press.at), press.button, true});
-        changes.push_back({cyclesOf(press.at + press.hold), press.button, false});
-    }
+    auto press = [&changes](Button button, std::uint64_t at, std::uint64_t hold) {
+        changes.push_back({at, button, true});
+        changes.push_back({at + hold, button, false});
+    };
+    for (const ButtonPress& given : plan.presses)
+        press(given.button, cyclesOf(given.at), cyclesOf(given.at + given.hold) - cyclesOf(given.at));
     std::stable_sort(changes.begin(), changes.end(), [](const ButtonChange& a, const ButtonChange& b) { return a.cycle < b.cycle; });
 
-    const std::uint64_t end = cyclesOf(findTitle ? plan.titleLimit : plan.seconds);
+    // The screen to skip last taken: which, how often it was pressed on, when
+    // it was last taken.
+    std::size_t splash = 0;
+    int splashPresses = 0;
+    std::uint64_t pressedAt = 0;
+    bool tookAny = false;
+
+    std::uint64_t end = cyclesOf(findTitle ? plan.titleLimit : plan.seconds);
     std::size_t next = 0;
+    // The screen the finder took, when it is one to skip: pressed past
+    // (while `pressing`), the search going on. False when it is the title.
+    auto skipTaken = [&](bool pressing) {
+        const std::uint64_t now = device.cycle();
+        if (!tookAny) {
+            tookAny = true;
+            outcome.firstTaken = finder.title();
+            outcome.firstTakenCycle = finder.since();
+        }
+        std::size_t which = 0;
+        while (which < plan.skip.size() && !finder.tookLike(plan.skip[which])) ++which;
+        if (which == plan.skip.size()) return false;
+        // Taken again soon after a press: the game stayed on it.
+        const bool again = splashPresses > 0 && which == splash && now <= pressedAt + 2 * stillCycles + splashHold;
+        if (!again) {
+            splash = which;
+            splashPresses = 0;
+        }
+        if (pressing && splashPresses == 0 && outcome.skipped < mostSkips) {
+            // The search's limit is put off by the time it was shown.
+            ++outcome.skipped;
+            splashPresses = 1;
+            end += now + splashHold - std::min(now, finder.since());
+            press(Button::a, now, splashHold);
+        } else if (pressing && splashPresses == 1) {
+            splashPresses = 2;
+            end += now - pressedAt;
+            press(Button::b, now, splashHold);
+        }
+        pressedAt = now;
+        std::stable_sort(changes.begin() + static_cast<std::ptrdiff_t>(next), changes.end(),
+                         [](const ButtonChange& a, const ButtonChange& b) { return a.cycle < b.cycle; });
+        finder.passOver(now);
+        return true;
+    };
+
     bool running = true;
-    while (running && device.cycle() < end && !(findTitle && finder.found())) {
+    while (running) {
+        if (findTitle && finder.found() && !skipTaken(true)) break;
+        if (device.cycle() >= end) break;
         while (next < changes.size() && changes[next].cycle <= device.cycle()) {
             device.setButton(changes[next].button, changes[next].pressed);
             ++next;
@@ -54,19 +107,28 @@ RunOutcome runGame(const std::vector<unsigned char>& program, const RunPlan& pla
         running = device.runUntil(until);
         if (findTitle) finder.timeIs(device.cycle());
     }
+    if (findTitle && finder.found()) skipTaken(false);  // found as the game stopped
     outcome.crash = device.crash();
     outcome.endCycle = device.cycle();
     outcome.sleptCycles = device.sleptCycles();
     outcome.ramUsed = device.ramUsed();
     if (findTitle) {
         outcome.titleFound = finder.found();
+        outcome.titleKind = finder.kind();
         outcome.anyPicture = finder.anyPicture();
         outcome.screen = finder.title();
         outcome.screenCycle = finder.since();
+        // Not when the game was still on a screen to skip at the end.
+        outcome.afterSkip =
+            outcome.skipped > 0 && (outcome.titleFound || outcome.endCycle > pressedAt + 2 * stillCycles + splashHold);
     } else {
         outcome.screen = device.screen();
         outcome.screenCycle = device.cycle();
         outcome.anyPicture = !TitleFinder::blank(outcome.screen);
+    }
+    if (!tookAny) {
+        outcome.firstTaken = outcome.screen;
+        outcome.firstTakenCycle = outcome.screenCycle;
     }
     return outcome;
 }

@@ -1,6 +1,17 @@
 // A game run on the simulated device from its start: for a fixed time, or
 // until its title screen shows (titleScreen.h), with buttons pressed at
 // given moments. What hexrun, cardmake and the tests share.
+//
+// Screens to skip (a splash that waits for a button before the title): when
+// the search takes one of them (TitleFinder::tookLike: nearly the same, or
+// for a moving one, any screen of its half second), it is not the title. A
+// is pressed, for 0.1 s; if the same screen is taken again within twice the
+// still time and the 0.1 s of the press (1.1 s), the game stayed on it, and
+// B is pressed; if again, the game is left on it: no more presses, and it
+// is never taken. The search goes on for the title that follows, its limit
+// put off by the time from the splash's first showing to the last press on
+// it, so that the title has the whole limit after it. At most four screens
+// are pressed past in a run.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +19,7 @@
 #include <vector>
 
 #include "simulatedDevice.h"
+#include "titleScreen.h"
 
 struct ButtonPress {
     Button button;
@@ -20,6 +32,7 @@ struct RunPlan {
     double stillFor = 0.5;      // how long a title stays still
     std::vector<ButtonPress> presses;
     bool keepFrames = false;    // keep every screen the game sends
+    std::vector<Screen> skip;   // screens that are not the title (splashes): pressed past
 };
 
 struct RunOutcome {
@@ -27,6 +40,13 @@ struct RunOutcome {
     Screen screen{};            // the title or the screen at the time asked for
     std::uint64_t screenCycle = 0;  // when that screen was first shown (the time asked for, with `seconds`)
     bool titleFound = false;    // a title was found (else screen is the best there was)
+    TitleKind titleKind = TitleKind::fallback;  // still, moving, or fallback when none was found
+    int skipped = 0;            // times the search took a screen to skip and pressed A on it
+    bool afterSkip = false;     // the screen given came after the game left a screen to skip
+                                // (false when it stayed on one to the end)
+    Screen firstTaken{};        // the first screen the search took, a title or one to skip
+                                // (screen when it took none)
+    std::uint64_t firstTakenCycle = 0;  // when that was first shown
     bool anyPicture = false;    // the game showed anything but blank screens
     std::vector<Frame> frames;  // every screen sent, when kept
     std::uint64_t frameCount = 0;

@@ -1,15 +1,148 @@
 #include "titleScreen.h"
 
 #include <algorithm>
+#include <bitset>
+#include <cstdlib>
 
 namespace {
 
+using Bits = TitleFinder::Bits;
+
 // How many earlier screens a slide is looked for in.
 constexpr std::size_t remembered = 240;
+// The most screens a window keeps: a game that changes its screen more
+// often than this in half a second shows no title in it.
+constexpr std::size_t windowScreens = 512;
+// How far a screen is looked for moved from the one before, each way.
+constexpr int reach = 4;
+// A moving title holds this many fifths of the lit pixels of its window's
+// most lit screen.
+constexpr int heldFifths = 3;
 
 int litCount(const Screen& screen) { return static_cast<int>(std::count(screen.begin(), screen.end(), 1)); }
 
+int bitCount(std::uint64_t word) { return static_cast<int>(std::bitset<64>(word).count()); }
+// The place of the lowest bit set in a word that is not 0.
+int lowestBit(std::uint64_t word) { return bitCount((word & (~word + 1)) - 1); }
+// The pixel of bit `bit` of word `w` (a word is 64 pixels of a row).
+std::size_t pixelOf(std::size_t w, int bit) { return w * 64 + static_cast<std::size_t>(bit); }
+
+Bits bitsOf(const Screen& screen)
+{
+    Bits bits{};
+    for (std::size_t w = 0; w < bits.size(); ++w) {
+        std::uint64_t word = 0;
+        for (int x = 0; x < 64; ++x) word |= std::uint64_t{screen[pixelOf(w, x)] != 0} << x;
+        bits[w] = word;
+    }
+    return bits;
+}
+
+Screen screenOf(const Bits& bits)
+{
+    Screen screen{};
+    for (std::size_t w = 0; w < bits.size(); ++w)
+        for (int x = 0; x < 64; ++x) screen[pixelOf(w, x)] = (bits[w] >> x) & 1;
+    return screen;
+}
+
+int bitCount(const Bits& bits)
+{
+    int n = 0;
+    for (std::uint64_t word : bits) n += bitCount(word);
+    return n;
+}
+
+// Row y of `bits` with its picture moved right by dx (left when negative):
+// low and high words.
+void rowMoved(const Bits& bits, int y, int dx, std::uint64_t& low, std::uint64_t& high)
+{
+    const std::uint64_t l = bits[static_cast<std::size_t>(2 * y)], h = bits[static_cast<std::size_t>(2 * y + 1)];
+    if (dx == 0) {
+        low = l;
+        high = h;
+    } else if (dx >= 128 || dx <= -128) {
+        low = high = 0;
+    } else if (dx >= 64) {
+        low = 0;
+        high = l << (dx - 64);
+    } else if (dx > 0) {
+        low = l << dx;
+        high = (h << dx) | (l >> (64 - dx));
+    } else if (dx <= -64) {
+        low = h >> (-dx - 64);
+        high = 0;
+    } else {
+        low = (l >> -dx) | (h << (64 + dx));
+        high = h >> -dx;
+    }
+}
+
+// The picture of `bits` moved right by dx and down by dy.
+Bits moved(const Bits& bits, int dx, int dy)
+{
+    Bits out{};
+    for (int y = 0; y < screenHeight; ++y) {
+        const int from = y - dy;
+        if (from < 0 || from >= screenHeight) continue;
+        rowMoved(bits, from, dx, out[static_cast<std::size_t>(2 * y)], out[static_cast<std::size_t>(2 * y + 1)]);
+    }
+    return out;
+}
+
+// How many pixels `after` differs in from `before` moved by dx, dy; any
+// number from `enough` on when it is as many.
+int differenceMoved(const Bits& before, const Bits& after, int dx, int dy, int enough)
+{
+    int n = 0;
+    for (int y = 0; y < screenHeight && n < enough; ++y) {
+        std::uint64_t low = 0, high = 0;
+        const int from = y - dy;
+        if (from >= 0 && from < screenHeight) rowMoved(before, from, dx, low, high);
+        n += bitCount(low ^ after[static_cast<std::size_t>(2 * y)]) +
+             bitCount(high ^ after[static_cast<std::size_t>(2 * y + 1)]);
+    }
+    return n;
+}
+
+// Whether `after` is `before` moved (by dx, dy, up to `reach` each way):
+// moved, it differs in less than half the pixels it differs in in place.
+bool motion(const Bits& before, const Bits& after, int& dx, int& dy)
+{
+    const int inPlace = differenceMoved(before, after, 0, 0, screenWidth * screenHeight);
+    int best = (inPlace + 1) / 2;  // a shift must do better than this
+    bool found = false;
+    for (int distance = 1; distance <= 2 * reach; ++distance)
+        for (int y = -reach; y <= reach; ++y)
+            for (int x = -reach; x <= reach; ++x) {
+                if (std::abs(x) + std::abs(y) != distance) continue;
+                const int difference = differenceMoved(before, after, x, y, best);
+                if (difference < best) {
+                    best = difference;
+                    dx = x;
+                    dy = y;
+                    found = true;
+                }
+            }
+    return found;
+}
+
 }  // namespace
+
+const char* titleKindName(TitleKind kind)
+{
+    switch (kind) {
+    case TitleKind::still: return "still";
+    case TitleKind::moving: return "moving";
+    case TitleKind::fallback: break;
+    }
+    return "fallback";
+}
+
+TitleFinder::TitleFinder(std::uint64_t stillCycles) : stillCycles_(stillCycles)
+{
+    window_.push_back({bitsOf(shown_), 0, 0});
+}
 
 bool TitleFinder::blank(const Screen& screen)
 {
@@ -35,6 +168,16 @@ bool TitleFinder::slid(const Screen& earlier, const Screen& later)
     return false;
 }
 
+bool TitleFinder::nearlySame(const Screen& a, const Screen& b)
+{
+    int differ = 0, either = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        differ += a[i] != b[i];
+        either += a[i] || b[i];
+    }
+    return 32 * differ <= either;
+}
+
 void TitleFinder::sent(const Screen& screen, std::uint64_t cycle)
 {
     timeIs(cycle);
@@ -49,19 +192,145 @@ void TitleFinder::sent(const Screen& screen, std::uint64_t cycle)
         lastPicture_ = screen;
         lastPictureSince_ = cycle;
     }
+    if (found_) return;
+
+    Shown now{bitsOf(screen), cycle, litCount(screen)};
+    const Shown& last = window_.back();
+    int dx = 0, dy = 0;
+    now.moved = motion(last.bits, now.bits, dx, dy);
+    now.x = last.x + dx;
+    now.y = last.y + dy;
+    for (std::size_t i = 0; i < now.bits.size(); ++i) {
+        now.lights = now.lights || (now.bits[i] & ~last.bits[i]) != 0;
+        now.putsOut = now.putsOut || (last.bits[i] & ~now.bits[i]) != 0;
+    }
+    window_.push_back(now);
+    if (window_.size() > windowScreens) window_.pop_front();
 }
 
 void TitleFinder::timeIs(std::uint64_t cycle)
 {
-    if (found_ || judged_ || cycle - shownSince_ < stillCycles_) return;
+    if (found_) return;
+    lookForStill(cycle);
+    if (!found_) lookForMoving(cycle);
+}
+
+void TitleFinder::lookForStill(std::uint64_t cycle)
+{
+    if (judged_ || cycle - std::max(shownSince_, lookFrom_) < stillCycles_) return;
     judged_ = true;
     if (blank(shown_)) return;
     const int lit = litCount(shown_);
     for (const Screen& earlier : before_)
         if (litCount(earlier) == lit && slid(earlier, shown_)) return;
     found_ = true;
+    kind_ = TitleKind::still;
     title_ = shown_;
     titleSince_ = shownSince_;
+    taken_.assign(1, bitsOf(shown_));
+}
+
+void TitleFinder::lookForMoving(std::uint64_t cycle)
+{
+    if (cycle < lookFrom_ + stillCycles_) return;
+    const std::uint64_t from = cycle - stillCycles_;
+    while (window_.size() > 1 && window_[1].since <= from) window_.pop_front();
+    // The window: the screen shown at its start, then at least two changes.
+    if (window_.size() < 3 || window_.front().since > from) return;
+
+    bool lights = false, putsOut = false, anyMoved = false;
+    int mostLit = 0;
+    for (std::size_t i = 0; i < window_.size(); ++i) {
+        const Shown& shown = window_[i];
+        if (shown.lit == 0 || shown.lit == screenWidth * screenHeight) return;  // blank
+        mostLit = std::max(mostLit, shown.lit);
+        if (i == 0) continue;
+        lights = lights || shown.lights;
+        putsOut = putsOut || shown.putsOut;
+        anyMoved = anyMoved || shown.moved;
+    }
+    if (!lights || !putsOut) return;
+    if (anyMoved) {
+        // A bounce turns back in one direction or the other; a slide or a
+        // scroll does not.
+        bool turned = false;
+        int wayX = 0, wayY = 0;
+        for (std::size_t i = 1; i < window_.size() && !turned; ++i) {
+            const int stepX = window_[i].x - window_[i - 1].x, stepY = window_[i].y - window_[i - 1].y;
+            turned = (stepX != 0 && wayX != 0 && (stepX > 0) != (wayX > 0)) ||
+                     (stepY != 0 && wayY != 0 && (stepY > 0) != (wayY > 0));
+            if (stepX != 0) wayX = stepX;
+            if (stepY != 0) wayY = stepY;
+        }
+        if (!turned) return;
+    }
+
+    // The pixels of the latest screen every screen of the window shows, in
+    // place or where the motion took them.
+    const Shown& latest = window_.back();
+    Bits held = latest.bits;
+    for (const Shown& shown : window_) {
+        if (shown.x == latest.x && shown.y == latest.y) {
+            for (std::size_t i = 0; i < held.size(); ++i) held[i] &= shown.bits[i];
+        } else {
+            const Bits followed = moved(shown.bits, latest.x - shown.x, latest.y - shown.y);
+            for (std::size_t i = 0; i < held.size(); ++i) held[i] &= shown.bits[i] | followed[i];
+        }
+    }
+    const int heldCount = bitCount(held);
+    if (5 * heldCount < heldFifths * mostLit) return;
+
+    // The most typical screen: how long (in 1/4096 of the window) each pixel
+    // was lit, then each screen scored by the squares of its lit pixels'.
+    std::vector<std::uint32_t> litFor(static_cast<std::size_t>(screenWidth * screenHeight), 0);
+    std::vector<std::uint32_t> share(window_.size());
+    for (std::size_t i = 0; i < window_.size(); ++i) {
+        const std::uint64_t start = std::max(window_[i].since, from);
+        const std::uint64_t end = i + 1 < window_.size() ? window_[i + 1].since : cycle;
+        share[i] = static_cast<std::uint32_t>((end - start) * 4096 / stillCycles_);
+        for (std::size_t w = 0; w < window_[i].bits.size(); ++w)
+            for (std::uint64_t word = window_[i].bits[w]; word != 0; word &= word - 1)
+                litFor[pixelOf(w, lowestBit(word))] += share[i];
+    }
+    std::size_t typical = 0;
+    std::uint64_t bestScore = 0;
+    for (std::size_t i = 0; i < window_.size(); ++i) {
+        std::uint64_t score = 0;
+        for (std::size_t w = 0; w < window_[i].bits.size(); ++w)
+            for (std::uint64_t word = window_[i].bits[w]; word != 0; word &= word - 1) {
+                const std::uint64_t lit = litFor[pixelOf(w, lowestBit(word))];
+                score += lit * lit;
+            }
+        if (i == 0 || score > bestScore) {
+            bestScore = score;
+            typical = i;
+        }
+    }
+    found_ = true;
+    kind_ = TitleKind::moving;
+    title_ = screenOf(window_[typical].bits);
+    titleSince_ = window_[typical].since;
+    taken_.clear();
+    for (const Shown& shown : window_) taken_.push_back(shown.bits);
+}
+
+bool TitleFinder::tookLike(const Screen& screen) const
+{
+    if (!found_) return false;
+    for (const Bits& bits : taken_)
+        if (nearlySame(screenOf(bits), screen)) return true;
+    return false;
+}
+
+void TitleFinder::passOver(std::uint64_t cycle)
+{
+    found_ = false;
+    kind_ = TitleKind::fallback;
+    judged_ = false;
+    lookFrom_ = cycle;
+    taken_.clear();
+    Shown now{bitsOf(shown_), cycle, litCount(shown_)};
+    window_.assign(1, now);
 }
 
 const Screen& TitleFinder::title() const

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 
 #include "displayController.h"
+#include "games/pictures.h"
 #include "intelHex.h"
 #include "titleScreen.h"
 
@@ -161,6 +163,209 @@ TEST(TitleFinder, WithoutAStillScreenOffersTheLastPicture)
     EXPECT_TRUE(finder.anyPicture());
     EXPECT_EQ(finder.title(), last);
     EXPECT_EQ(finder.since(), now - second / 10);
+}
+
+namespace {
+
+Screen drawn(const std::function<bool(int, int)>& pixel)
+{
+    Screen screen{};
+    for (int y = 0; y < screenHeight; ++y)
+        for (int x = 0; x < screenWidth; ++x) screen[static_cast<std::size_t>(y * screenWidth + x)] = pixel(x, y) ? 1 : 0;
+    return screen;
+}
+
+// A pixel of made-up noise, the same for the same arguments.
+bool noise(int frame, int x, int y)
+{
+    std::uint32_t h = static_cast<std::uint32_t>(frame) * 73856093u ^ static_cast<std::uint32_t>(x) * 19349663u ^
+                      static_cast<std::uint32_t>(y) * 83492791u;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15;
+    return h & 1;
+}
+
+// How many pixels lit in `a` are not in `b`.
+int missing(const Screen& a, const Screen& b)
+{
+    int n = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) n += a[i] && !b[i];
+    return n;
+}
+
+// A prompt in a box of 48x9 at (40, 51), 5% of the screen: lettering.
+bool promptPixel(int x, int y) { return x >= 40 && x < 88 && y >= 51 && y < 60 && (x - 40) % 6 < 5 && (x / 2 + y) % 3 != 0; }
+
+// How the finder judges a game that shows frame(0), frame(1)... 60 times a
+// second for 15 s: when it took what, or what it offers at the end.
+struct Judged {
+    TitleKind kind;
+    Screen title;
+    double since, at;  // seconds
+};
+
+Judged judge(const std::function<Screen(int)>& frame)
+{
+    TitleFinder finder(second / 2);
+    std::uint64_t now = 0;
+    for (int i = 0; now < 15 * second && !finder.found(); ++i) {
+        now = static_cast<std::uint64_t>(i) * second / 60;
+        finder.sent(frame(i), now);
+        finder.timeIs(now + second / 120);
+    }
+    return {finder.kind(), finder.title(), static_cast<double>(finder.since()) / second, static_cast<double>(now) / second};
+}
+
+}  // namespace
+
+// Frames of made-up games, 60 a second: each title, still or moving, is
+// taken as soon as it can be, as what a person would call its title screen;
+// the rest are passed over.
+TEST(TitleFinder, TakesStillAndMovingTitlesAndPassesOverTheRest)
+{
+    using Picture = std::function<bool(int, int)>;
+    const Screen title = drawn(titlePixel);
+    const Screen prompted = drawn([](int x, int y) { return titlePixel(x, y) || promptPixel(x, y); });
+    auto lit = [](const Screen& s, int x, int y) { return s[static_cast<std::size_t>(y * screenWidth + x)] != 0; };
+    // The start-up logo slides in for 40 frames and stays a second, then a
+    // blank screen until the title at frame 120 (2 s).
+    auto logoFirst = [](int i, const Picture& title) {
+        if (i < 40) return drawn([&](int x, int y) { return logoPixel(x - 40, y - (i - 16)); });
+        if (i < 100) return drawn([&](int x, int y) { return logoPixel(x - 40, y - 23); });
+        if (i < 120) return Screen{};
+        return drawn(title);
+    };
+    auto cursorAt = [](int left, int x, int y) { return y >= 52 && y < 58 && x >= left && x < left + 6; };
+    auto star = [](int i, int x, int y) {
+        for (int n = 0; n < 10; ++n)
+            if (x == (n * 37 + 3 * i) % 128 && y == (n * 23 + 5) % 64) return true;
+        return false;
+    };
+    auto banner = [](int i, int x, int y) {
+        if (y < 53) return titlePixel(x, y) && y != 61;
+        const int u = x + i;
+        return (u % 12) < 9 && ((u / 12) * 7 + (u % 12) * 3 + y * 5) % 7 < 4;
+    };
+    auto sprite = [](int i, int x, int y) {  // a 12x12 box, 2 pixels a frame
+        const int left = (2 * i) % 150 - 12;
+        if (x >= left && x < left + 12 && y >= 16 && y < 28) return x > left && x < left + 11 && y > 16 && y < 27;
+        return titlePixel(x, y);
+    };
+    auto bob = [](int i) { return std::abs((i / 3) % 8 - 4) - 2; };  // -2..2 and back, a pixel every 3 frames
+    auto level = [](int i, int x, int y) {  // 2 pixels a frame, under a score and the player
+        const int u = x + 2 * i;
+        if (y < 7) return x < 40 && x % 6 < 5 && (x / 2 + y) % 3 != 0;
+        if (y == 8 || (x >= 20 && x < 28 && y >= 44 && y < 52)) return true;
+        if (y >= 30 && y < 33 && (u / 24) % 4 == 1) return true;
+        return y >= 56 - ((u / 16) % 3) * 4 && (u / 40) % 5 != 4 && (u + y) % 4 != 0;
+    };
+
+    struct Case {
+        const char* name;
+        std::function<Screen(int)> frame;
+        TitleKind kind;
+        std::function<bool(const Screen&)> taken;  // what was taken is right
+        double since;  // still: when it was shown; moving: when the title came
+    } cases[] = {
+        {"still", [&](int i) { return logoFirst(i, titlePixel); }, TitleKind::still, [&](const Screen& s) { return s == title; }, 2},
+        {"drawn letter by letter, then still: taken whole",
+         [&](int i) { return logoFirst(i, [&](int x, int y) { return titlePixel(x, y) && x < 8 * (i - 119); }); }, TitleKind::still,
+         [&](const Screen& s) { return s == title; }, 135.0 / 60},
+        {"a cursor moved once, then still: the screen it rests on",
+         [&](int i) { return logoFirst(i, [&](int x, int y) { return titlePixel(x, y) || cursorAt(i < 140 ? 20 : 90, x, y); }); },
+         TitleKind::still, [&](const Screen& s) { return lit(s, 92, 54) && !lit(s, 22, 54); }, 140.0 / 60},
+        {"a prompt blinking four times a second: the frame that shows it",
+         [&](int i) { return logoFirst(i, [&](int x, int y) { return titlePixel(x, y) || ((i / 8) % 2 == 0 && promptPixel(x, y)); }); },
+         TitleKind::moving, [&](const Screen& s) { return s == prompted; }, 2},
+        {"a prompt blinking slowly, 0.4 s on and 0.4 s off",
+         [&](int i) { return logoFirst(i, [&](int x, int y) { return titlePixel(x, y) || ((i / 24) % 2 == 0 && promptPixel(x, y)); }); },
+         TitleKind::moving, [&](const Screen& s) { return s == prompted; }, 2},
+        {"ten stars moving", [&](int i) { return logoFirst(i, [&](int x, int y) { return titlePixel(x, y) || star(i, x, y); }); },
+         TitleKind::moving, [&](const Screen& s) { return missing(title, s) == 0 && missing(s, title) <= 10; }, 2},
+        {"a banner scrolling along the bottom sixth", [&](int i) { return logoFirst(i, [&](int x, int y) { return banner(i, x, y); }); },
+         TitleKind::moving,
+         [&](const Screen& s) {
+             const Screen top = drawn([&](int x, int y) { return y < 53 && lit(s, x, y); });
+             return top == drawn([](int x, int y) { return y < 53 && titlePixel(x, y); });
+         },
+         2},
+        {"a sprite walking over the title", [&](int i) { return logoFirst(i, [&](int x, int y) { return sprite(i, x, y); }); },
+         TitleKind::moving, [&](const Screen& s) { return missing(title, s) + missing(s, title) <= 12 * 12; }, 2},
+        {"a title bobbing up and down", [&](int i) { return logoFirst(i, [&](int x, int y) { return titlePixel(x, y - bob(i)); }); },
+         TitleKind::moving,
+         [&](const Screen& s) {
+             for (int d = -2; d <= 2; ++d)
+                 if (s == drawn([&](int x, int y) { return titlePixel(x, y - d); })) return true;
+             return false;
+         },
+         2},
+        {"a level scrolling whole under a still score, then the title",
+         [&](int i) { return i < 180 ? drawn([&](int x, int y) { return level(i, x, y); }) : title; }, TitleKind::still,
+         [&](const Screen& s) { return s == title; }, 3},
+        {"noise: the last screen at the end", [&](int i) { return drawn([&](int x, int y) { return noise(i, x, y); }); },
+         TitleKind::fallback, [&](const Screen& s) { return s == drawn([&](int x, int y) { return noise(900, x, y); }); }, 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Judged judged = judge(c.frame);
+        EXPECT_EQ(judged.kind, c.kind);
+        EXPECT_TRUE(c.taken(judged.title));
+        if (c.kind == TitleKind::moving) {
+            // Taken from the animation's first half second or so.
+            EXPECT_GE(judged.since, c.since);
+            EXPECT_LE(judged.since, judged.at);
+            EXPECT_LT(judged.at, c.since + 1);
+        } else {
+            EXPECT_NEAR(judged.since, c.since, 1e-6);
+        }
+    }
+}
+
+// A splash taken for the title is matched by any screen of its animation,
+// nearly the same; passed over, it is found again half a second later if
+// it is still there, and what follows it is looked for as before.
+TEST(TitleFinder, WhatIsPassedOverIsLookedForAgain)
+{
+    const Screen title = drawn(titlePixel), withPrompt = drawn([](int x, int y) { return titlePixel(x, y) || promptPixel(x, y); });
+    Screen oneOff = title;
+    oneOff[5] ^= 1;
+    Screen tooMany = title;
+    for (int i = 0; i < 64; ++i) tooMany[static_cast<std::size_t>(i * 7)] ^= 1;  // 64 of about 1,840 lit in either
+    EXPECT_TRUE(TitleFinder::nearlySame(title, oneOff));
+    EXPECT_FALSE(TitleFinder::nearlySame(title, tooMany));
+    EXPECT_FALSE(TitleFinder::nearlySame(title, withPrompt));
+
+    TitleFinder finder(second / 2);
+    std::uint64_t now = 0;
+    auto show = [&](int frames, const std::function<Screen(int)>& frame) {
+        for (int i = 0; i < frames && !finder.found(); ++i) finder.sent(frame(i), now += second / 60);
+    };
+    show(60, [&](int i) { return (i / 8) % 2 ? title : withPrompt; });  // blinking
+    ASSERT_TRUE(finder.found());
+    EXPECT_EQ(finder.kind(), TitleKind::moving);
+    EXPECT_EQ(finder.title(), withPrompt);
+    EXPECT_TRUE(finder.tookLike(oneOff));
+    EXPECT_FALSE(finder.tookLike(drawn(countedPixel)));
+    const std::uint64_t passed = now;
+    finder.passOver(passed);
+    EXPECT_FALSE(finder.found());
+    show(60, [&](int i) { return (i / 8) % 2 ? title : withPrompt; });
+    ASSERT_TRUE(finder.found());
+    EXPECT_GE(now, passed + second / 2);
+    EXPECT_LE(now, passed + second / 2 + second / 60);
+
+    // A still one likewise; then the next screen is the title.
+    finder.passOver(now);
+    show(60, [&](int) { return title; });
+    ASSERT_TRUE(finder.found());
+    EXPECT_EQ(finder.kind(), TitleKind::still);
+    finder.passOver(now);
+    const std::uint64_t shown = now + second / 60;
+    show(60, [&](int) { return drawn(countedPixel); });
+    ASSERT_TRUE(finder.found());
+    EXPECT_EQ(finder.title(), drawn(countedPixel));
+    EXPECT_EQ(finder.since(), shown);
 }
 
 TEST(IntelHex, PutsTheDataInTheImageAndCountsWhatLiesBeyond)

@@ -20,6 +20,65 @@ TEST(Games, TheTitleComesAfterTheStartUpLogo)
     EXPECT_LT(deviceSeconds(run.screenCycle), 110 * 0.016 + 0.2);
 }
 
+// A screen to skip is pressed past: the test game's title waits for A, and
+// its play screen follows. Where the game stays (its play screen waits for
+// nothing), A then B are pressed, and the search ends on it, not taking it.
+TEST(Games, ScreensToSkipArePressedPast)
+{
+    NEED_GAME("arduinoGame.hex");
+    const Screen title = drawn(titlePixel), play = drawn([](int x, int y) { return playPixel(x, y, 0); });
+    RunPlan plan;
+    plan.skip = {play, title};  // in any order
+    plan.skip[0][0] ^= 1;       // nearly the same is enough
+    plan.titleLimit = 3;
+    plan.keepFrames = true;
+    const RunOutcome run = runGame(gameFlash("arduinoGame.hex"), plan);
+    EXPECT_EQ(run.crash, "");
+    EXPECT_FALSE(run.titleFound);
+    EXPECT_EQ(run.titleKind, TitleKind::fallback);
+    EXPECT_EQ(run.screen, play);
+    EXPECT_EQ(run.skipped, 2);
+    EXPECT_FALSE(run.afterSkip);
+    EXPECT_EQ(run.firstTaken, title);
+    EXPECT_GT(deviceSeconds(run.firstTakenCycle), 110 * 0.016);
+    // A on the title half a second after it showed (the game, 0.12 s a
+    // frame there, starts its play then); A on the play screen half a
+    // second after it showed, and B half a second after the game was back
+    // on it, as the play screen's squares show; then nothing more.
+    double playShown = 0;
+    std::vector<std::pair<double, std::uint8_t>> squares;  // when each square showed
+    for (const Frame& frame : run.frames) {
+        const double at = deviceSeconds(frame.cycle);
+        if (playShown == 0 && frame.screen == play) playShown = at;
+        for (std::uint8_t buttons : {std::uint8_t{1 << 4}, std::uint8_t{1 << 5}})
+            if (frame.screen == drawn([&](int x, int y) { return playPixel(x, y, buttons); }) &&
+                (squares.empty() || at - squares.back().first > 0.2))
+                squares.emplace_back(at, buttons);
+    }
+    EXPECT_GT(playShown - deviceSeconds(run.firstTakenCycle), 0.5);
+    EXPECT_LT(playShown - deviceSeconds(run.firstTakenCycle), 0.8);
+    ASSERT_EQ(squares.size(), 2u);
+    EXPECT_EQ(squares[0].second, 1 << 4);
+    EXPECT_GT(squares[0].first - playShown, 0.5);
+    EXPECT_LT(squares[0].first - playShown, 0.6);
+    EXPECT_EQ(squares[1].second, 1 << 5);
+    EXPECT_GT(squares[1].first - squares[0].first, 0.6);
+    EXPECT_LT(squares[1].first - squares[0].first, 0.7);
+    // The limit was put off by the time from each screen's showing to the
+    // press that left it, or to B: about 0.6 s, 0.6 s and 0.65 s.
+    EXPECT_NEAR(deviceSeconds(run.endCycle), 3 + 1.85, 0.1);
+
+    // Skipping the title alone: the play screen is the title.
+    plan.skip = {title};
+    plan.keepFrames = false;
+    const RunOutcome skipped = runGame(gameFlash("arduinoGame.hex"), plan);
+    EXPECT_EQ(skipped.titleKind, TitleKind::still);
+    EXPECT_EQ(skipped.screen, play);
+    EXPECT_EQ(skipped.skipped, 1);
+    EXPECT_TRUE(skipped.afterSkip);
+    EXPECT_EQ(skipped.firstTaken, title);
+}
+
 TEST(Games, ButtonsAreHeldWhenAndAsLongAsTold)
 {
     NEED_GAME("arduinoGame.hex");
