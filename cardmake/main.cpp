@@ -25,6 +25,7 @@
 #include "autoFrame.h"
 #include "cardNames.h"
 #include "collection.h"
+#include "coverChoice.h"
 #include "commandLine.h"
 #include "coverArguments.h"
 #include "entryNames.h"
@@ -56,7 +57,8 @@ constexpr long programFlash = 28672;
 std::string usageText()
 {
     static const std::string text =
-        "usage: cardmake [-o CARD] [--covers art|game] [-j JOBS] [--run-limit SECONDS]\n" +
+        "usage: cardmake [-o CARD] [--covers picture|game|best] [-j JOBS]\n"
+        "                [--run-limit SECONDS]\n" +
         coverOptionsSynopsis(pictureOptionGroups, "                ") +
         "                SOURCE...\n"
         "       cardmake -h | --help | --version\n"
@@ -65,10 +67,12 @@ std::string usageText()
         "folder, searched to any depth for .hex files, or a .hex file; on Windows it may\n"
         "hold the wildcards * and ?, expanded as a Unix shell expands them.\n"
         "  -o CARD       the card's folder (default: the working directory)\n"
-        "  --covers art|game\n"
-        "                where covers come from: art (default), the game's pictures, and\n"
-        "                for a game without one its title screen, as hexrun finds it on\n"
-        "                the simulated device; game, every game's title screen\n"
+        "  --covers picture|game|best\n"
+        "                where covers come from: picture (or art), the game's picture,\n"
+        "                and for a game without one its title screen, as hexrun finds\n"
+        "                it on the simulated device; game, every game's title screen;\n"
+        "                best (default), of its picture and its title screen, the one\n"
+        "                whose cover reads better (below)\n"
         "  -j, --jobs JOBS\n"
         "                how many games run at once to find their title screens, each\n"
         "                in a process of its own (default: one for each core)\n"
@@ -86,6 +90,14 @@ std::string usageText()
         "picture that does not decode is named and the next tried; a game without one\n"
         "gets its title screen (a game that crashes or shows nothing is listed without a\n"
         "cover). The cover is made as picfit makes it with the options given.\n"
+        "With best, a picture that shows the display is taken first, named or not;\n"
+        "else both covers are made, of the picture and of the title screen, and the one\n"
+        "that shows more of what it shows (all but its ground) in clear shapes (pieces\n"
+        "of one tone of 4 pixels or more) rather than specks (smaller pieces) is kept;\n"
+        "a tie keeps the picture. The line says why, with both shares.\n"
+        "A screen that three or more different programs stop at before their titles is\n"
+        "a splash (a library's): those games are run again and pressed past it (A, then\n"
+        "B), and a game that stays on it gets no cover of it.\n"
         "Its name on the card: the title's letters and digits, upper case, 8 at most\n"
         "(GAME when it has none); a name taken gets a number (LIONTAM2...): every name\n"
         "is its own 8.3 name, on the card however it is copied there.\n"
@@ -99,11 +111,17 @@ std::string usageText()
     return text;
 }
 
-enum class CoverSource { art, game };
+// Where covers come from: the game's picture, its title screen, or the one
+// of the two that reads better.
+enum class CoverSource { picture, game, best };
 
 struct Settings {
     CoverOptions cover;
-    CoverSource covers = CoverSource::art;
+#ifdef KIV_SIMULATED_DEVICE
+    CoverSource covers = CoverSource::best;
+#else
+    CoverSource covers = CoverSource::picture;
+#endif
     unsigned jobs = 0;          // 0: one a core
     double runLimit = 60;       // seconds of a game's run
     fs::path card = ".";
@@ -136,19 +154,21 @@ bool parseArguments(const std::vector<std::string>& arguments, Settings& setting
         if (option.name() != "--covers") return false;
         if (!option.value(value))
             problem = "--covers needs a value";
-        else if (value == "art")
-            settings.covers = CoverSource::art;
+        else if (value == "picture" || value == "art")
+            settings.covers = CoverSource::picture;
         else if (value == "game")
             settings.covers = CoverSource::game;
+        else if (value == "best")
+            settings.covers = CoverSource::best;
         else
-            problem = "--covers " + value + ": give art or game";
+            problem = "--covers " + value + ": give picture, game or best";
         return true;
     };
     if (!readCoverCommandLine(arguments, "cardmake", pictureOptionGroups, usageText(), covers, line, status))
         return false;
 #ifndef KIV_SIMULATED_DEVICE
-    if (settings.covers == CoverSource::game)
-        return status = badCommandLine("--covers game: this build of cardmake cannot run games", usageText().c_str()), false;
+    if (settings.covers != CoverSource::picture)
+        return status = badCommandLine("--covers: this build of cardmake cannot run games; give picture", usageText().c_str()), false;
 #endif
     if (line.operands.empty())
         return status = badCommandLine("no games: give folders of games or .hex files", usageText().c_str()), false;
@@ -246,37 +266,37 @@ bool showsTheDisplay(const Decoded& picture, Background background)
 
 // The picture a person would pick for the game, decoded: the first of its
 // named pictures that decodes, else the first of the others that shows the
-// display, else the first of them that decodes. Empty `chosen` when none.
-void pickPicture(const Game& game, Background background, Decoded& picture, fs::path& chosen)
+// display, else the first of them that decodes. With `screensFirst`, a
+// picture that shows the display is taken before any other, named or not.
+// Empty `chosen` when none; `isScreen` says whether it shows the display.
+void pickPicture(const Game& game, Background background, bool screensFirst, Decoded& picture, fs::path& chosen,
+                 bool& isScreen)
 {
     auto broken = [](const fs::path& path) {
         std::printf("WARNING: %s: not a picture the decoder reads; trying the next picture\n", path.u8string().c_str());
     };
-    for (const fs::path& path : game.named) {
-        if (decodePicture(path, picture)) {
-            chosen = path;
-            return;
-        }
-        broken(path);
-    }
     Decoded fallback;
     fs::path fallbackPath;
-    for (const fs::path& path : game.others) {
-        Decoded candidate;
-        if (!decodePicture(path, candidate)) {
-            broken(path);
-            continue;
+    isScreen = false;
+    for (const bool named : {true, false})
+        for (const fs::path& path : named ? game.named : game.others) {
+            Decoded candidate;
+            if (!decodePicture(path, candidate)) {
+                broken(path);
+                continue;
+            }
+            const bool screen = showsTheDisplay(candidate, background);
+            if ((screen && (screensFirst || !named)) || (named && !screensFirst)) {
+                picture = std::move(candidate);
+                chosen = path;
+                isScreen = screen;
+                return;
+            }
+            if (fallbackPath.empty()) {
+                fallback = std::move(candidate);
+                fallbackPath = path;
+            }
         }
-        if (showsTheDisplay(candidate, background)) {
-            picture = std::move(candidate);
-            chosen = path;
-            return;
-        }
-        if (fallbackPath.empty()) {
-            fallback = std::move(candidate);
-            fallbackPath = path;
-        }
-    }
     picture = std::move(fallback);
     chosen = fallbackPath;
 }
@@ -304,18 +324,76 @@ void titleScreenPicture(const TitleRun& run, Decoded& picture, std::string& from
 // sound and new to the card, without pictures (or every one, for game
 // covers). A game whose pictures all fail to decode is run when that is
 // found.
-void startTitleRuns(const std::vector<Game>& games, const Card& card, CoverSource covers, TitleRuns& runs)
+std::vector<std::string> startTitleRuns(const std::vector<Game>& games, const Card& card, CoverSource covers,
+                                        TitleRuns& runs)
 {
+    std::vector<std::string> wanted;
     std::set<std::string> seen;
     for (const Game& game : games) {
-        if (covers != CoverSource::game && !(game.named.empty() && game.others.empty())) continue;
+        if (covers == CoverSource::picture && !(game.named.empty() && game.others.empty())) continue;
         std::string program;
         if (!readWholeFile(game.hex.u8string().c_str(), program) || !checkIntelHex(program).valid) continue;
         if (card.programs.count(program) || !seen.insert(program).second) continue;
         runs.want(game.hex.u8string());
+        wanted.push_back(game.hex.u8string());
     }
+    return wanted;
+}
+
+// How many different programs stop at a screen before a title of their
+// own for it to be a splash (a library's, shown by every game built on it).
+constexpr int splashPrograms = 3;
+
+// The splashes among the title screens of the runs started (each of a
+// program of its own): the screens three or more of them took for their
+// titles. Their games are run again, pressing past them.
+std::vector<Screen> findSplashes(const std::vector<std::string>& started, TitleRuns& runs)
+{
+    std::map<Screen, int> programs;
+    for (const std::string& hexPath : started) {
+        const TitleRun run = runs.take(hexPath);
+        if (run.shown && run.titleFound) ++programs[run.screen];
+    }
+    std::vector<Screen> splashes;
+    for (const auto& [screen, count] : programs)
+        if (count >= splashPrograms) splashes.push_back(screen);
+    if (splashes.empty()) return splashes;
+    for (const std::string& hexPath : started) {
+        const TitleRun run = runs.take(hexPath);
+        if (run.shown && std::find(splashes.begin(), splashes.end(), run.screen) != splashes.end())
+            runs.want(hexPath, splashes);
+    }
+    return splashes;
+}
+
+// What came of a game's run, past any splash: a game that stays on one
+// gives no cover, for that picture would be the cover of many games.
+TitleRun titleRunOf(const std::string& hexPath, const std::vector<Screen>& splashes, TitleRuns& runs)
+{
+    auto onSplash = [&](const TitleRun& run) {
+        return run.shown && std::find(splashes.begin(), splashes.end(), run.screen) != splashes.end();
+    };
+    TitleRun run = runs.take(hexPath);
+    if (!onSplash(run)) return run;
+    run = runs.take(hexPath, splashes);
+    if (!onSplash(run)) return run;
+    TitleRun none;
+    none.why = "its game stays on a screen that " + std::to_string(splashPrograms) +
+               " or more other games show too, pressed or not";
+    return none;
 }
 #endif
+
+// A cover made as picfit makes it, as the page bytes of its .sht.
+void coverBytes(const Decoded& picture, const CoverOptions& options, unsigned char bytes[pictureBytes],
+                DisplayPixels lit)
+{
+    makeCover(picture.rgba.get(), picture.width, picture.height, options, lit);
+    // The cover's page bytes, as hexlist makes them of the cover's PNG.
+    std::vector<unsigned char> rgba(pictureSide * pictureSide * 4, 255);
+    for (int i = 0; i < pictureSide * pictureSide; ++i) rgba[i * 4] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = lit[i] ? 255 : 0;
+    pageBytes(rgba.data(), bytes);
+}
 
 bool writeFile(const fs::path& path, const void* bytes, std::size_t size)
 {
@@ -334,7 +412,8 @@ int main(int argc, char** argv)
     const std::vector<std::string> arguments = commandArguments(argc, argv);
 #ifdef KIV_SIMULATED_DEVICE
     // cardmake started again to run one game (titleRuns.h).
-    if (arguments.size() == 2 && arguments[0] == titleRunWorkerOption) return titleRunWorker(arguments[1]);
+    if (arguments.size() >= 2 && arguments[0] == titleRunWorkerOption)
+        return titleRunWorker(arguments[1], std::vector<std::string>(arguments.begin() + 2, arguments.end()));
 #endif
     Settings settings;
     int status = 0;
@@ -355,7 +434,7 @@ int main(int argc, char** argv)
 
 #ifdef KIV_SIMULATED_DEVICE
     TitleRuns runs(settings.jobs, settings.runLimit);
-    startTitleRuns(games, card, settings.covers, runs);
+    const std::vector<Screen> splashes = findSplashes(startTitleRuns(games, card, settings.covers, runs), runs);
 #endif
 
     int added = 0, kept = 0, refused = static_cast<int>(missing.size()) + (allMatched ? 0 : 1);
@@ -396,33 +475,57 @@ int main(int argc, char** argv)
 
         Decoded picture;
         fs::path chosen;
-        std::string from, said = "no picture: listed without a cover";
-        if (settings.covers == CoverSource::art) {
-            pickPicture(game, settings.cover.picture.background, picture, chosen);
+        bool pictureIsScreen = false;
+        std::string from, because, said = "no picture: listed without a cover";
+        if (settings.covers != CoverSource::game) {
+            pickPicture(game, settings.cover.picture.background, settings.covers == CoverSource::best, picture, chosen,
+                        pictureIsScreen);
             from = chosen.u8string();
         }
+        unsigned char bytes[pictureBytes];
+        DisplayPixels lit;
+        if (!chosen.empty()) coverBytes(picture, settings.cover, bytes, lit);
 #ifdef KIV_SIMULATED_DEVICE
-        if (chosen.empty()) {
-            const TitleRun run = runs.take(game.hex.u8string());
-            if (run.shown) {
+        if (chosen.empty() || (settings.covers == CoverSource::best && !pictureIsScreen)) {
+            const TitleRun run = titleRunOf(game.hex.u8string(), splashes, runs);
+            if (chosen.empty() && run.shown) {
                 titleScreenPicture(run, picture, from);
+                coverBytes(picture, settings.cover, bytes, lit);
                 chosen = game.hex;
+            } else if (chosen.empty()) {
+                said = (settings.covers != CoverSource::game ? "no picture, and " : "") + run.why + ": listed without a cover";
+            } else if (!run.shown) {
+                because = run.why;
+            } else if (!run.titleFound) {
+                because = "its game held no title screen";
             } else {
-                said = (settings.covers == CoverSource::art ? "no picture, and " : "") + run.why + ": listed without a cover";
+                // Both covers: the one that reads better.
+                Decoded screen;
+                std::string screenFrom;
+                titleScreenPicture(run, screen, screenFrom);
+                unsigned char screenBytes[pictureBytes];
+                DisplayPixels screenLit;
+                coverBytes(screen, settings.cover, screenBytes, screenLit);
+                const CoverClarity ofPicture = coverClarity(lit), ofScreen = coverClarity(screenLit);
+                char figures[64];
+                std::snprintf(figures, sizeof figures, "%.0f%% against %.0f%% in clear shapes",
+                              100 * std::max(ofPicture.score(), ofScreen.score()),
+                              100 * std::min(ofPicture.score(), ofScreen.score()));
+                if (ofScreen.score() > ofPicture.score()) {
+                    because = "clearer than " + chosen.u8string() + ": " + figures;
+                    from = screenFrom;
+                    std::copy_n(screenBytes, pictureBytes, bytes);
+                } else {
+                    because = "clearer than its title screen: " + std::string(figures);
+                }
             }
+        } else if (settings.covers == CoverSource::best) {
+            because = "a screen of the game";
         }
 #endif
         if (!chosen.empty()) {
-            DisplayPixels lit;
-            makeCover(picture.rgba.get(), picture.width, picture.height, settings.cover, lit);
-            // The cover's page bytes, as hexlist makes them of the cover's PNG.
-            std::vector<unsigned char> rgba(pictureSide * pictureSide * 4, 255);
-            for (int i = 0; i < pictureSide * pictureSide; ++i)
-                rgba[i * 4] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = lit[i] ? 255 : 0;
-            unsigned char bytes[pictureBytes];
-            pageBytes(rgba.data(), bytes);
             if (writeFile(settings.card / fs::u8path(name + ".sht"), bytes, sizeof bytes)) {
-                said = "cover from " + from;
+                said = "cover from " + from + (because.empty() ? "" : " (" + because + ")");
             } else {
                 said = "its cover could not be written: listed without one";
                 written = false;

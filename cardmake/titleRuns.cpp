@@ -24,11 +24,12 @@ const char* const reportHeading = "kivtools title run 1\n";
 #ifdef __EMSCRIPTEN__
 const char* const runsFolder = ".title-runs";
 
-// A run's name in the folder: the FNV-1a hash of the .hex file's path.
-std::string runName(const std::string& hexPath)
+// A run's name in the folder: the FNV-1a hash of its key (the .hex file's
+// path, and the screens it presses past).
+std::string runName(const std::string& key)
 {
     std::uint64_t hash = 14695981039346656037ull;
-    for (unsigned char c : hexPath) hash = (hash ^ c) * 1099511628211ull;
+    for (unsigned char c : key) hash = (hash ^ c) * 1099511628211ull;
     char name[24];
     std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(hash));
     return name;
@@ -36,6 +37,27 @@ std::string runName(const std::string& hexPath)
 #endif
 
 }  // namespace
+
+std::string screenCode(const Screen& screen)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string code;
+    for (std::size_t i = 0; i < screen.size(); i += 4)
+        code += digits[screen[i] << 3 | screen[i + 1] << 2 | screen[i + 2] << 1 | screen[i + 3]];
+    return code;
+}
+
+bool readScreenCode(const std::string& code, Screen& screen)
+{
+    if (code.size() * 4 != screen.size()) return false;
+    for (std::size_t i = 0; i < code.size(); ++i) {
+        const char c = code[i];
+        const int value = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (value < 0) return false;
+        for (int bit = 0; bit < 4; ++bit) screen[i * 4 + bit] = value >> (3 - bit) & 1;
+    }
+    return true;
+}
 
 std::string reportOf(const TitleRun& run)
 {
@@ -90,7 +112,7 @@ bool readReport(const std::string& text, TitleRun& run)
     return true;
 }
 
-int titleRunWorker(const std::string& hexPath)
+int titleRunWorker(const std::string& hexPath, const std::vector<std::string>& skip)
 {
 #ifdef _WIN32
     // A fault ends the worker at once, with no dialog to wait on.
@@ -99,11 +121,16 @@ int titleRunWorker(const std::string& hexPath)
     std::string program, problem;
     if (!readWholeFile(hexPath.c_str(), program)) return 1;
     TitleRun run;
+    RunPlan plan;
+    for (const std::string& code : skip) {
+        plan.skip.emplace_back();
+        if (!readScreenCode(code, plan.skip.back())) return 1;
+    }
     std::vector<unsigned char> flash;
     if (!readProgram(program, flash, problem)) {
         run.why = "its program is larger than the chip's flash, so it cannot be run";
     } else {
-        const RunOutcome outcome = runGame(flash, RunPlan{});
+        const RunOutcome outcome = runGame(flash, plan);
         if (!outcome.crash.empty()) {
             run.why = "its game crashed the chip";
         } else if (!outcome.anyPicture) {
@@ -143,28 +170,54 @@ TitleRuns::~TitleRuns()
     for (std::thread& thread : threads_) thread.join();
 }
 
-void TitleRuns::want(const std::string& hexPath)
+std::string TitleRuns::keyOf(const std::string& hexPath, const std::vector<std::string>& skip)
 {
+    std::string key = hexPath;
+    for (const std::string& code : skip) key += "\t" + code;
+    return key;
+}
+
+std::vector<std::string> TitleRuns::codesOf(const std::vector<Screen>& skip)
+{
+    std::vector<std::string> codes;
+    for (const Screen& screen : skip) codes.push_back(screenCode(screen));
+    return codes;
+}
+
+void TitleRuns::want(const std::string& hexPath, const std::vector<Screen>& skip)
+{
+    const std::vector<std::string> codes = codesOf(skip);
+    const std::string key = keyOf(hexPath, codes);
     std::lock_guard<std::mutex> lock(mutex_);
-    if (runs_.count(hexPath)) return;
-    runs_[hexPath];
-    queue_.push_back(hexPath);
+    if (runs_.count(key)) return;
+    runs_[key] = Run{hexPath, codes, false, false, TitleRun{}};
+    queue_.push_back(key);
     changed_.notify_all();
 }
 
-TitleRun TitleRuns::take(const std::string& hexPath)
+TitleRun TitleRuns::take(const std::string& hexPath, const std::vector<Screen>& skip)
 {
+    const std::vector<std::string> codes = codesOf(skip);
+    const std::string key = keyOf(hexPath, codes);
 #ifdef __EMSCRIPTEN__
-    return runAlone(hexPath);
+    // Each run is read once from what the page made, or wanted once.
+    std::lock_guard<std::mutex> lock(mutex_);
+    Run& run = runs_[key];
+    if (!run.ended) {
+        run = Run{hexPath, codes, false, false, TitleRun{}};
+        run.result = runAlone(run);
+        run.ended = true;
+    }
+    return run.result;
 #else
     std::unique_lock<std::mutex> lock(mutex_);
-    if (!runs_.count(hexPath)) {
-        runs_[hexPath];
-        queue_.push_front(hexPath);  // the one waited for goes first
+    if (!runs_.count(key)) {
+        runs_[key] = Run{hexPath, codes, false, false, TitleRun{}};
+        queue_.push_front(key);  // the one waited for goes first
         changed_.notify_all();
     }
-    changed_.wait(lock, [&] { return runs_[hexPath].ended; });
-    return runs_[hexPath].result;
+    changed_.wait(lock, [&] { return runs_[key].ended; });
+    return runs_[key].result;
 #endif
 }
 
@@ -174,30 +227,34 @@ void TitleRuns::work()
     for (;;) {
         changed_.wait(lock, [&] { return closing_ || !queue_.empty(); });
         if (closing_) return;  // what is still queued is no longer wanted
-        const std::string hexPath = queue_.front();
+        const std::string key = queue_.front();
         queue_.pop_front();
-        if (runs_[hexPath].started) continue;
-        runs_[hexPath].started = true;
+        Run& run = runs_[key];
+        if (run.started) continue;
+        run.started = true;
         lock.unlock();
-        TitleRun result = runAlone(hexPath);
+        TitleRun result = runAlone(run);
         lock.lock();
-        runs_[hexPath].result = std::move(result);
-        runs_[hexPath].ended = true;
+        run.result = std::move(result);
+        run.ended = true;
         changed_.notify_all();
     }
 }
 
 #ifdef __EMSCRIPTEN__
-TitleRun TitleRuns::runAlone(const std::string& hexPath) const
+TitleRun TitleRuns::runAlone(const Run& wantedRun) const
 {
     TitleRun run;
     std::string report;
-    const std::string path = std::string(runsFolder) + "/" + runName(hexPath);
+    const std::string name = runName(keyOf(wantedRun.hexPath, wantedRun.skip));
+    const std::string path = std::string(runsFolder) + "/" + name;
     if (readWholeFile(path.c_str(), report) && readReport(report, run)) return run;
     // Not made yet: the page makes it, then runs cardmake again.
     std::string wanted;
     readWholeFile((std::string(runsFolder) + "/wanted").c_str(), wanted);
-    wanted += runName(hexPath) + "\t" + hexPath + "\n";
+    wanted += name + "\t" + wantedRun.hexPath;
+    for (const std::string& code : wantedRun.skip) wanted += "\t" + code;
+    wanted += "\n";
     if (std::FILE* file = openFile((std::string(runsFolder) + "/wanted").c_str(), "wb")) {
         std::fwrite(wanted.data(), 1, wanted.size(), file);
         std::fclose(file);
@@ -206,12 +263,14 @@ TitleRun TitleRuns::runAlone(const std::string& hexPath) const
     return run;
 }
 #else
-TitleRun TitleRuns::runAlone(const std::string& hexPath) const
+TitleRun TitleRuns::runAlone(const Run& wantedRun) const
 {
     ChildLimits limits;
     limits.seconds = seconds_;
     limits.memoryBytes = runMemory;
-    const ChildOutcome child = runChild({worker_, titleRunWorkerOption, hexPath}, limits);
+    std::vector<std::string> arguments = {worker_, titleRunWorkerOption, wantedRun.hexPath};
+    arguments.insert(arguments.end(), wantedRun.skip.begin(), wantedRun.skip.end());
+    const ChildOutcome child = runChild(arguments, limits);
     TitleRun run;
     char why[160];
     switch (child.end) {

@@ -8,7 +8,9 @@
 // The page has no processes: there cardmake reads the runs from the folder
 // .title-runs of its working folder, where the page puts what its own
 // workers made of each game, and lists there (in `wanted`) the runs it
-// lacked, for the page to make before it runs cardmake again.
+// lacked, for the page to make before it runs cardmake again: a line each,
+// the run's name, the .hex file's path and the screens to press past (as
+// screenCode writes them), parted by tabs.
 #pragma once
 
 #include <condition_variable>
@@ -31,13 +33,20 @@ struct TitleRun {
     std::uint64_t screenCycle = 0;
 };
 
-// The worker's argument, before the .hex file's path.
+// The worker's argument, before the .hex file's path and the codes of the
+// screens to press past.
 constexpr const char* titleRunWorkerOption = "--title-run-worker";
 
 // The worker: runs the game of `hexPath` as hexrun looks for its title,
-// and writes what came of it to the standard output. Status 0 once it has
-// written that.
-int titleRunWorker(const std::string& hexPath);
+// pressing past the screens `skip` holds the codes of, and writes what came
+// of it to the standard output. Status 0 once it has written that.
+int titleRunWorker(const std::string& hexPath, const std::vector<std::string>& skip);
+
+// A screen as 2048 hexadecimal digits (a digit for 4 pixels, left to
+// right, rows top to bottom, the first pixel the digit's high bit), and
+// back: false for a text that is not one.
+std::string screenCode(const Screen& screen);
+bool readScreenCode(const std::string& code, Screen& screen);
 
 // The worker's report, and back: false for a text that is not one.
 std::string reportOf(const TitleRun& run);
@@ -51,18 +60,23 @@ public:
     TitleRuns(const TitleRuns&) = delete;
     TitleRuns& operator=(const TitleRuns&) = delete;
 
-    // Starts the run of the game in `hexPath`, when a core is free.
-    void want(const std::string& hexPath);
-    // What came of the run of `hexPath` (started now if it was not wanted
-    // before), once it has ended.
-    TitleRun take(const std::string& hexPath);
+    // Starts the run of the game in `hexPath`, pressing past the screens
+    // `skip` holds, when a core is free.
+    void want(const std::string& hexPath, const std::vector<Screen>& skip = {});
+    // What came of that run (started now if it was not wanted before), once
+    // it has ended.
+    TitleRun take(const std::string& hexPath, const std::vector<Screen>& skip = {});
 
 private:
     struct Run {
+        std::string hexPath;
+        std::vector<std::string> skip;  // screen codes
         bool started = false, ended = false;
         TitleRun result;
     };
-    TitleRun runAlone(const std::string& hexPath) const;
+    static std::string keyOf(const std::string& hexPath, const std::vector<std::string>& skip);
+    static std::vector<std::string> codesOf(const std::vector<Screen>& skip);
+    TitleRun runAlone(const Run& run) const;
     void work();
 
     double seconds_;

@@ -32,6 +32,12 @@ TEST(CoverClarity, ShapesReadAndSpecksDoNot)
     const CoverClarity blank = clarityOf([](int, int) { return false; });
     EXPECT_DOUBLE_EQ(blank.shapes, 0.0);
     EXPECT_DOUBLE_EQ(blank.specks, 0.0);
-    EXPECT_GT(title.score(), blank.score());
-    EXPECT_GT(blank.score(), dither.score());
+    EXPECT_DOUBLE_EQ(title.score(), 1.0);
+    EXPECT_DOUBLE_EQ(dither.score(), 0.0);
+    EXPECT_DOUBLE_EQ(blank.score(), 0.0);
+    // As much in specks (64 lone pixels) as in a shape (an 8 x 8 block).
+    const CoverClarity half = clarityOf([](int x, int y) {
+        return y < 16 ? x % 4 == 0 && y % 4 == 0 : x >= 20 && x < 28 && y >= 30 && y < 38;
+    });
+    EXPECT_DOUBLE_EQ(half.score(), 0.5);
 }

@@ -13,9 +13,11 @@
 #include <cstdio>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "e2e.h"
+#include "../device/games/titlePictures.h"
 
 namespace {
 
@@ -356,7 +358,7 @@ TEST_F(Cardmake, MakesACardFromNestedCollections)
     putPicture("src/solo.png", Kind::photo);
     put("src/notes.txt", "not a game");
 
-    RunResult run = cardmake("-o card src");
+    RunResult run = cardmake("-o card --covers picture src");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(slashed(run.output),
               "Added \"Lion Tamer\" as LIONTAME.HEX, cover from src/Action/Lion Tamer/screen-2x.png\n"
@@ -410,7 +412,7 @@ TEST_F(Cardmake, MakesACardFromNestedCollections)
     EXPECT_EQ(occurrences(shown.output, "\n[") , 1u) << shown.output;
 
     // Again with the same sources: every game is there, no byte changes.
-    run = cardmake("-o card src");
+    run = cardmake("-o card --covers picture src");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(filesIn(root / "card"), card);
     std::vector<std::string> lines = linesOf(slashed(run.output));
@@ -604,7 +606,7 @@ TEST_F(Cardmake, PicksTheCoverAPersonWould)
         put("src/Lion Tamer/notes.txt", "x");
         put("src/Lion Tamer/manual.pdf", "%PDF-1.4");
         for (const auto& [name, kind] : c.pictures) putPicture("src/Lion Tamer/" + name, kind);
-        RunResult run = cardmake("-o card src");
+        RunResult run = cardmake("-o card --covers picture src");
         EXPECT_EQ(run.status, 0) << run.output;
         std::string expected;
         for (const std::string& name : c.broken)
@@ -642,7 +644,7 @@ TEST_F(Cardmake, GamesWithoutPicturesGetTheirTitleScreens)
         ASSERT_EQ(shot.status, 0) << shot.output << shot.errors;
     }
 
-    RunResult run = cardmake("-o card src");
+    RunResult run = cardmake("-o card --covers picture src");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(slashed(run.output),
               "Added \"Counted\" as COUNTED.HEX, cover from src/Counted/cover.png\n"
@@ -657,6 +659,70 @@ TEST_F(Cardmake, GamesWithoutPicturesGetTheirTitleScreens)
               std::string::npos) << run.output;
     EXPECT_EQ(readFile(root / "card2/COUNTED.sht"), coverOf("counted.png", "--fit contain"));
     EXPECT_EQ(readFile(root / "card2/DEMO.sht"), coverOf("demo.png", "--fit contain"));
+}
+
+// By default a game with a picture is run too, and the cover that reads
+// better kept: a picture that shows the display first; the title screen
+// before a photo that breaks up into specks. A screen three games stop at
+// is a splash: each is pressed past it (A, or B where A does nothing) to
+// its own title, and no two get the same cover.
+TEST_F(Cardmake, TakesTheCoverThatReadsAndPassesSplashes)
+{
+    const fs::path games = testGames();
+    for (const char* game : {"splashA", "splashB", "splashC", "splashOnB", "titleBold", "titleBlink"})
+        if (!fs::exists(games / (std::string(game) + ".hex"))) GTEST_SKIP() << "no title games in this build";
+    const struct {
+        const char* folder;
+        const char* game;
+        TitleGame title;
+        const char* picture;  // its picture, or none
+        Kind kind;
+    } collection[] = {
+        {"Frog", "splashA", splashA, nullptr, Kind::photo},
+        {"Tank", "splashB", splashB, nullptr, Kind::photo},
+        {"Ice", "splashC", splashC, "photo.png", Kind::photo},
+        {"Dungeon", "splashOnB", splashOnB, nullptr, Kind::photo},
+        {"Tilly", "titleBold", titleBold, "screen.png", Kind::screen},
+        {"Cave", "titleBlink", titleBlink, "banner.png", Kind::banner},
+    };
+    for (const auto& game : collection) {
+        fs::create_directories(root / "src" / game.folder);
+        fs::copy_file(games / (std::string(game.game) + ".hex"), root / "src" / game.folder / "game.hex");
+        if (game.picture) putPicture(std::string("src/") + game.folder + "/" + game.picture, game.kind);
+        writePng(root / (std::string(game.folder) + "-title.png"), 128, 64, [&](int x, int y) {
+            return titleGamePixel(game.title, 0, x, y) ? Rgba{255, 255, 255, 255} : Rgba{0, 0, 0, 255};
+        });
+    }
+    writePng(root / "splash.png", 128, 64,
+             [](int x, int y) { return splashPixel(x, y) ? Rgba{255, 255, 255, 255} : Rgba{0, 0, 0, 255}; });
+
+    RunResult run = cardmake("-o card src");
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::string output = slashed(run.output);
+    for (const char* name : {"FROG", "TANK", "DUNGEON"}) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(output.find(std::string(" as ") + name + ".HEX, cover from its title screen at "), std::string::npos) << output;
+    }
+    EXPECT_NE(output.find("\"Ice\" as ICE.HEX, cover from its title screen at "), std::string::npos) << output;
+    EXPECT_NE(output.find(" on the simulated device (clearer than src/Ice/photo.png: "), std::string::npos) << output;
+    EXPECT_NE(output.find("\"Tilly\" as TILLY.HEX, cover from src/Tilly/screen.png (a screen of the game)\n"),
+              std::string::npos) << output;
+    // Each game's own title, past the splash; the banner or the title,
+    // whichever the line names.
+    for (const auto& [folder, name] : std::map<std::string, std::string>{
+             {"Frog", "FROG"}, {"Tank", "TANK"}, {"Ice", "ICE"}, {"Dungeon", "DUNGEON"}}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(readFile(root / "card" / (name + ".sht")), coverOf(folder + "-title.png"));
+    }
+    const bool caveTitle = output.find("\"Cave\" as CAVE.HEX, cover from its title screen") != std::string::npos;
+    EXPECT_NE(output.find(caveTitle ? "(clearer than src/Cave/banner.png: " : "CAVE.HEX, cover from src/Cave/banner.png (clearer than its title screen: "),
+              std::string::npos) << output;
+    EXPECT_EQ(readFile(root / "card/CAVE.sht"), coverOf(caveTitle ? "Cave-title.png" : "src/Cave/banner.png"));
+    std::set<std::string> covers;
+    for (const auto& entry : fs::directory_iterator(root / "card"))
+        if (entry.path().extension() == ".sht") covers.insert(readFile(entry.path()));
+    EXPECT_EQ(covers.size(), 6u);
+    EXPECT_EQ(covers.count(coverOf("splash.png")), 0u);
 }
 
 // The cover options are picfit's: the .sht is what picfit makes with them.
