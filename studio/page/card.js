@@ -154,29 +154,42 @@ function setUpCardBuild() {
 
     // A game is code from a stranger: cardmake runs those it needs title
     // screens of as the page asks, each in a worker of its own, so that a
-    // game that brings its run down fails alone. A first run of cardmake
-    // lists them (.title-runs/wanted: a name and the .hex file's path a
-    // line); each is run with cardmake's worker option, its report put in
+    // game that brings its run down fails alone. A run of cardmake lists
+    // the runs it lacks (.title-runs/wanted: a line each, a name, the .hex
+    // file's path and the codes of any screens to press past, parted by
+    // tabs); each is run with cardmake's worker option, its report put in
     // .title-runs under its name (or one that says why there is none); then
-    // cardmake runs again and makes the card with them.
+    // cardmake runs again with them. Games that stop at a splash another
+    // two show are wanted again, pressing past it: a third run at most.
     const titleRunSeconds = 60;
+    const cardmakeRounds = 3;
 
     async function makeCard(args, superseded) {
         const job = {program: 'cardmake', args, files: collection.files, key: 'card-build',
                      folders: [collection.card, ...collection.folders, '.title-runs']};
-        const first = await run(job);
-        const wanted = first.files.find(file => file.name === '.title-runs/wanted');
-        if (first.cancelled || !wanted || superseded()) return first;
-        const games = new TextDecoder().decode(wanted.data).split('\n').filter(line => line.includes('\t'))
-            .map(line => ({name: line.slice(0, line.indexOf('\t')), path: line.slice(line.indexOf('\t') + 1)}));
-        const engine = await engineReady();
         const reports = [];
+        for (let round = 1; ; ++round) {
+            const made = await run(Object.assign({}, job, {files: [...collection.files, ...reports]}));
+            const wanted = made.files.find(file => file.name === '.title-runs/wanted');
+            if (made.cancelled || !wanted || round === cardmakeRounds || superseded()) return made;
+            const games = new TextDecoder().decode(wanted.data).split('\n').filter(line => line.includes('\t'))
+                .map(line => line.split('\t')).map(([name, path, ...skip]) => ({name, path, skip}));
+            await runGames(games, reports, superseded);
+            if (superseded()) return {cancelled: true};
+        }
+    }
+
+    // Each game's run in a worker of its own, a few at once; its report goes
+    // into `reports`.
+    async function runGames(games, reports, superseded) {
+        const engine = await engineReady();
         let next = 0;
         async function runNext() {
             while (next < games.length && !superseded()) {
                 const game = games[next++];
                 const hex = collection.files.find(file => file.name === game.path);
-                const alone = await engine.runAlone({program: 'cardmake', args: ['--title-run-worker', game.path],
+                const alone = await engine.runAlone({program: 'cardmake',
+                                                     args: ['--title-run-worker', game.path, ...game.skip],
                                                      files: hex ? [hex] : []}, titleRunSeconds);
                 let report = alone.stdout;
                 if (alone.code !== 0 || !report.startsWith('kivtools title run 1\n')) {
@@ -189,8 +202,6 @@ function setUpCardBuild() {
         }
         const atOnce = Math.max(1, Math.min(games.length, navigator.hardwareConcurrency || 2, 4));
         await Promise.all(Array.from({length: atOnce}, runNext));
-        if (superseded()) return {cancelled: true};
-        return run(Object.assign({}, job, {files: [...collection.files, ...reports]}));
     }
 
     // cardmake makes the card in an empty folder from the collection; the
