@@ -1055,6 +1055,32 @@ class StudioTest(unittest.TestCase):
         finally:
             shutil.rmtree(work)
 
+    def test_card_passes_a_splash_as_cardmake_does(self):
+        # Three games stop at one splash before their titles: the page runs
+        # cardmake a third time, the games pressed past it, and the card is
+        # the Linux cardmake's, each game its own cover.
+        built = os.path.join(BUILD, 'tests', 'games')
+        splashed = ['splashA', 'splashB', 'splashC']
+        if not all(os.path.exists(os.path.join(built, name + '.hex')) for name in splashed):
+            self.skipTest('the title test games were not built')
+        work = tempfile.mkdtemp(prefix='kiv-splash-')
+        try:
+            collection = os.path.join(work, 'Splash Pack')
+            for name in splashed:
+                os.makedirs(os.path.join(collection, name))
+                shutil.copyfile(os.path.join(built, name + '.hex'), os.path.join(collection, name, name + '.hex'))
+            with open(os.path.join(collection, 'broken.hex'), 'wb') as out:
+                out.write(b':10000000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF12\r\n:00000001FF\r\n')
+            page = self.page
+            page.tab('preview')
+            form = page.form('cardmake')
+            page.choose(form, [collection], 'input.collection-folder')
+            card = self.check_built_card(form, collection, ['-o', 'card', 'Splash Pack'])
+            covers = [card[name] for name in ['SPLASHA.sht', 'SPLASHB.sht', 'SPLASHC.sht']]
+            self.assertEqual(len(set(covers)), 3, 'each game its own title')
+        finally:
+            shutil.rmtree(work)
+
     # -- games --------------------------------------------------------------
 
     def screen_shown(self):
