@@ -36,6 +36,10 @@ const char* const usage =
     "The title screen is the first screen that stays still for half a second and\n"
     "shows more than the start-up animation: blank screens are passed over, and so\n"
     "is a picture that came to rest by sliding (the start-up logo many games share).\n"
+    "A title that never stands still (a blinking prompt, moving stars, a scrolling\n"
+    "banner, a bobbing logo) is taken once most of its pixels have stayed lit for\n"
+    "half a second, as its most typical frame; hexrun says it moved. A picture that\n"
+    "slides or scrolls one way is not a title, nor is one that changes all over.\n"
     "It is looked for in the first 15 s of the device's time; where none is found,\n"
     "the screen shown at the end is taken (or the last one that was not blank), and\n"
     "hexrun says so.\n"
@@ -238,9 +242,12 @@ int main(int argc, char** argv)
     }
     if (settings.plan.seconds > 0)
         std::printf("Screen after %s s of the device's time: %s\n", secondsText(outcome.screenCycle).c_str(), settings.output.c_str());
-    else if (outcome.titleFound)
+    else if (outcome.titleKind == TitleKind::still)
         std::printf("Title screen, shown from %s s of the device's time: %s\n", secondsText(outcome.screenCycle).c_str(),
                     settings.output.c_str());
+    else if (outcome.titleKind == TitleKind::moving)
+        std::printf("Title screen, moving, the frame shown from %s s of the device's time: %s\n",
+                    secondsText(outcome.screenCycle).c_str(), settings.output.c_str());
     else
         std::printf("No screen stayed still for half a second in %.0f s; the screen shown from %s s: %s\n",
                     settings.plan.titleLimit, secondsText(outcome.screenCycle).c_str(), settings.output.c_str());

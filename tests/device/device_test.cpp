@@ -194,9 +194,6 @@ int missing(const Screen& a, const Screen& b)
     return n;
 }
 
-// A prompt in a box of 48x9 at (40, 51), 5% of the screen: lettering.
-bool promptPixel(int x, int y) { return x >= 40 && x < 88 && y >= 51 && y < 60 && (x - 40) % 6 < 5 && (x / 2 + y) % 3 != 0; }
-
 // How the finder judges a game that shows frame(0), frame(1)... 60 times a
 // second for 15 s: when it took what, or what it offers at the end.
 struct Judged {

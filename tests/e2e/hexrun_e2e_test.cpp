@@ -102,6 +102,18 @@ TEST_F(Hexrun, TheExampleGamesTitleIsTheOneOnRecord)
     EXPECT_EQ(readFile(work / "comet.png"), readFile(sourceDir() / "tests/fixtures/comet-title.expected.png"));
 }
 
+// A title that never stands still: the test game's prompt blinks under
+// it. hexrun takes the frame that shows the prompt, and says it moved.
+TEST_F(Hexrun, TakesAMovingTitle)
+{
+    NEED_GAME("blinkGame.hex", "game.hex");
+    RunResult run = hexrun("game.hex");
+    ASSERT_EQ(run.status, 0) << run.output << run.errors;
+    EXPECT_TRUE(std::regex_match(run.output, std::regex("Title screen, moving, the frame shown from 0\\.[0-9]{4} s of the device's time: game\\.png\n")))
+        << run.output;
+    EXPECT_EQ(screenOf(work / "game.png"), drawn([](int x, int y) { return titlePixel(x, y) || promptPixel(x, y); }));
+}
+
 TEST_F(Hexrun, PressesButtonsAndShowsEachScreenAndFrame)
 {
     NEED_GAME("arduinoGame.hex", "game.hex");
