@@ -232,7 +232,8 @@ void TitleFinder::lookForStill(std::uint64_t cycle)
 
 void TitleFinder::lookForMoving(std::uint64_t cycle)
 {
-    if (cycle < lookFrom_ + stillCycles_) return;
+    // With no time to stay still for, every screen is still at once.
+    if (stillCycles_ == 0 || cycle < lookFrom_ + stillCycles_) return;
     const std::uint64_t from = cycle - stillCycles_;
     while (window_.size() > 1 && window_[1].since <= from) window_.pop_front();
     // The window: the screen shown at its start, then at least two changes.
