@@ -251,7 +251,10 @@ void TitleFinder::lookForMoving(std::uint64_t cycle)
         if (shown.lit == 0 || shown.lit == screenWidth * screenHeight) return;  // blank
         mostLit = std::max(mostLit, shown.lit);
         if (i == 0) continue;
-        (shown.since <= from + stillCycles_ / 2 ? early : late) = true;
+        if (shown.since <= from + stillCycles_ / 2)
+            early = true;
+        else
+            late = true;
         lights = lights || shown.lights;
         putsOut = putsOut || shown.putsOut;
         anyMoved = anyMoved || shown.moved;
