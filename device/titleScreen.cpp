@@ -16,7 +16,7 @@ constexpr std::size_t windowScreens = 512;
 // How far a screen is looked for moved from the one before, each way.
 constexpr int reach = 4;
 // A moving title holds this many fifths of the lit pixels of its window's
-// most lit screen.
+// most lit screen; a third when its animation loops in place.
 constexpr int heldFifths = 3;
 
 int litCount(const Screen& screen) { return static_cast<int>(std::count(screen.begin(), screen.end(), 1)); }
@@ -204,6 +204,11 @@ void TitleFinder::sent(const Screen& screen, std::uint64_t cycle)
         now.lights = now.lights || (now.bits[i] & ~last.bits[i]) != 0;
         now.putsOut = now.putsOut || (last.bits[i] & ~now.bits[i]) != 0;
     }
+    for (auto earlier = window_.rbegin(); earlier != window_.rend() && !now.again; ++earlier)
+        if (earlier->bits == now.bits) {
+            now.again = true;
+            now.againOf = earlier->since;
+        }
     window_.push_back(now);
     if (window_.size() > windowScreens) window_.pop_front();
 }
@@ -232,24 +237,30 @@ void TitleFinder::lookForStill(std::uint64_t cycle)
 
 void TitleFinder::lookForMoving(std::uint64_t cycle)
 {
-    if (cycle < lookFrom_ + stillCycles_) return;
+    // With no time to stay still for, every screen is still at once.
+    if (stillCycles_ == 0 || cycle < lookFrom_ + stillCycles_) return;
     const std::uint64_t from = cycle - stillCycles_;
     while (window_.size() > 1 && window_[1].since <= from) window_.pop_front();
-    // The window: the screen shown at its start, then at least two changes.
+    // The window: the screen shown at its start, then changes in each half.
     if (window_.size() < 3 || window_.front().since > from) return;
 
-    bool lights = false, putsOut = false, anyMoved = false;
+    bool lights = false, putsOut = false, anyMoved = false, loops = false, early = false, late = false;
     int mostLit = 0;
     for (std::size_t i = 0; i < window_.size(); ++i) {
         const Shown& shown = window_[i];
         if (shown.lit == 0 || shown.lit == screenWidth * screenHeight) return;  // blank
         mostLit = std::max(mostLit, shown.lit);
         if (i == 0) continue;
+        if (shown.since <= from + stillCycles_ / 2)
+            early = true;
+        else
+            late = true;
         lights = lights || shown.lights;
         putsOut = putsOut || shown.putsOut;
         anyMoved = anyMoved || shown.moved;
+        loops = loops || (shown.again && shown.againOf >= window_.front().since);
     }
-    if (!lights || !putsOut) return;
+    if (!early || !late || !lights || !putsOut) return;
     if (anyMoved) {
         // A bounce turns back in one direction or the other; a slide or a
         // scroll does not.
@@ -278,7 +289,7 @@ void TitleFinder::lookForMoving(std::uint64_t cycle)
         }
     }
     const int heldCount = bitCount(held);
-    if (5 * heldCount < heldFifths * mostLit) return;
+    if (loops && !anyMoved ? 3 * heldCount < mostLit : 5 * heldCount < heldFifths * mostLit) return;
 
     // The most typical screen: how long (in 1/4096 of the window) each pixel
     // was lit, then each screen scored by the squares of its lit pixels'.

@@ -10,10 +10,12 @@
 // banner scrolling in a band, a sprite walking over the logo, a bobbing
 // logo) is taken as soon as the screens shown in the last half second, the
 // window, make a moving title:
-//   - none of them is blank, and the screen changed at least twice in the
-//     window, lighting some pixels and putting out others (a picture still
-//     being drawn only lights pixels, one being wiped only puts them out;
-//     a single change is a new picture, not an animation);
+//   - none of them is blank, and the screen changed in each half of the
+//     window, lighting some pixels and putting out others: an animation
+//     goes on (a single change is a new picture; a change and its undoing
+//     early in the window, a flash or a glint, is a picture settling; a
+//     picture still being drawn only lights pixels, one being wiped only
+//     puts them out);
 //   - their held pixels, those lit in every one of them, are at least
 //     three fifths of the lit pixels of the most lit of them. On a title of
 //     1,800 lit pixels, ten moving stars leave nearly all of it held, a
@@ -22,7 +24,10 @@
 //     the screen three quarters; noise or a new picture hold next to
 //     nothing (a level scrolling whole is judged by its motion, below).
 //     Not a half: a picture moved a few rows still holds about half of
-//     itself (its upright strokes);
+//     itself (its upright strokes). A third is enough where the animation
+//     loops in place, a screen of the window coming back in it after
+//     another with no motion (a large prompt blinking on a thin title), as a
+//     transition does not;
 //   - the picture did not move one way only. A screen moved when it is the
 //     one before shifted by up to 4 pixels each way (the shift explains the
 //     change at least twice as well as no shift): a window whose picture
@@ -97,6 +102,8 @@ private:
         int x = 0, y = 0;  // where the game's motion has taken the picture
         bool moved = false;  // shifted from the screen before, not redrawn
         bool lights = false, putsOut = false;  // against the screen before
+        bool again = false;  // the same as an earlier screen of the window,
+        std::uint64_t againOf = 0;  // shown from then
     };
 
     void lookForStill(std::uint64_t cycle);

@@ -2,8 +2,11 @@
 // of it as a 128x64 PNG: its title screen, or the screen after a given time.
 //
 //   hexrun [-o SCREEN.png] [--seconds S] [--press BUTTON@T[+HOLD]]...
-//          [--frames DIR] [--profile] GAME.hex
+//          [--skip SCREEN.png]... [--frames DIR] [--profile] GAME.hex
 
+#include <stb_image.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -16,6 +19,7 @@
 #include "fileOperands.h"
 #include "gameRun.h"
 #include "image.h"
+#include "imageFile.h"
 #include "intelHex.h"
 #include "platform.h"
 #include "wholeFile.h"
@@ -26,7 +30,7 @@ namespace {
 
 const char* const usage =
     "usage: hexrun [-o SCREEN.png] [--seconds S] [--press BUTTON@T[+HOLD]]...\n"
-    "              [--frames DIR] [--profile] GAME.hex\n"
+    "              [--skip SCREEN.png]... [--frames DIR] [--profile] GAME.hex\n"
     "       hexrun -h | --help | --version\n"
     "Runs a game's program (Intel HEX) on a simulated device: its chip, an\n"
     "ATmega32U4 at 16 MHz, wired to the display, the buttons and the speaker as on\n"
@@ -36,6 +40,10 @@ const char* const usage =
     "The title screen is the first screen that stays still for half a second and\n"
     "shows more than the start-up animation: blank screens are passed over, and so\n"
     "is a picture that came to rest by sliding (the start-up logo many games share).\n"
+    "A title that never stands still (a blinking prompt, moving stars, a scrolling\n"
+    "banner, a bobbing logo) is taken once most of its pixels have stayed lit for\n"
+    "half a second, as its most typical frame; hexrun says it moved. A picture that\n"
+    "slides or scrolls one way is not a title, nor is one that changes all over.\n"
     "It is looked for in the first 15 s of the device's time; where none is found,\n"
     "the screen shown at the end is taken (or the last one that was not blank), and\n"
     "hexrun says so.\n"
@@ -48,6 +56,14 @@ const char* const usage =
     "                      hold BUTTON (up, down, left, right, a, b) from T seconds\n"
     "                      of the device's time for HOLD seconds (0.1 unless given);\n"
     "                      may be given many times\n"
+    "  --skip SCREEN.png   a screen that is not the title, such as a splash that\n"
+    "                      waits for a button: a 128x64 PNG of two tones (lit\n"
+    "                      pixels the lighter), as hexrun writes. When the search\n"
+    "                      takes it, or a screen differing from it in at most 1\n"
+    "                      pixel in 32 of those lit, A is pressed, then B if it is\n"
+    "                      still there half a second later, and the search goes on,\n"
+    "                      the time it was shown not counted in its 15 s; may be\n"
+    "                      given many times\n"
     "  --frames DIR        also write each screen the game sends into DIR, as\n"
     "                      NNNNN-T.TTTTs.png (its number, the time it was sent)\n"
     "  --profile           print the cycles each frame took (between screens sent),\n"
@@ -92,6 +108,54 @@ bool readPress(const std::string& text, ButtonPress& press)
     return hold.empty() || (readSeconds(hold, press.hold) && press.hold > 0);
 }
 
+// A screen to skip, from a PNG: empty `problem` when it is one.
+Screen screenFromPng(const std::string& path, std::string& problem)
+{
+    Screen screen{};
+    std::FILE* probe = openFile(path.c_str(), "rb");
+    if (probe == nullptr) {
+        problem = "cannot be read";
+        return screen;
+    }
+    std::fclose(probe);
+    ImageFile file;
+    if (!openImage(path.c_str(), file)) {
+        problem = "not a picture the decoder reads";
+        return screen;
+    }
+    if (file.width != screenWidth || file.height != screenHeight) {
+        problem = std::to_string(file.width) + "x" + std::to_string(file.height) + ", not a screen of 128x64";
+        closeImage(file);
+        return screen;
+    }
+    unsigned char* rgba = decodeImage(file);
+    if (rgba == nullptr) {
+        problem = "broken picture data";
+        return screen;
+    }
+    // Its two colours, each as it shows laid over black; the lighter is lit.
+    std::vector<unsigned long> tones;
+    std::vector<unsigned long> toneOf(screen.size());
+    for (std::size_t i = 0; i < screen.size(); ++i) {
+        const unsigned char* p = rgba + 4 * i;
+        const unsigned long tone = (299ul * p[0] + 587ul * p[1] + 114ul * p[2]) * p[3];
+        toneOf[i] = tone;
+        if (std::find(tones.begin(), tones.end(), tone) == tones.end()) tones.push_back(tone);
+    }
+    stbi_image_free(rgba);
+    if (tones.size() > 2) {
+        problem = "more than two tones; give a screen as hexrun writes it, lit pixels the lighter";
+        return screen;
+    }
+    if (tones.size() < 2) {
+        problem = "one tone, a blank screen: one is never taken for the title";
+        return screen;
+    }
+    const unsigned long lit = std::max(tones[0], tones[1]);
+    for (std::size_t i = 0; i < screen.size(); ++i) screen[i] = toneOf[i] == lit ? 1 : 0;
+    return screen;
+}
+
 bool parseArguments(const std::vector<std::string>& arguments, Settings& settings, int& status)
 {
     std::vector<std::string> operands;
@@ -109,13 +173,17 @@ bool parseArguments(const std::vector<std::string>& arguments, Settings& setting
             settings.profile = true;
             continue;
         }
-        if (name != "-o" && name != "--seconds" && name != "--press" && name != "--frames")
+        if (name != "-o" && name != "--seconds" && name != "--press" && name != "--frames" && name != "--skip")
             return status = badCommandLine(("unknown option " + name).c_str(), usage), false;
         if (!option.value(value)) return status = badCommandLine((name + " needs a value").c_str(), usage), false;
         if (name == "-o") {
             settings.output = value;
         } else if (name == "--frames") {
             settings.framesFolder = value;
+        } else if (name == "--skip") {
+            std::string problem;
+            settings.plan.skip.push_back(screenFromPng(value, problem));
+            if (!problem.empty()) return status = badCommandLine(("--skip " + value + ": " + problem).c_str(), usage), false;
         } else if (name == "--seconds") {
             if (!readSeconds(value, settings.plan.seconds) || settings.plan.seconds <= 0)
                 return status = badCommandLine(("--seconds " + value + ": give a time in seconds above 0, at most 3600").c_str(), usage), false;
@@ -130,6 +198,8 @@ bool parseArguments(const std::vector<std::string>& arguments, Settings& setting
             settings.plan.presses.push_back(press);
         }
     }
+    if (!settings.plan.skip.empty() && settings.plan.seconds > 0)
+        return status = badCommandLine("--skip goes with the title search, not with --seconds", usage), false;
     std::vector<std::string> games;
     // On Windows the command prompt hands "games\*.hex" over as typed.
     if (!expandFileOperands(operands, games)) return status = 1, false;
@@ -236,14 +306,24 @@ int main(int argc, char** argv)
         std::printf("ERROR: %s: cannot be written\n", settings.output.c_str());
         return 1;
     }
+    if (outcome.skipped == 1 && outcome.afterSkip)
+        std::printf("Pressed past a screen to skip, shown from %s s of the device's time\n", secondsText(outcome.firstTakenCycle).c_str());
+    else if (outcome.skipped > 1 && outcome.afterSkip)
+        std::printf("Pressed past %d screens to skip, the first shown from %s s of the device's time\n", outcome.skipped,
+                    secondsText(outcome.firstTakenCycle).c_str());
+    else if (outcome.skipped > 0)
+        std::printf("The game stayed on a screen to skip, though A and B were pressed\n");
     if (settings.plan.seconds > 0)
         std::printf("Screen after %s s of the device's time: %s\n", secondsText(outcome.screenCycle).c_str(), settings.output.c_str());
-    else if (outcome.titleFound)
+    else if (outcome.titleKind == TitleKind::still)
         std::printf("Title screen, shown from %s s of the device's time: %s\n", secondsText(outcome.screenCycle).c_str(),
                     settings.output.c_str());
+    else if (outcome.titleKind == TitleKind::moving)
+        std::printf("Title screen, moving, the frame shown from %s s of the device's time: %s\n",
+                    secondsText(outcome.screenCycle).c_str(), settings.output.c_str());
     else
         std::printf("No screen stayed still for half a second in %.0f s; the screen shown from %s s: %s\n",
-                    settings.plan.titleLimit, secondsText(outcome.screenCycle).c_str(), settings.output.c_str());
+                    deviceSeconds(outcome.endCycle), secondsText(outcome.screenCycle).c_str(), settings.output.c_str());
     if (settings.profile) printProfile(outcome, checkIntelHex(text).programBytes);
     return 0;
 }

@@ -194,9 +194,6 @@ int missing(const Screen& a, const Screen& b)
     return n;
 }
 
-// A prompt in a box of 48x9 at (40, 51), 5% of the screen: lettering.
-bool promptPixel(int x, int y) { return x >= 40 && x < 88 && y >= 51 && y < 60 && (x - 40) % 6 < 5 && (x / 2 + y) % 3 != 0; }
-
 // How the finder judges a game that shows frame(0), frame(1)... 60 times a
 // second for 15 s: when it took what, or what it offers at the end.
 struct Judged {
@@ -253,6 +250,9 @@ TEST(TitleFinder, TakesStillAndMovingTitlesAndPassesOverTheRest)
         return titlePixel(x, y);
     };
     auto bob = [](int i) { return std::abs((i / 3) % 8 - 4) - 2; };  // -2..2 and back, a pixel every 3 frames
+    // A thin title, 556 lit pixels, and a bar of 432 under it.
+    auto thin = [](int x, int y) { return x == 2 || x == 125 || y == 2 || y == 61 || (y >= 20 && y < 30 && x >= 20 && x < 108 && (x / 4 + y) % 5 == 0); };
+    auto bar = [](int x, int y) { return x >= 40 && x < 88 && y >= 48 && y < 57; };
     auto level = [](int i, int x, int y) {  // 2 pixels a frame, under a score and the player
         const int u = x + 2 * i;
         if (y < 7) return x < 40 && x % 6 < 5 && (x / 2 + y) % 3 != 0;
@@ -275,12 +275,23 @@ TEST(TitleFinder, TakesStillAndMovingTitlesAndPassesOverTheRest)
         {"a cursor moved once, then still: the screen it rests on",
          [&](int i) { return logoFirst(i, [&](int x, int y) { return titlePixel(x, y) || cursorAt(i < 140 ? 20 : 90, x, y); }); },
          TitleKind::still, [&](const Screen& s) { return lit(s, 92, 54) && !lit(s, 22, 54); }, 140.0 / 60},
+        {"a glint across the title once, then still: the title after it",
+         [&](int i) {
+             return logoFirst(i, [&](int x, int y) {
+                 const int glint = i - 126;  // three frames: a diagonal band, lit over the title
+                 return (glint >= 0 && glint < 3 && std::abs(x - y - 30 * glint) < 3) != titlePixel(x, y);
+             });
+         },
+         TitleKind::still, [&](const Screen& s) { return s == title; }, 129.0 / 60},
         {"a prompt blinking four times a second: the frame that shows it",
          [&](int i) { return logoFirst(i, [&](int x, int y) { return titlePixel(x, y) || ((i / 8) % 2 == 0 && promptPixel(x, y)); }); },
          TitleKind::moving, [&](const Screen& s) { return s == prompted; }, 2},
         {"a prompt blinking slowly, 0.4 s on and 0.4 s off",
          [&](int i) { return logoFirst(i, [&](int x, int y) { return titlePixel(x, y) || ((i / 24) % 2 == 0 && promptPixel(x, y)); }); },
          TitleKind::moving, [&](const Screen& s) { return s == prompted; }, 2},
+        {"a bar blinking under a thin title, as large as most of it",
+         [&](int i) { return logoFirst(i, [&](int x, int y) { return thin(x, y) || ((i / 8) % 2 == 0 && bar(x, y)); }); },
+         TitleKind::moving, [&](const Screen& s) { return s == drawn([&](int x, int y) { return thin(x, y) || bar(x, y); }); }, 2},
         {"ten stars moving", [&](int i) { return logoFirst(i, [&](int x, int y) { return titlePixel(x, y) || star(i, x, y); }); },
          TitleKind::moving, [&](const Screen& s) { return missing(title, s) == 0 && missing(s, title) <= 10; }, 2},
         {"a banner scrolling along the bottom sixth", [&](int i) { return logoFirst(i, [&](int x, int y) { return banner(i, x, y); }); },
@@ -300,9 +311,21 @@ TEST(TitleFinder, TakesStillAndMovingTitlesAndPassesOverTheRest)
              return false;
          },
          2},
+        {"a title bobbing over a still prompt",
+         [&](int i) { return logoFirst(i, [&](int x, int y) { return (y < 48 && titlePixel(x, y - bob(i))) || promptPixel(x, y); }); },
+         TitleKind::moving,
+         [&](const Screen& s) {
+             for (int d = -2; d <= 2; ++d)
+                 if (s == drawn([&](int x, int y) { return (y < 48 && titlePixel(x, y - d)) || promptPixel(x, y); })) return true;
+             return false;
+         },
+         2},
         {"a level scrolling whole under a still score, then the title",
          [&](int i) { return i < 180 ? drawn([&](int x, int y) { return level(i, x, y); }) : title; }, TitleKind::still,
          [&](const Screen& s) { return s == title; }, 3},
+        {"a striped ground scrolling, the same again every few frames, then the title",
+         [&](int i) { return i < 180 ? drawn([&](int x, int y) { return ((x + 2 * i) / 5 + y / 3) % 3 == 0; }) : title; },
+         TitleKind::still, [&](const Screen& s) { return s == title; }, 3},
         {"noise: the last screen at the end", [&](int i) { return drawn([&](int x, int y) { return noise(i, x, y); }); },
          TitleKind::fallback, [&](const Screen& s) { return s == drawn([&](int x, int y) { return noise(900, x, y); }); }, 15},
     };

@@ -102,6 +102,68 @@ TEST_F(Hexrun, TheExampleGamesTitleIsTheOneOnRecord)
     EXPECT_EQ(readFile(work / "comet.png"), readFile(sourceDir() / "tests/fixtures/comet-title.expected.png"));
 }
 
+// A title that never stands still: the test game's prompt blinks under
+// it. hexrun takes the frame that shows the prompt, and says it moved.
+TEST_F(Hexrun, TakesAMovingTitle)
+{
+    NEED_GAME("blinkGame.hex", "game.hex");
+    RunResult run = hexrun("game.hex");
+    ASSERT_EQ(run.status, 0) << run.output << run.errors;
+    EXPECT_TRUE(std::regex_match(run.output, std::regex("Title screen, moving, the frame shown from 0\\.[0-9]{4} s of the device's time: game\\.png\n")))
+        << run.output;
+    EXPECT_EQ(screenOf(work / "game.png"), drawn([](int x, int y) { return titlePixel(x, y) || promptPixel(x, y); }));
+}
+
+// A screen to skip, given as a frame of the blinking title without its
+// prompt, in other tones: pressed past, and the game's next screen is the
+// title.
+TEST_F(Hexrun, PressesPastAScreenToSkip)
+{
+    NEED_GAME("blinkGame.hex", "game.hex");
+    writePng(work / "splash.png", 128, 64, [](int x, int y) {
+        return titlePixel(x, y) ? Rgba{255, 214, 0, 255} : Rgba{20, 30, 110, 255};  // lit: the lighter
+    });
+    RunResult run = hexrun("--skip splash.png game.hex");
+    ASSERT_EQ(run.status, 0) << run.output << run.errors;
+    EXPECT_TRUE(std::regex_match(run.output, std::regex("Pressed past a screen to skip, shown from 0\\.[0-9]{4} s of the device's time\n"
+                                                        "Title screen, shown from [0-9.]+ s of the device's time: game\\.png\n")))
+        << run.output;
+    EXPECT_EQ(screenOf(work / "game.png"), drawn(countedPixel));
+}
+
+TEST_F(Hexrun, RefusesAScreenToSkipThatIsNotOne)
+{
+    writeFile(work / "game.hex", ":00000001FF\n");
+    writeFile(work / "text.png", "not a picture\n");
+    writePng(work / "small.png", 64, 32, [](int x, int) { return x % 2 ? Rgba{255, 255, 255, 255} : Rgba{0, 0, 0, 255}; });
+    writePng(work / "grey.png", 128, 64, [](int x, int) {
+        const unsigned char v = static_cast<unsigned char>(x % 3 * 100);
+        return Rgba{v, v, v, 255};
+    });
+    writePng(work / "blank.png", 128, 64, [](int, int) { return Rgba{0, 0, 0, 255}; });
+    writePng(work / "screen.png", 128, 64, [](int x, int y) { return x == y ? Rgba{255, 255, 255, 255} : Rgba{0, 0, 0, 255}; });
+    struct Refusal {
+        const char* args;
+        const char* said;
+    } refusals[] = {
+        {"--skip missing.png game.hex", "ERROR: --skip missing.png: cannot be read\n"},
+        {"--skip text.png game.hex", "ERROR: --skip text.png: not a picture the decoder reads\n"},
+        {"--skip small.png game.hex", "ERROR: --skip small.png: 64x32, not a screen of 128x64\n"},
+        {"--skip grey.png game.hex", "ERROR: --skip grey.png: more than two tones; give a screen as hexrun writes it, lit pixels the lighter\n"},
+        {"--skip blank.png game.hex", "ERROR: --skip blank.png: one tone, a blank screen: one is never taken for the title\n"},
+        {"--skip screen.png --seconds 1 game.hex", "ERROR: --skip goes with the title search, not with --seconds\n"},
+        {"game.hex --skip", "ERROR: --skip needs a value\n"},
+    };
+    for (const Refusal& c : refusals) {
+        SCOPED_TRACE(c.args);
+        RunResult run = hexrun(c.args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.output.substr(0, run.output.find('\n') + 1), c.said);
+        EXPECT_NE(run.output.find("usage: hexrun"), std::string::npos);
+        EXPECT_FALSE(fs::exists(work / "game.png"));
+    }
+}
+
 TEST_F(Hexrun, PressesButtonsAndShowsEachScreenAndFrame)
 {
     NEED_GAME("arduinoGame.hex", "game.hex");

@@ -29,6 +29,13 @@ static inline bool titlePixel(int x, int y)
     return false;
 }
 
+// A prompt under the arduino game's title, in a box of 48x9 at (40, 51),
+// 5% of the screen: lettering.
+static inline bool promptPixel(int x, int y)
+{
+    return x >= 40 && x < 88 && y >= 51 && y < 60 && (x - 40) % 6 < 5 && (x / 2 + y) % 3 != 0;
+}
+
 // The arduino game in play: a 12x12 square for each button held, in a row
 // (up, right, left, down, A, B), and a line under them.
 static inline bool playPixel(int x, int y, uint8_t held)
