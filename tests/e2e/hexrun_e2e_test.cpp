@@ -106,7 +106,7 @@ TEST_F(Hexrun, TheExampleGamesTitleIsTheOneOnRecord)
 // it. hexrun takes the frame that shows the prompt, and says it moved.
 TEST_F(Hexrun, TakesAMovingTitle)
 {
-    NEED_GAME("blinkGame.hex", "game.hex");
+    NEED_GAME("promptGame.hex", "game.hex");
     RunResult run = hexrun("game.hex");
     ASSERT_EQ(run.status, 0) << run.output << run.errors;
     EXPECT_TRUE(std::regex_match(run.output, std::regex("Title screen, moving, the frame shown from 0\\.[0-9]{4} s of the device's time: game\\.png\n")))
@@ -119,7 +119,7 @@ TEST_F(Hexrun, TakesAMovingTitle)
 // title.
 TEST_F(Hexrun, PressesPastAScreenToSkip)
 {
-    NEED_GAME("blinkGame.hex", "game.hex");
+    NEED_GAME("promptGame.hex", "game.hex");
     writePng(work / "splash.png", 128, 64, [](int x, int y) {
         return titlePixel(x, y) ? Rgba{255, 214, 0, 255} : Rgba{20, 30, 110, 255};  // lit: the lighter
     });
