@@ -138,7 +138,7 @@ int titleRunWorker(const std::string& hexPath, const std::vector<std::string>& s
         } else {
             run.shown = true;
             run.screen = outcome.screen;
-            run.titleFound = outcome.titleFound;
+            run.titleFound = outcome.titleFound();
             run.screenCycle = outcome.screenCycle;
         }
     }

@@ -113,14 +113,13 @@ RunOutcome runGame(const std::vector<unsigned char>& program, const RunPlan& pla
     outcome.sleptCycles = device.sleptCycles();
     outcome.ramUsed = device.ramUsed();
     if (findTitle) {
-        outcome.titleFound = finder.found();
         outcome.titleKind = finder.kind();
         outcome.anyPicture = finder.anyPicture();
         outcome.screen = finder.title();
         outcome.screenCycle = finder.since();
         // Not when the game was still on a screen to skip at the end.
         outcome.afterSkip =
-            outcome.skipped > 0 && (outcome.titleFound || outcome.endCycle > pressedAt + 2 * stillCycles + splashHold);
+            outcome.skipped > 0 && (outcome.titleFound() || outcome.endCycle > pressedAt + 2 * stillCycles + splashHold);
     } else {
         outcome.screen = device.screen();
         outcome.screenCycle = device.cycle();

@@ -39,8 +39,9 @@ struct RunOutcome {
     std::string crash;          // how the game crashed the chip; empty when it did not
     Screen screen{};            // the title or the screen at the time asked for
     std::uint64_t screenCycle = 0;  // when that screen was first shown (the time asked for, with `seconds`)
-    bool titleFound = false;    // a title was found (else screen is the best there was)
     TitleKind titleKind = TitleKind::fallback;  // still, moving, or fallback when none was found
+    // A title was found (else screen is the best there was).
+    bool titleFound() const { return titleKind != TitleKind::fallback; }
     int skipped = 0;            // times the search took a screen to skip and pressed A on it
     bool afterSkip = false;     // the screen given came after the game left a screen to skip
                                 // (false when it stayed on one to the end)

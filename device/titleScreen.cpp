@@ -129,16 +129,6 @@ bool motion(const Bits& before, const Bits& after, int& dx, int& dy)
 
 }  // namespace
 
-const char* titleKindName(TitleKind kind)
-{
-    switch (kind) {
-    case TitleKind::still: return "still";
-    case TitleKind::moving: return "moving";
-    case TitleKind::fallback: break;
-    }
-    return "fallback";
-}
-
 TitleFinder::TitleFinder(std::uint64_t stillCycles) : stillCycles_(stillCycles)
 {
     window_.push_back({bitsOf(shown_), 0, 0});
@@ -192,7 +182,7 @@ void TitleFinder::sent(const Screen& screen, std::uint64_t cycle)
         lastPicture_ = screen;
         lastPictureSince_ = cycle;
     }
-    if (found_) return;
+    if (found()) return;
 
     Shown now{bitsOf(screen), cycle, litCount(screen)};
     const Shown& last = window_.back();
@@ -215,9 +205,9 @@ void TitleFinder::sent(const Screen& screen, std::uint64_t cycle)
 
 void TitleFinder::timeIs(std::uint64_t cycle)
 {
-    if (found_) return;
+    if (found()) return;
     lookForStill(cycle);
-    if (!found_) lookForMoving(cycle);
+    if (!found()) lookForMoving(cycle);
 }
 
 void TitleFinder::lookForStill(std::uint64_t cycle)
@@ -228,7 +218,6 @@ void TitleFinder::lookForStill(std::uint64_t cycle)
     const int lit = litCount(shown_);
     for (const Screen& earlier : before_)
         if (litCount(earlier) == lit && slid(earlier, shown_)) return;
-    found_ = true;
     kind_ = TitleKind::still;
     title_ = shown_;
     titleSince_ = shownSince_;
@@ -294,14 +283,13 @@ void TitleFinder::lookForMoving(std::uint64_t cycle)
     // The most typical screen: how long (in 1/4096 of the window) each pixel
     // was lit, then each screen scored by the squares of its lit pixels'.
     std::vector<std::uint32_t> litFor(static_cast<std::size_t>(screenWidth * screenHeight), 0);
-    std::vector<std::uint32_t> share(window_.size());
     for (std::size_t i = 0; i < window_.size(); ++i) {
         const std::uint64_t start = std::max(window_[i].since, from);
         const std::uint64_t end = i + 1 < window_.size() ? window_[i + 1].since : cycle;
-        share[i] = static_cast<std::uint32_t>((end - start) * 4096 / stillCycles_);
+        const auto share = static_cast<std::uint32_t>((end - start) * 4096 / stillCycles_);
         for (std::size_t w = 0; w < window_[i].bits.size(); ++w)
             for (std::uint64_t word = window_[i].bits[w]; word != 0; word &= word - 1)
-                litFor[pixelOf(w, lowestBit(word))] += share[i];
+                litFor[pixelOf(w, lowestBit(word))] += share;
     }
     std::size_t typical = 0;
     std::uint64_t bestScore = 0;
@@ -317,7 +305,6 @@ void TitleFinder::lookForMoving(std::uint64_t cycle)
             typical = i;
         }
     }
-    found_ = true;
     kind_ = TitleKind::moving;
     title_ = screenOf(window_[typical].bits);
     titleSince_ = window_[typical].since;
@@ -327,7 +314,7 @@ void TitleFinder::lookForMoving(std::uint64_t cycle)
 
 bool TitleFinder::tookLike(const Screen& screen) const
 {
-    if (!found_) return false;
+    if (!found()) return false;
     for (const Bits& bits : taken_)
         if (nearlySame(screenOf(bits), screen)) return true;
     return false;
@@ -335,7 +322,6 @@ bool TitleFinder::tookLike(const Screen& screen) const
 
 void TitleFinder::passOver(std::uint64_t cycle)
 {
-    found_ = false;
     kind_ = TitleKind::fallback;
     judged_ = false;
     lookFrom_ = cycle;
@@ -346,12 +332,12 @@ void TitleFinder::passOver(std::uint64_t cycle)
 
 const Screen& TitleFinder::title() const
 {
-    if (found_) return title_;
+    if (found()) return title_;
     return blank(shown_) ? lastPicture_ : shown_;
 }
 
 std::uint64_t TitleFinder::since() const
 {
-    if (found_) return titleSince_;
+    if (found()) return titleSince_;
     return blank(shown_) ? lastPictureSince_ : shownSince_;
 }

@@ -53,8 +53,6 @@
 // found (the best there was).
 enum class TitleKind { still, moving, fallback };
 
-const char* titleKindName(TitleKind kind);
-
 class TitleFinder {
 public:
     explicit TitleFinder(std::uint64_t stillCycles);
@@ -65,9 +63,9 @@ public:
     // until now.
     void timeIs(std::uint64_t cycle);
 
-    bool found() const { return found_; }
+    bool found() const { return kind_ != TitleKind::fallback; }
     // still or moving once found, fallback before.
-    TitleKind kind() const { return found_ ? kind_ : TitleKind::fallback; }
+    TitleKind kind() const { return kind_; }
     // The title, once found; else the best there was: the screen shown now
     // when it is not blank, else the last one that was not.
     const Screen& title() const;
@@ -116,8 +114,8 @@ private:
     bool judged_ = false;  // the screen shown has been judged still already
     std::deque<Screen> before_;  // the screens shown before it, latest last
     std::deque<Shown> window_;   // the screens shown in the last stillCycles, and the one before
-    bool found_ = false, anyPicture_ = false;
-    TitleKind kind_ = TitleKind::fallback;
+    bool anyPicture_ = false;
+    TitleKind kind_ = TitleKind::fallback;  // fallback until a title is found
     Screen title_{}, lastPicture_{};
     std::uint64_t titleSince_ = 0, lastPictureSince_ = 0;
     std::vector<Bits> taken_;  // the screens of the title's window

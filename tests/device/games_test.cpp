@@ -12,7 +12,7 @@ TEST(Games, TheTitleComesAfterTheStartUpLogo)
     NEED_GAME("arduinoGame.hex");
     const RunOutcome run = runGame(gameFlash("arduinoGame.hex"), RunPlan{});
     EXPECT_EQ(run.crash, "");
-    ASSERT_TRUE(run.titleFound);
+    ASSERT_TRUE(run.titleFound());
     EXPECT_EQ(run.screen, drawn(titlePixel));
     // 40 frames of sliding, 60 of the logo at rest and 10 blank, at 16 ms,
     // then the title, which takes the game about 0.12 s to draw.
@@ -34,7 +34,7 @@ TEST(Games, ScreensToSkipArePressedPast)
     plan.keepFrames = true;
     const RunOutcome run = runGame(gameFlash("arduinoGame.hex"), plan);
     EXPECT_EQ(run.crash, "");
-    EXPECT_FALSE(run.titleFound);
+    EXPECT_FALSE(run.titleFound());
     EXPECT_EQ(run.titleKind, TitleKind::fallback);
     EXPECT_EQ(run.screen, play);
     EXPECT_EQ(run.skipped, 2);
@@ -118,7 +118,7 @@ TEST(Games, AGameThatNeverSleepsDrawsPageByPageAndPlaysATone)
     NEED_GAME("pagedGame.hex");
     const std::vector<unsigned char> flash = gameFlash("pagedGame.hex");
     const RunOutcome run = runGame(flash, RunPlan{});
-    ASSERT_TRUE(run.titleFound);
+    ASSERT_TRUE(run.titleFound());
     EXPECT_EQ(run.screen, drawn(pagedPixel));
     EXPECT_EQ(run.sleptCycles, 0u);
     EXPECT_GT(deviceSeconds(run.screenCycle), 1.0);  // after its second of blank screen
@@ -143,7 +143,7 @@ TEST(Games, ABytePutInSpdrEvery18CyclesReachesTheDisplay)
     NEED_GAME("countedGame.hex");
     const RunOutcome run = runGame(gameFlash("countedGame.hex"), RunPlan{});
     EXPECT_EQ(run.crash, "");
-    ASSERT_TRUE(run.titleFound);
+    ASSERT_TRUE(run.titleFound());
     // Drawn in vertical addressing, then the display inverted.
     EXPECT_EQ(run.screen, drawn([](int x, int y) { return !countedPixel(x, y); }));
 }
