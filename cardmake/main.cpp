@@ -342,27 +342,23 @@ std::vector<std::string> startTitleRuns(const std::vector<Game>& games, const Ca
 
 // How many different programs stop at a screen before a title of their
 // own for it to be a splash (a library's, shown by every game built on it).
-constexpr int splashPrograms = 3;
+constexpr std::size_t splashPrograms = 3;
 
 // The splashes among the title screens of the runs started (each of a
 // program of its own): the screens three or more of them took for their
 // titles. Their games are run again, pressing past them.
 std::vector<Screen> findSplashes(const std::vector<std::string>& started, TitleRuns& runs)
 {
-    std::map<Screen, int> programs;
+    std::map<Screen, std::vector<std::string>> programs;  // a title screen -> the games that took it
     for (const std::string& hexPath : started) {
         const TitleRun run = runs.take(hexPath);
-        if (run.shown && run.titleFound) ++programs[run.screen];
+        if (run.shown && run.titleFound) programs[run.screen].push_back(hexPath);
     }
     std::vector<Screen> splashes;
-    for (const auto& [screen, count] : programs)
-        if (count >= splashPrograms) splashes.push_back(screen);
-    if (splashes.empty()) return splashes;
-    for (const std::string& hexPath : started) {
-        const TitleRun run = runs.take(hexPath);
-        if (run.shown && std::find(splashes.begin(), splashes.end(), run.screen) != splashes.end())
-            runs.want(hexPath, splashes);
-    }
+    for (const auto& [screen, games] : programs)
+        if (games.size() >= splashPrograms) splashes.push_back(screen);
+    for (const Screen& splash : splashes)
+        for (const std::string& hexPath : programs[splash]) runs.want(hexPath, splashes);
     return splashes;
 }
 
