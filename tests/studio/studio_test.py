@@ -172,6 +172,10 @@ def intel_hex(program):
     return '\r\n'.join(lines + [':00000001FF', '']).encode()
 
 
+# A file that is not Intel HEX: a record whose checksum is wrong.
+BROKEN_HEX = b':10000000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF12\r\n:00000001FF\r\n'
+
+
 def write_collection(top):
     """A small collection of games as a person keeps one, under `top`: a game in a
     folder of its own with an .ini title, a broken picture and its title screen;
@@ -196,8 +200,18 @@ def write_collection(top):
     put('Shared/pong.hex', intel_hex(b'pong' * 3))
     with open(os.path.join(EXAMPLES, 'collection', 'Arcade', 'Comet', 'comet.hex'), 'rb') as comet:
         put('Comet/comet.hex', comet.read())
-    put('broken.hex', b':10000000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF12\r\n:00000001FF\r\n')
+    put('broken.hex', BROKEN_HEX)
     put('notes.txt', b'scores and cheats\n')
+
+
+def write_built_games(top, names):
+    """The test games built for the chip, named, each in a folder of its own
+    under `top`, and a file that is not Intel HEX beside them."""
+    for name in names:
+        os.makedirs(os.path.join(top, name))
+        shutil.copyfile(os.path.join(BUILD, 'tests', 'games', name + '.hex'), os.path.join(top, name, name + '.hex'))
+    with open(os.path.join(top, 'broken.hex'), 'wb') as out:
+        out.write(BROKEN_HEX)
 
 
 class Page:
@@ -1033,14 +1047,10 @@ class StudioTest(unittest.TestCase):
                                             'end of the RAM, at 0x0146, 0.011 s after it started')
 
             collection = os.path.join(work, 'Hostile Pack')
-            for name in hostile:
-                os.makedirs(os.path.join(collection, name))
-                shutil.copyfile(os.path.join(built, name + '.hex'), os.path.join(collection, name, name + '.hex'))
+            write_built_games(collection, hostile)
             os.makedirs(os.path.join(collection, 'Comet'))
             shutil.copyfile(os.path.join(EXAMPLES, 'collection', 'Arcade', 'Comet', 'comet.hex'),
                             os.path.join(collection, 'Comet', 'comet.hex'))
-            with open(os.path.join(collection, 'broken.hex'), 'wb') as out:
-                out.write(b':10000000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF12\r\n:00000001FF\r\n')
             page.tab('preview')
             form = page.form('cardmake')
             page.choose(form, [collection], 'input.collection-folder')
@@ -1066,11 +1076,7 @@ class StudioTest(unittest.TestCase):
         work = tempfile.mkdtemp(prefix='kiv-splash-')
         try:
             collection = os.path.join(work, 'Splash Pack')
-            for name in splashed:
-                os.makedirs(os.path.join(collection, name))
-                shutil.copyfile(os.path.join(built, name + '.hex'), os.path.join(collection, name, name + '.hex'))
-            with open(os.path.join(collection, 'broken.hex'), 'wb') as out:
-                out.write(b':10000000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF12\r\n:00000001FF\r\n')
+            write_built_games(collection, splashed)
             page = self.page
             page.tab('preview')
             form = page.form('cardmake')
