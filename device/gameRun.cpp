@@ -112,6 +112,12 @@ RunOutcome runGame(const std::vector<unsigned char>& program, const RunPlan& pla
     outcome.endCycle = device.cycle();
     outcome.sleptCycles = device.sleptCycles();
     outcome.ramUsed = device.ramUsed();
+    outcome.strays = device.strays();
+    const SimulatedDevice::Spin spin = device.spin();
+    if (outcome.crash.empty() && !spin.where.empty() && device.cycle() >= spin.since + SimulatedDevice::clockHz) {
+        outcome.spin = spin.where;
+        outcome.spinSince = spin.since;
+    }
     if (findTitle) {
         outcome.titleKind = finder.kind();
         outcome.anyPicture = finder.anyPicture();

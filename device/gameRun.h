@@ -53,6 +53,11 @@ struct RunOutcome {
     std::uint64_t frameCount = 0;
     std::uint64_t endCycle = 0, sleptCycles = 0;
     long ramUsed = 0;
+    SimulatedDevice::Strays strays;  // reads and writes past the end of the RAM
+    // Where the game spun at the end, when it had been stuck in a short
+    // loop for a second or more (SimulatedDevice::spin); else empty.
+    std::string spin;
+    std::uint64_t spinSince = 0;
 };
 
 RunOutcome runGame(const std::vector<unsigned char>& program, const RunPlan& plan);

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <map>
 
+#include "spinLoop.h"
+
 extern "C" {
 #include <simavr/avr_ioport.h>
 #include <simavr/avr_spi.h>
@@ -35,9 +37,12 @@ constexpr avr_cycle_count_t idleCycles = SimulatedDevice::clockHz / 1000;
 // How far the clock moves at a time once the chip has stopped for good.
 constexpr std::uint64_t stoppedStep = 1000;
 
+// A loop the chip runs awake for a long time within this many bytes of
+// the flash, with no interrupt taken, is one it is stuck in.
+constexpr avr_flashaddr_t spinBytes = 32;
+
 // What the RAM holds before the program writes it, to tell what it used.
 constexpr std::uint8_t untouched = 0xA5;
-constexpr int ramStart = 0x100;
 
 struct Pin {
     char port;
@@ -62,6 +67,10 @@ struct SimulatedDevice::Chip {
     std::uint64_t slept = 0, sleptAtFrame = 0, frameCycle = 0;
     bool unsent = false;              // display changes not yet sent as a screen
     bool stopped = false;             // asleep with interrupts off: for good
+    // The short loop the chip has run in, awake, since spinSince: the
+    // lowest and highest addresses of its instructions.
+    avr_flashaddr_t spinFirst = 0, spinLast = 0;
+    std::uint64_t spinSince = 0;
     std::string crash;
 
     explicit Chip(SimulatedDevice& owner) : device(owner) {}
@@ -197,20 +206,9 @@ struct SimulatedDevice::Chip {
         std::vsnprintf(text, sizeof text, format, arguments);
         std::string& crash = found->second->crash;
         if (!crash.empty()) return;
-        char say[160];
         if (std::strstr(text, "Invalid Opcode") != nullptr) {
+            char say[160];
             std::snprintf(say, sizeof say, "an instruction the chip does not have at 0x%04X", avr->pc);
-            crash = say;
-            return;
-        }
-        // The core stops the chip at a read or write of the data space past
-        // the end of the RAM, and names the address.
-        const bool write = std::strstr(text, "Invalid write address") != nullptr;
-        const char* address = std::strstr(text, "Address ");
-        if ((write || std::strstr(text, "Invalid read address") != nullptr) && address != nullptr) {
-            const unsigned long at = std::strtoul(address + 8, nullptr, 16);
-            std::snprintf(say, sizeof say, "%s 0x%04lX, past the end of the RAM, at 0x%04X", write ? "a write to" : "a read of",
-                          at, avr->pc);
             crash = say;
         }
     }
@@ -323,6 +321,12 @@ bool SimulatedDevice::runUntil(std::uint64_t cycle)
             continue;
         }
         const int state = avr_run(avr);
+        if (state != cpu_Running || avr->pc - chip_->spinFirst > spinBytes) {
+            chip_->spinFirst = chip_->spinLast = avr->pc;
+            chip_->spinSince = avr->cycle;
+        } else if (avr->pc > chip_->spinLast) {
+            chip_->spinLast = avr->pc;
+        }
         const unsigned stack = avr->data[SPL] | (avr->data[SPH] << 8);
         if (state == cpu_Crashed) {
             // The core's message may have said how already (log()); else
@@ -355,6 +359,30 @@ void SimulatedDevice::setButton(Button button, bool pressed) { avr_raise_irq(chi
 Screen SimulatedDevice::screen() const { return chip_->display.shown(); }
 
 std::uint64_t SimulatedDevice::sleptCycles() const { return chip_->slept; }
+
+SimulatedDevice::Spin SimulatedDevice::spin() const
+{
+    const avr_t* avr = chip_->avr;
+    Spin spin;
+    if (chip_->stopped || avr->state != cpu_Running) return spin;
+    spin.since = chip_->spinSince;
+    spin.where = describeSpinLoop(avr->flash, avr->flashend + 1, chip_->spinFirst, chip_->spinLast, avr->data);
+    return spin;
+}
+
+SimulatedDevice::Strays SimulatedDevice::strays() const
+{
+    const avr_t* avr = chip_->avr;
+    Strays strays;
+    strays.count = avr->stray.count;
+    if (strays.count > 0) {
+        strays.address = avr->stray.address;
+        strays.pc = avr->stray.pc;
+        strays.cycle = avr->stray.cycle;
+        strays.write = avr->stray.write != 0;
+    }
+    return strays;
+}
 
 long SimulatedDevice::ramUsed() const
 {

@@ -11,7 +11,10 @@
 // The program is a stranger's: whatever it does, the simulation stays
 // within the chip's memories (simavr is patched where it did not:
 // device/simavr/), and a program that does what the chip cannot crashes
-// the chip, with a message.
+// the chip, with a message. A read or write of the data space past the
+// end of the RAM is not such a thing: the chip has no memory there, so a
+// write goes nowhere and a read gives 0, and the game runs on; they are
+// counted for its developer.
 #pragma once
 
 #include <cstdint>
@@ -35,7 +38,7 @@ class SimulatedDevice {
 public:
     static constexpr std::uint64_t clockHz = 16000000;
     static constexpr long flashBytes = 32768;   // the chip's flash
-    static constexpr long ramBytes = 2560;      // its RAM, 0x100 to 0xAFF
+    static constexpr long ramStart = 0x100, ramBytes = 2560;  // its RAM, 0x100 to 0xAFF
 
     // `program` is the flash image from address 0 (at most flashBytes).
     explicit SimulatedDevice(const std::vector<unsigned char>& program);
@@ -65,6 +68,24 @@ public:
 
     // Cycles the chip spent asleep since it started.
     std::uint64_t sleptCycles() const;
+    // Reads and writes of the data space past the end of the RAM so far:
+    // how many, and the first one's address, program counter (a byte
+    // address), time and kind.
+    struct Strays {
+        std::uint64_t count = 0;
+        unsigned address = 0, pc = 0;
+        std::uint64_t cycle = 0;
+        bool write = false;
+    };
+    Strays strays() const;
+    // The short loop the chip is running in, awake, with no interrupt taken
+    // since `since`, and what it polls there (spinLoop.h); empty `where`
+    // when it is asleep or has stopped.
+    struct Spin {
+        std::uint64_t since = 0;
+        std::string where;
+    };
+    Spin spin() const;
     // RAM the program has used so far: all but the largest stretch it
     // never wrote (the free space between its variables and its stack).
     long ramUsed() const;

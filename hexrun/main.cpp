@@ -248,6 +248,24 @@ void printProfile(const RunOutcome& outcome, long programBytes)
                 100.0 * static_cast<double>(programBytes) / SimulatedDevice::flashBytes);
     std::printf("RAM: %ld of %ld bytes (%.1f%%) written by the game\n", outcome.ramUsed, SimulatedDevice::ramBytes,
                 100.0 * static_cast<double>(outcome.ramUsed) / SimulatedDevice::ramBytes);
+    const SimulatedDevice::Strays& strays = outcome.strays;
+    if (strays.count == 0) {
+        std::printf("No read or write past the end of the RAM\n");
+    } else {
+        std::printf("Past the end of the RAM (0x%04lX), where the chip has no memory: %llu %s, the first a %s 0x%04X at "
+                    "0x%04X, %s s after it started\n",
+                    SimulatedDevice::ramStart + SimulatedDevice::ramBytes - 1, static_cast<unsigned long long>(strays.count),
+                    strays.count == 1 ? "read or write" : "reads and writes", strays.write ? "write to" : "read of",
+                    strays.address, strays.pc, secondsText(strays.cycle).c_str());
+    }
+}
+
+// A game stuck in a short loop at the end of its run.
+void printSpin(const RunOutcome& outcome)
+{
+    if (!outcome.spin.empty())
+        std::printf("The game spins %s, from %s s of the device's time to the end: it waits for what never comes\n",
+                    outcome.spin.c_str(), secondsText(outcome.spinSince).c_str());
 }
 
 }  // namespace
@@ -280,6 +298,7 @@ int main(int argc, char** argv)
     if (settings.plan.seconds <= 0 && !outcome.anyPicture) {
         std::printf("ERROR: %s: the screen stayed blank for %.0f s of the device's time: no title screen\n",
                     settings.game.c_str(), settings.plan.titleLimit);
+        printSpin(outcome);
         return 1;
     }
 
@@ -325,5 +344,6 @@ int main(int argc, char** argv)
         std::printf("No screen stayed still for half a second in %.0f s; the screen shown from %s s: %s\n",
                     deviceSeconds(outcome.endCycle), secondsText(outcome.screenCycle).c_str(), settings.output.c_str());
     if (settings.profile) printProfile(outcome, checkIntelHex(text).programBytes);
+    if (settings.profile || (settings.plan.seconds <= 0 && !outcome.titleFound())) printSpin(outcome);
     return 0;
 }

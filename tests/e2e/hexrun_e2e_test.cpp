@@ -248,9 +248,7 @@ TEST_F(Hexrun, HostileGamesEndWithAMessage)
         {"hostileRegisters.hex", 0, "Screen after 1.0000 s of the device's time: game.png\n"},
         {"hostileUsb.hex", 0, "Screen after 1.0000 s of the device's time: game.png\n"},
         {"hostileSpm.hex", 0, "Screen after 1.0000 s of the device's time: game.png\n"},
-        {"hostileMemory.hex", 1,
-         "ERROR: game.hex: the game crashed the chip: a write to 0x0B03, past the end of the RAM, at 0x0146, 0.011 s "
-         "after it started\n"},
+        {"hostileMemory.hex", 0, "Screen after 1.0000 s of the device's time: game.png\n"},
     };
     for (const Hostile& c : games) {
         SCOPED_TRACE(c.built);
@@ -262,6 +260,15 @@ TEST_F(Hexrun, HostileGamesEndWithAMessage)
         EXPECT_EQ(run.output, c.said);
         EXPECT_EQ(fs::exists(work / "game.png"), c.status == 0);
     }
+    // The stores past the end of the RAM touch nothing; the profile names
+    // the first for the game's developer.
+    NEED_GAME("hostileMemory.hex", "memory.hex");
+    RunResult profiled = hexrun("--seconds 1 --profile memory.hex");
+    EXPECT_EQ(profiled.status, 0);
+    EXPECT_TRUE(std::regex_search(profiled.output, std::regex("\nPast the end of the RAM \\(0x0AFF\\), where the chip has no memory: "
+                                                              "[0-9]+ reads and writes, the first a write to 0x0B03 at 0x0146, "
+                                                              "0\\.0105 s after it started\n")))
+        << profiled.output;
     // Random code, as much as the flash holds: it may run for the second or
     // crash the chip, and says which.
     for (unsigned seed = 1; seed <= 8; ++seed) {

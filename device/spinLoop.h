@@ -1,0 +1,18 @@
+// A game stuck in a short loop: what it reads there, to tell its developer
+// what it waits on. A loop of a few instructions that the chip has run for
+// a long time awake, with no interrupt taken, waits on something that is
+// not coming: a register bit nothing will set, or a variable nothing will
+// change.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The loop's instructions lie in the flash from `first` to `last` (byte
+// addresses, `last` the start of the last instruction); `registers` are the
+// chip's 32 registers now (for a load through X, Y or Z). Says where it
+// spins and what it polls, as "at 0x0142, polling ADCSRA (0x7A) bit 6", or
+// "at 0x0142, reading nothing" when the loop reads no memory. Empty when it
+// polls a button's pins, which the player may yet change.
+std::string describeSpinLoop(const std::uint8_t* flash, std::uint32_t flashBytes, std::uint32_t first, std::uint32_t last,
+                             const std::uint8_t* registers);
