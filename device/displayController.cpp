@@ -7,6 +7,8 @@ int argumentsOf(std::uint8_t command)
 {
     switch (command) {
     case 0x81:  // contrast
+    case 0x23:  // fade out or blink
+    case 0xD6:  // zoom
     case 0x8D:  // charge pump
     case 0x20:  // addressing mode
     case 0xA8:  // multiplex ratio
@@ -49,6 +51,15 @@ void DisplayController::reset()
     startLine_ = offset_ = 0;
     multiplex_ = 63;
     comPins_ = 0x12;
+}
+
+void DisplayController::asTheLoaderLeavesIt()
+{
+    reset();
+    ram_.fill(0);
+    displayOn_ = chargePump_ = true;
+    segmentRemap_ = comReversed_ = true;
+    mode_ = 0;
 }
 
 bool DisplayController::receive(std::uint8_t byte, bool data)

@@ -6,7 +6,10 @@
 // mounted so that a segment remap (0xA1) and a reversed COM scan (0xC8),
 // what every game sends, show RAM column 0 at the left and page 0 at the
 // top. The other settings flip, shift, invert or blank the picture as the
-// controller does. Scrolling is not modelled (games draw their own).
+// controller does. Contrast is not modelled (at its lowest the panel still
+// shows its picture), nor are scrolling and fading, which the controller
+// runs on its own clock (games draw their own); their commands are taken
+// with their arguments, so that what follows them is read right.
 #pragma once
 
 #include <array>
@@ -19,11 +22,18 @@ using Screen = std::array<std::uint8_t, screenWidth * screenHeight>;
 
 class DisplayController {
 public:
+    // As at power-on.
     DisplayController() { reset(); }
 
     // The reset pin pulled low: every setting back to its power-on value
     // (the RAM keeps what it held).
     void reset();
+    // As the card's loader leaves the controller when it starts a game: set
+    // up as games set it up (display and charge pump on, remapped, COM scan
+    // reversed, horizontal addressing over the whole RAM from its start),
+    // the RAM blank. A game that draws without setting the display up
+    // shows its pictures, as on the device.
+    void asTheLoaderLeavesIt();
 
     // A byte from the SPI bus. True when a data byte filled the last place
     // of the addressing window, so that the next one starts it again: a

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <map>
 
+#include "highSpeedTimer.h"
 #include "spinLoop.h"
 
 extern "C" {
@@ -38,8 +39,10 @@ constexpr avr_cycle_count_t idleCycles = SimulatedDevice::clockHz / 1000;
 constexpr std::uint64_t stoppedStep = 1000;
 
 // A loop the chip runs awake for a long time within this many bytes of
-// the flash, with no interrupt taken, is one it is stuck in.
+// the flash, with no interrupt taken, is one it is stuck in. The addresses
+// it runs are gathered a window of this many cycles at a time.
 constexpr avr_flashaddr_t spinBytes = 32;
+constexpr std::uint64_t spinWindow = 1 << 16;
 
 // What the RAM holds before the program writes it, to tell what it used.
 constexpr std::uint8_t untouched = 0xA5;
@@ -63,14 +66,16 @@ struct SimulatedDevice::Chip {
     avr_t* avr = nullptr;
     avr_spi_t* spi = nullptr;
     DisplayController display;
+    std::unique_ptr<HighSpeedTimer> timer4;
     std::uint64_t busyUntil = 0;      // the cycle the byte going out is done
     std::uint64_t slept = 0, sleptAtFrame = 0, frameCycle = 0;
     bool unsent = false;              // display changes not yet sent as a screen
     bool stopped = false;             // asleep with interrupts off: for good
-    // The short loop the chip has run in, awake, since spinSince: the
-    // lowest and highest addresses of its instructions.
-    avr_flashaddr_t spinFirst = 0, spinLast = 0;
-    std::uint64_t spinSince = 0;
+    // The chip has run within spinBytes of the flash, awake, since
+    // spinSince: the lowest and highest addresses of the instructions run
+    // in this window of spinWindow cycles and in the last whole one.
+    avr_flashaddr_t spinLow = 0, spinHigh = 0, loopFirst = 0, loopLast = 0;
+    std::uint64_t spinSince = 0, windowEnd = 0;
     std::string crash;
 
     explicit Chip(SimulatedDevice& owner) : device(owner) {}
@@ -247,6 +252,7 @@ SimulatedDevice::SimulatedDevice(const std::vector<unsigned char>& program) : ch
     avr_global_logger_set(Chip::log);
     avr_t* avr = avr_make_mcu_by_name("atmega32u4");
     chip_->avr = avr;
+    chip_->display.asTheLoaderLeavesIt();
     chips()[avr] = chip_.get();
     avr_init(avr);
     avr->log = LOG_NONE;
@@ -256,6 +262,7 @@ SimulatedDevice::SimulatedDevice(const std::vector<unsigned char>& program) : ch
     if (!flash.empty()) avr_loadcode(avr, flash.data(), static_cast<std::uint32_t>(flash.size()), 0);
     avr->codeend = avr->flashend;
 
+    chip_->timer4 = std::make_unique<HighSpeedTimer>(avr);
     for (avr_io_t* io = avr->io_port; io != nullptr; io = io->next)
         if (io->kind != nullptr && std::strcmp(io->kind, "spi") == 0) chip_->spi = reinterpret_cast<avr_spi_t*>(io);
     // Our own SPI in place of simavr's.
@@ -321,11 +328,17 @@ bool SimulatedDevice::runUntil(std::uint64_t cycle)
             continue;
         }
         const int state = avr_run(avr);
-        if (state != cpu_Running || avr->pc - chip_->spinFirst > spinBytes) {
-            chip_->spinFirst = chip_->spinLast = avr->pc;
+        chip_->spinLow = std::min(chip_->spinLow, avr->pc);
+        chip_->spinHigh = std::max(chip_->spinHigh, avr->pc);
+        if (state != cpu_Running || chip_->spinHigh - chip_->spinLow > spinBytes) {
+            chip_->spinLow = chip_->spinHigh = avr->pc;
             chip_->spinSince = avr->cycle;
-        } else if (avr->pc > chip_->spinLast) {
-            chip_->spinLast = avr->pc;
+        }
+        if (avr->cycle >= chip_->windowEnd) {
+            chip_->loopFirst = chip_->spinLow;
+            chip_->loopLast = chip_->spinHigh;
+            chip_->spinLow = chip_->spinHigh = avr->pc;
+            chip_->windowEnd = avr->cycle + spinWindow;
         }
         const unsigned stack = avr->data[SPL] | (avr->data[SPH] << 8);
         if (state == cpu_Crashed) {
@@ -366,7 +379,8 @@ SimulatedDevice::Spin SimulatedDevice::spin() const
     Spin spin;
     if (chip_->stopped || avr->state != cpu_Running) return spin;
     spin.since = chip_->spinSince;
-    spin.where = describeSpinLoop(avr->flash, avr->flashend + 1, chip_->spinFirst, chip_->spinLast, avr->data);
+    if (avr->cycle < spin.since + 2 * spinWindow) return spin;  // no whole window of it yet
+    spin.where = describeSpinLoop(avr->flash, avr->flashend + 1, chip_->loopFirst, chip_->loopLast, avr->data);
     return spin;
 }
 

@@ -264,7 +264,7 @@ void printProfile(const RunOutcome& outcome, long programBytes)
 void printSpin(const RunOutcome& outcome)
 {
     if (!outcome.spin.empty())
-        std::printf("The game spins %s, from %s s of the device's time to the end: it waits for what never comes\n",
+        std::printf("The game spins in a loop %s, from %s s of the device's time to the end: what it waits for never came\n",
                     outcome.spin.c_str(), secondsText(outcome.spinSince).c_str());
 }
 

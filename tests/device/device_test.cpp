@@ -81,6 +81,8 @@ TEST(DisplayController, ShowsItsRamAsItsSettingsSay)
         {"display off", {0xAE}, 0, 0, 0},
         {"charge pump off", {0x8D, 0x10}, 0, 0, 0},
         {"contrast 0xAF is an argument, not display on", {0xAE, 0x81, 0xAF}, 0, 0, 0},
+        {"fading's 0xAE is an argument, not display off", {0x23, 0xAE}, 0, 0, 1},
+        {"zoom's 0xA7 is an argument, not inverse", {0xD6, 0xA7}, 0, 0, 1},
         {"sequential COM pins", {0xDA, 0x02, 0x20, 0x00}, 0, 0, 1},
     };
     for (const Case& c : cases) {

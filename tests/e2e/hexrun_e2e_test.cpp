@@ -236,6 +236,19 @@ TEST_F(Hexrun, RefusalsSayWhyAndWriteNothing)
     }
 }
 
+// A game stuck waiting on a bit nothing sets is said, with where it spins
+// and what it polls, for its developer.
+TEST_F(Hexrun, SaysWhereAGameIsStuck)
+{
+    NEED_GAME("checkSpin.hex", "stuck.hex");
+    RunResult run = hexrun("stuck.hex");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(std::regex_match(run.output, std::regex("ERROR: stuck\\.hex: the screen stayed blank for 15 s of the device's time: no title screen\n"
+                                                        "The game spins in a loop at 0x[0-9A-F]{4}, polling TIFR1 \\(0x36\\) bit 0, "
+                                                        "from 0\\.00[0-9]{2} s of the device's time to the end: what it waits for never came\n")))
+        << run.output;
+}
+
 // Programs that do what the chip cannot, or what no game does: each ends
 // hexrun with a message, never a signal (hostileGame.c says what they do).
 TEST_F(Hexrun, HostileGamesEndWithAMessage)

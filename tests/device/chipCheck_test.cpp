@@ -1,0 +1,106 @@
+// The chip checks (games/chipCheck/chipCheck.c) run on the simulated device:
+// each shows what it measured as bytes in the top page of the screen, read
+// back here and held against the chip's datasheet.
+
+#include <cstdint>
+#include <regex>
+#include <vector>
+
+#include "gameFiles.h"
+
+namespace {
+
+// The bytes of the top page: column x's 8 pixels, bit 0 on top.
+std::vector<std::uint8_t> topPage(const Screen& screen)
+{
+    std::vector<std::uint8_t> bytes(screenWidth);
+    for (int x = 0; x < screenWidth; ++x)
+        for (int bit = 0; bit < 8; ++bit)
+            if (screen[static_cast<std::size_t>(bit * screenWidth + x)]) bytes[static_cast<std::size_t>(x)] |= 1 << bit;
+    return bytes;
+}
+
+RunOutcome runFor(const char* game, double seconds)
+{
+    RunPlan plan;
+    plan.seconds = seconds;
+    return runGame(gameFlash(game), plan);
+}
+
+}  // namespace
+
+// Stores past the end of the RAM by every addressing mode go nowhere and
+// loads there give 0; the RAM (where addresses wrapped at 2 or 4 KB would
+// land) and the registers stay as they were, and the game runs on.
+TEST(ChipCheck, StraysPastTheRamTouchNothing)
+{
+    NEED_GAME("checkStrays.hex");
+    const RunOutcome run = runFor("checkStrays.hex", 0.5);
+    EXPECT_EQ(run.crash, "");
+    const std::vector<std::uint8_t> shown = topPage(run.screen);
+    EXPECT_EQ(std::vector<std::uint8_t>(shown.begin(), shown.begin() + 10),
+              (std::vector<std::uint8_t>{0, 0, 0, 0, 0, 0, 0, 0, 0xA5, 0x3C}));
+    // Nine stores and eight loads; the first, STS 0x0B00.
+    EXPECT_EQ(run.strays.count, 17u);
+    EXPECT_TRUE(run.strays.write);
+    EXPECT_EQ(run.strays.address, 0x0B00u);
+}
+
+// Each bit a game waits on comes as the datasheet says, in its time.
+TEST(ChipCheck, WaitsOnThePeripheralsEndInTheirTime)
+{
+    NEED_GAME("checkWaits.hex");
+    const RunOutcome run = runFor("checkWaits.hex", 0.5);
+    EXPECT_EQ(run.crash, "");
+    const std::vector<std::uint8_t> shown = topPage(run.screen);
+    auto measured = [&](int i) { return shown[static_cast<std::size_t>(2 * i)] | (shown[static_cast<std::size_t>(2 * i + 1)] << 8); };
+    struct Wait {
+        const char* what;
+        int least, most;  // the datasheet's time, and a few cycles of the loop that polls
+    } waits[] = {
+        {"the ADC's first conversion: 25 ADC clocks of 128 cycles", 3200, 3232},
+        {"the ADC's next conversion: 13 ADC clocks", 1664, 1696},
+        {"timer 0 overflows after 256 clocks", 256, 288},
+        {"timer 3 matches 999 at the clock over 8", 7992, 8032},
+        {"timer 4 overflows after its top, 255, at the clock", 256, 288},
+        {"the PLL locks at once", 0, 32},
+        {"an EEPROM write, 3.4 ms, in 64 cycles", 849, 851},
+        {"the watchdog's 16 ms, in 64 cycles", 3999, 4001},
+    };
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(waits[i].what);
+        EXPECT_GE(measured(i), waits[i].least);
+        EXPECT_LE(measured(i), waits[i].most);
+    }
+    EXPECT_EQ(shown[16], 0x6B);  // the EEPROM holds what was written
+    EXPECT_EQ(shown[17], 10);    // timer 4's overflow interrupt, once a millisecond
+}
+
+// A game the card's loader started may draw without setting the display
+// up: the panel shows it, as on the device.
+TEST(ChipCheck, AGameThatDoesNotSetTheDisplayUpIsShown)
+{
+    NEED_GAME("checkNoSetup.hex");
+    const RunOutcome run = runGame(gameFlash("checkNoSetup.hex"), RunPlan{});
+    EXPECT_EQ(run.crash, "");
+    ASSERT_TRUE(run.titleFound());
+    for (int page = 0; page < 8; ++page)
+        for (int x = 0; x < screenWidth; ++x)
+            for (int bit = 0; bit < 8; ++bit)
+                ASSERT_EQ(run.screen[static_cast<std::size_t>((page * 8 + bit) * screenWidth + x)], (x >> bit) & 1)
+                    << x << "," << page * 8 + bit;
+}
+
+// A game stuck waiting on a bit nothing will set is found, with the loop
+// and the register it polls; one asleep or drawing is not.
+TEST(ChipCheck, AGameStuckOnABitSaysWhere)
+{
+    NEED_GAME("checkSpin.hex");
+    const RunOutcome stuck = runFor("checkSpin.hex", 2);
+    EXPECT_TRUE(std::regex_match(stuck.spin, std::regex("at 0x[0-9A-F]{4}, polling TIFR1 \\(0x36\\) bit 0"))) << stuck.spin;
+    EXPECT_LT(deviceSeconds(stuck.spinSince), 0.01);
+    NEED_GAME("countedGame.hex");
+    EXPECT_EQ(runFor("countedGame.hex", 2).spin, "");  // asleep at the end
+    NEED_GAME("titleStars.hex");
+    EXPECT_EQ(runFor("titleStars.hex", 2).spin, "");   // a frame every 16 ms
+}
