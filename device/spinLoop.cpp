@@ -77,10 +77,9 @@ std::string describeSpinLoop(const std::uint8_t* flash, std::uint32_t flashBytes
         }
         if (twoWords(op)) at += 2;
     }
-    if (polled.address < 0) {
-        std::snprintf(text, sizeof text, "at 0x%04X, reading nothing", static_cast<unsigned>(first));
-        return text;
-    }
+    // A loop that reads nothing waits for nothing: the end of a program
+    // that stopped on purpose (as main's return does), or a delay.
+    if (polled.address < 0) return "";
     for (unsigned pins : buttonPins)
         if (polled.address == static_cast<long>(pins)) return "";
     const char* name = nullptr;

@@ -11,8 +11,8 @@
 // The loop's instructions lie in the flash from `first` to `last` (byte
 // addresses, `last` the start of the last instruction); `registers` are the
 // chip's 32 registers now (for a load through X, Y or Z). Says where it
-// spins and what it polls, as "at 0x0142, polling ADCSRA (0x7A) bit 6", or
-// "at 0x0142, reading nothing" when the loop reads no memory. Empty when it
-// polls a button's pins, which the player may yet change.
+// spins and what it polls, as "at 0x0142, polling ADCSRA (0x7A) bit 6".
+// Empty when the loop reads no memory (a program that stopped on purpose),
+// or polls a button's pins, which the player may yet change.
 std::string describeSpinLoop(const std::uint8_t* flash, std::uint32_t flashBytes, std::uint32_t first, std::uint32_t last,
                              const std::uint8_t* registers);

@@ -67,15 +67,21 @@ const char* const usage =
     "  --frames DIR        also write each screen the game sends into DIR, as\n"
     "                      NNNNN-T.TTTTs.png (its number, the time it was sent)\n"
     "  --profile           print the cycles each frame took (between screens sent),\n"
-    "                      as a share of the chip's 16 MHz, the frame rate, and the\n"
-    "                      flash and RAM the game uses\n"
+    "                      as a share of the chip's 16 MHz, the frame rate, the\n"
+    "                      flash and RAM the game uses, and its reads and writes\n"
+    "                      past the end of the RAM (which touch nothing: the\n"
+    "                      chip has no memory there), the first one named\n"
     "  -h, --help          show this help\n"
     "  --version           show the version\n"
+    "\n"
+    "The game starts with the display as the card's loader leaves it: on and set\n"
+    "up, so a game that draws without setting it up is shown.\n"
     "\n"
     "The same run gives the same bytes every time. A file that is not Intel HEX, a\n"
     "program larger than the chip's 32 KB of flash, or a game that crashes the chip\n"
     "is reported (with the line, or the address and time) and nothing is written;\n"
-    "the status is then 1.\n";
+    "the status is then 1. A game that ends its run stuck in a short loop, with no\n"
+    "title found, is said, with where it spins and what it polls.\n";
 
 struct Settings {
     std::string output, framesFolder, game;

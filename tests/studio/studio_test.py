@@ -1026,10 +1026,12 @@ class StudioTest(unittest.TestCase):
             shutil.rmtree(work)
 
     def test_hostile_games_fail_alone(self):
-        # Games that do what the chip cannot, or what no game does: on the
-        # Games tab one names its fault; in a collection on the Card tab the
-        # card is made with every other game, byte for byte as the Linux
-        # cardmake makes it, and no message carries the module's own words.
+        # Games that do what no game does: on the Games tab the one that
+        # stores past the end of the RAM runs on, as on the chip, and a
+        # program that runs off the flash names its fault; in a collection on
+        # the Card tab the card is made with every game, byte for byte as the
+        # Linux cardmake makes it, and no message carries the module's own
+        # words.
         built = os.path.join(BUILD, 'tests', 'games')
         hostile = ['hostileUsb', 'hostileSpm', 'hostileMemory']
         if not all(os.path.exists(os.path.join(built, name + '.hex')) for name in hostile):
@@ -1042,9 +1044,15 @@ class StudioTest(unittest.TestCase):
             form = page.tab('hexrun')
             page.choose(form, [game], 'input.game-file')
             messages = form.find_element(By.CSS_SELECTOR, '.messages')
+            page.wait_for(lambda: self.device_seconds(form) > 1.0, 'a second of the game')
+            self.assertEqual(messages.text, '')
+            erased = os.path.join(work, 'erased.hex')
+            with open(erased, 'w') as out:
+                out.write(':00000001FF\n')
+            page.choose(form, [erased], 'input.game-file')
             page.wait_for(lambda: messages.text, 'the game to stop')
-            self.assertEqual(messages.text, 'ERROR: memory.hex: the game crashed the chip: a write to 0x0B03, past the '
-                                            'end of the RAM, at 0x0146, 0.011 s after it started')
+            self.assertEqual(messages.text, 'ERROR: erased.hex: the game crashed the chip: the program ran past the end '
+                                            'of the flash (0x8000), 0.001 s after it started')
 
             collection = os.path.join(work, 'Hostile Pack')
             write_built_games(collection, hostile)
@@ -1062,6 +1070,32 @@ class StudioTest(unittest.TestCase):
                 self.assertIn(f'Added "{name}" as ', said)
             for words in ['Aborted', 'ASSERTIONS', 'build-web', 'emscripten']:
                 self.assertNotIn(words, said)
+        finally:
+            shutil.rmtree(work)
+
+    def test_chip_checks_show_what_hexrun_shows(self):
+        # The programs that check the chip against its datasheet from the
+        # inside (strays past the RAM, the waits on each peripheral, a game
+        # that does not set the display up) show on the Games tab the bytes
+        # they show in hexrun.
+        built = os.path.join(BUILD, 'tests', 'games')
+        checks = ['checkStrays', 'checkWaits', 'checkNoSetup']
+        if not all(os.path.exists(os.path.join(built, name + '.hex')) for name in checks):
+            self.skipTest('the chip checks were not built')
+        page = self.page
+        work = tempfile.mkdtemp(prefix='kiv-checks-')
+        try:
+            form = page.tab('hexrun')
+            for name in checks:
+                game = os.path.join(work, name + '.hex')
+                shutil.copyfile(os.path.join(built, name + '.hex'), game)
+                status, console, written = native('hexrun', ['-o', 'shown.png', name + '.hex'], {name + '.hex': game})
+                self.assertEqual(status, 0, console)
+                shown = self.png_screen(written['shown.png'])
+                self.assertGreater(shown.count('#'), 20, name)
+                page.choose(form, [game], 'input.game-file')
+                page.wait_for(lambda: self.screen_shown() == shown, name + ' as hexrun shows it')
+                self.assertEqual(form.find_element(By.CSS_SELECTOR, '.messages').text, '')
         finally:
             shutil.rmtree(work)
 
