@@ -31,15 +31,16 @@ RunOutcome runFor(const char* game, double seconds)
 
 // Stores past the end of the RAM by every addressing mode go nowhere and
 // loads there give 0; the RAM (where addresses wrapped at 2 or 4 KB would
-// land) and the registers stay as they were, and the game runs on.
+// land) stays as it was, and the game runs on. A store to the registers'
+// place in the data space writes the register.
 TEST(ChipCheck, StraysPastTheRamTouchNothing)
 {
     NEED_GAME("checkStrays.hex");
     const RunOutcome run = runFor("checkStrays.hex", 0.5);
     EXPECT_EQ(run.crash, "");
     const std::vector<std::uint8_t> shown = topPage(run.screen);
-    EXPECT_EQ(std::vector<std::uint8_t>(shown.begin(), shown.begin() + 10),
-              (std::vector<std::uint8_t>{0, 0, 0, 0, 0, 0, 0, 0, 0xA5, 0x3C}));
+    EXPECT_EQ(std::vector<std::uint8_t>(shown.begin(), shown.begin() + 11),
+              (std::vector<std::uint8_t>{0, 0, 0, 0, 0, 0, 0, 0, 0x77, 0xA5, 0x3C}));
     // Nine stores and eight loads; the first, STS 0x0B00.
     EXPECT_EQ(run.strays.count, 17u);
     EXPECT_TRUE(run.strays.write);

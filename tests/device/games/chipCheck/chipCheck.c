@@ -5,10 +5,12 @@
 //   CHECK_STRAYS    stores past the end of the RAM by every addressing mode,
 //                   up past 0x0AFF and down past 0x0000 (a pointer
 //                   decremented from 0 wraps to 0xFFFF), then loads from the
-//                   same places: each load gives 0, the RAM and the
-//                   registers stay as they were, and the game runs on.
-//                   Results: the 8 loads, then 0xA5 if the RAM and the
-//                   registers held, then 0x3C to show it ran to the end.
+//                   same places: each load gives 0, the RAM stays as it
+//                   was, and the game runs on.
+//                   Results: the 8 loads, then r2 after a store of 0x77 to
+//                   the data space's address 2 (the registers' place),
+//                   then 0xA5 if the RAM held, then 0x3C to show it ran to
+//                   the end.
 //   CHECK_WAITS     waits on each bit a game polls, timed by timer 1 (each
 //                   wait given up after a long time, as 0xFFFF): results
 //                   are 16-bit counts, low byte first, in this order:
@@ -124,6 +126,11 @@ __attribute__((noinline)) static void strays(void)
             : "r2", "r3", "r4", "r5", "r6", "r7", "r8", "r9", "r18", "r19", "r20", "r21", "r22", "r23", "r26", "r27",
               "r30", "r31", "memory");
     resultCount = 8;
+    // The registers are the first 32 bytes of the data space: a store to 2
+    // is a store to r2.
+    uint8_t viaData;
+    __asm__ volatile("ldi r24, 0x77\n\tsts 0x0002, r24\n\tmov %0, r2\n\t" : "=r"(viaData) : : "r2", "r24");
+    result(viaData);
 }
 
 int main(void)
