@@ -73,7 +73,7 @@ Game gameOf(const fs::path& hex, bool aloneInGameFolder, const std::vector<fs::p
         if (isPictureName(file) &&
             (gamesInFolder == 1 || lowerAscii(file.stem().u8string()).rfind(lowerAscii(stem), 0) == 0))
             pictures.push_back(file);
-    for (const std::string& wanted : {stem, game.title, std::string("cover"), std::string("title")}) {
+    for (const std::string& wanted : {std::string("cover"), stem, game.title, std::string("title")}) {
         for (auto it = pictures.begin(); it != pictures.end();) {
             if (lowerAscii(it->stem().u8string()) == lowerAscii(wanted)) {
                 game.named.push_back(*it);

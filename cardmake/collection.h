@@ -10,7 +10,7 @@
 struct Game {
     std::filesystem::path hex;
     std::string title;  // before the catalogue cuts it
-    // The pictures named like the game (its file, its title, "cover",
+    // The pictures named like the game ("cover", its file, its title,
     // "title"), in that order; then the others of its folder, by name.
     std::vector<std::filesystem::path> named, others;
 };

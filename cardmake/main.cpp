@@ -25,9 +25,9 @@
 #include "autoFrame.h"
 #include "cardNames.h"
 #include "collection.h"
-#include "coverChoice.h"
 #include "commandLine.h"
 #include "coverArguments.h"
+#include "coverDecision.h"
 #include "entryNames.h"
 #include "fileOperands.h"
 #include "imageFile.h"
@@ -84,17 +84,20 @@ std::string usageText()
         "holds that one game; else the folder's name, when it holds only that .hex; else\n"
         "the .hex file's name. The catalogue holds 31 bytes of it.\n"
         "Its picture, of those in its folder (where games share a folder, those whose\n"
-        "names begin with the game's): one named like the .hex file, like the title,\n"
-        "cover or title first; then one that shows the display (two colours, 128x64 at\n"
+        "names begin with the game's): one named cover, like the .hex file, like the\n"
+        "title, or title first; then one that shows the display (two colours, 128x64 at\n"
         "any whole scale, as it is or in a frame or bars); then any other, by name. A\n"
         "picture that does not decode is named and the next tried; a game without one\n"
         "gets its title screen (a game that crashes or shows nothing is listed without a\n"
         "cover). The cover is made as picfit makes it with the options given.\n"
-        "With best, a picture that shows the display is taken first, named or not;\n"
-        "else both covers are made, of the picture and of the title screen, and the one\n"
-        "that shows more of what it shows (all but its ground) in clear shapes (pieces\n"
-        "of one tone of 4 pixels or more) rather than specks (smaller pieces) is kept;\n"
-        "a tie keeps the picture. The line says why, with both shares.\n"
+        "With best: a picture named cover (the collection's or your own choice) is\n"
+        "always the cover. Else a picture that shows the display is taken before other\n"
+        "pictures, named or not, but the game's own title screen, where its run found\n"
+        "one, is taken before it (a screen of play, or the title's own screenshot). Art\n"
+        "made for the game and the title screen are both made covers, and the one that\n"
+        "shows more of what it shows (all but its ground) in clear shapes (pieces of one\n"
+        "tone of 4 pixels or more) rather than specks (smaller pieces) is kept; a tie\n"
+        "keeps the picture. The line says why, with both shares.\n"
         "A screen that three or more different programs stop at before their titles is\n"
         "a splash (a library's): those games are run again and pressed past it (A, then\n"
         "B), and a game that stays on it gets no cover of it.\n"
@@ -110,10 +113,6 @@ std::string usageText()
         "bad command line.\n";
     return text;
 }
-
-// Where covers come from: the game's picture, its title screen, or the one
-// of the two that reads better.
-enum class CoverSource { picture, game, best };
 
 struct Settings {
     CoverOptions cover;
@@ -264,11 +263,15 @@ bool showsTheDisplay(const Decoded& picture, Background background)
     return false;
 }
 
-// The picture a person would pick for the game, decoded: the first of its
-// named pictures that decodes, else the first of the others that shows the
-// display, else the first of them that decodes. With `screensFirst`, a
-// picture that shows the display is taken before any other, named or not.
-// Empty `chosen` when none; `isScreen` says whether it shows the display.
+// Whether a picture is the folder's cover picture (cover.png, ...).
+bool isCoverPicture(const fs::path& path) { return lowerAscii(path.stem().u8string()) == "cover"; }
+
+// The picture a person would pick for the game, decoded: the folder's
+// cover picture, else the first of its named pictures that decodes, else
+// the first of the others that shows the display, else the first of them
+// that decodes. With `screensFirst`, a picture that shows the display is
+// taken before any other but the cover picture. Empty `chosen` when none;
+// `isScreen` says whether it shows the display.
 void pickPicture(const Game& game, Background background, bool screensFirst, Decoded& picture, fs::path& chosen,
                  bool& isScreen)
 {
@@ -286,7 +289,7 @@ void pickPicture(const Game& game, Background background, bool screensFirst, Dec
                 continue;
             }
             const bool screen = showsTheDisplay(candidate, background);
-            if ((screen && (screensFirst || !named)) || (named && !screensFirst)) {
+            if ((screen && (screensFirst || !named)) || (named && (!screensFirst || isCoverPicture(path)))) {
                 picture = std::move(candidate);
                 chosen = path;
                 isScreen = screen;
@@ -469,63 +472,45 @@ int main(int argc, char** argv)
         card.taken.insert(name);
         card.programs.emplace(program, name);
 
+        // The game's candidates, each made a cover: the picture picked of
+        // its folder, the screen its run found; then the one a person would
+        // pick (coverDecision.h).
+        CoverCandidates candidates;
         Decoded picture;
         fs::path chosen;
-        bool pictureIsScreen = false;
-        std::string from, because, said = "no picture: listed without a cover";
-        if (settings.covers != CoverSource::game) {
+        if (settings.covers != CoverSource::game)
             pickPicture(game, settings.cover.picture.background, settings.covers == CoverSource::best, picture, chosen,
-                        pictureIsScreen);
-            from = chosen.u8string();
+                        candidates.pictureIsScreen);
+        unsigned char pictureCover[pictureBytes], screenCover[pictureBytes];
+        DisplayPixels pictureLit, screenLit;
+        if (!chosen.empty()) {
+            candidates.picture = chosen.u8string();
+            candidates.pictureIsCover = isCoverPicture(chosen);
+            coverBytes(picture, settings.cover, pictureCover, pictureLit);
+            candidates.pictureLit = pictureLit;
         }
-        unsigned char bytes[pictureBytes];
-        DisplayPixels lit;
-        if (!chosen.empty()) coverBytes(picture, settings.cover, bytes, lit);
 #ifdef KIV_SIMULATED_DEVICE
-        if (chosen.empty() || (settings.covers == CoverSource::best && !pictureIsScreen)) {
+        if (chosen.empty() || (settings.covers == CoverSource::best && !candidates.pictureIsCover)) {
             const TitleRun run = titleRunOf(game.hex.u8string(), splashes, runs);
-            if (chosen.empty() && run.shown) {
-                titleScreenPicture(run, picture, from);
-                coverBytes(picture, settings.cover, bytes, lit);
-                chosen = game.hex;
-            } else if (chosen.empty()) {
-                said = (settings.covers != CoverSource::game ? "no picture, and " : "") + run.why + ": listed without a cover";
-            } else if (!run.shown) {
-                because = run.why;
-            } else if (!run.titleFound) {
-                because = "its game held no title screen";
-            } else {
-                // Both covers: the one that reads better.
+            candidates.ran = true;
+            candidates.shown = run.shown;
+            candidates.titleFound = run.titleFound;
+            candidates.why = run.why;
+            if (run.shown) {
                 Decoded screen;
-                std::string screenFrom;
-                titleScreenPicture(run, screen, screenFrom);
-                unsigned char screenBytes[pictureBytes];
-                DisplayPixels screenLit;
-                coverBytes(screen, settings.cover, screenBytes, screenLit);
-                const CoverClarity ofPicture = coverClarity(lit), ofScreen = coverClarity(screenLit);
-                char figures[64];
-                std::snprintf(figures, sizeof figures, "%.0f%% against %.0f%% in clear shapes",
-                              100 * std::max(ofPicture.score(), ofScreen.score()),
-                              100 * std::min(ofPicture.score(), ofScreen.score()));
-                if (ofScreen.score() > ofPicture.score()) {
-                    because = "clearer than " + chosen.u8string() + ": " + figures;
-                    from = screenFrom;
-                    std::copy_n(screenBytes, pictureBytes, bytes);
-                } else {
-                    because = "clearer than its title screen: " + std::string(figures);
-                }
+                titleScreenPicture(run, screen, candidates.screenFrom);
+                coverBytes(screen, settings.cover, screenCover, screenLit);
+                candidates.screenLit = screenLit;
             }
-        } else if (settings.covers == CoverSource::best) {
-            because = "a screen of the game";
         }
 #endif
-        if (!chosen.empty()) {
-            if (writeFile(settings.card / fs::u8path(name + ".sht"), bytes, sizeof bytes)) {
-                said = "cover from " + from + (because.empty() ? "" : " (" + because + ")");
-            } else {
-                said = "its cover could not be written: listed without one";
-                written = false;
-            }
+        const CoverDecision decision = decideCover(settings.covers, candidates);
+        std::string said = decision.said;
+        if (decision.take != CoverDecision::Take::none &&
+            !writeFile(settings.card / fs::u8path(name + ".sht"),
+                       decision.take == CoverDecision::Take::picture ? pictureCover : screenCover, pictureBytes)) {
+            said = "its cover could not be written: listed without one";
+            written = false;
         }
         char line[64];
         catalogueLine(name.c_str(), title.c_str(), line, sizeof line);

@@ -319,8 +319,8 @@ TEST_F(Cardmake, MakesACardFromNestedCollections)
     programs["STARBLAS"] = game("src/Action/Shooters/Star Blaster/blaster.hex", 2);
     putPicture("src/Action/Shooters/Star Blaster/title.png", Kind::screen);
     putPicture("src/Action/Shooters/Star Blaster/shot.png", Kind::photo);
-    // Two games titled Tetris; the picture named like the title wins over
-    // cover.
+    // Two games titled Tetris; the folder's cover picture wins over the
+    // picture named like the title.
     programs["TETRIS"] = game("src/Puzzle/Blocks/blocks.hex", 3);
     put("src/Puzzle/Blocks/blocks.ini", "title=Tetris\n");
     putPicture("src/Puzzle/Blocks/Tetris.png", Kind::banner);
@@ -363,7 +363,7 @@ TEST_F(Cardmake, MakesACardFromNestedCollections)
     EXPECT_EQ(slashed(run.output),
               "Added \"Lion Tamer\" as LIONTAME.HEX, cover from src/Action/Lion Tamer/screen-2x.png\n"
               "Added \"Star Blaster\" as STARBLAS.HEX, cover from src/Action/Shooters/Star Blaster/title.png\n"
-              "Added \"Tetris\" as TETRIS.HEX, cover from src/Puzzle/Blocks/Tetris.png\n"
+              "Added \"Tetris\" as TETRIS.HEX, cover from src/Puzzle/Blocks/cover.png\n"
               "Added \"pong\" as PONG.HEX, cover from src/Puzzle/Mixed/pong.png\n"
               "Added \"snake\" as SNAKE.HEX, cover from src/Puzzle/Mixed/snake-title.png\n"
               "Added \"Tetris\" as TETRIS2.HEX, cover from src/Puzzle/Tetris/banner.png\n"
@@ -389,7 +389,7 @@ TEST_F(Cardmake, MakesACardFromNestedCollections)
     const std::map<std::string, std::string> covers = {
         {"LIONTAME", "src/Action/Lion Tamer/screen-2x.png"},
         {"STARBLAS", "src/Action/Shooters/Star Blaster/title.png"},
-        {"TETRIS", "src/Puzzle/Blocks/Tetris.png"},
+        {"TETRIS", "src/Puzzle/Blocks/cover.png"},
         {"TETRIS2", "src/Puzzle/Tetris/banner.png"},
         {"PONG", "src/Puzzle/Mixed/pong.png"},
         {"SNAKE", "src/Puzzle/Mixed/snake-title.png"},
@@ -560,7 +560,7 @@ TEST_F(Cardmake, TakenNamesGetTheNextFreeNumber)
     }
 }
 
-// Which picture becomes the cover: one named like the game, cover, title;
+// Which picture becomes the cover: cover, one named like the game, title;
 // then a two-tone screen of the display's shape; then any other; by name
 // within a rank, past the broken ones.
 TEST_F(Cardmake, PicksTheCoverAPersonWould)
@@ -572,15 +572,16 @@ TEST_F(Cardmake, PicksTheCoverAPersonWould)
         std::vector<std::string> broken;
     };
     const std::vector<Case> cases = {
-        {"named like the file first",
+        {"cover first",
          {{"LT.png", Kind::photo}, {"lion tamer.png", Kind::banner}, {"Cover.png", Kind::photo},
           {"title.png", Kind::banner}, {"a.png", Kind::screen}},
+         "Cover.png", {}},
+        {"named like the file next",
+         {{"LT.png", Kind::photo}, {"lion tamer.png", Kind::banner}, {"title.png", Kind::banner}, {"a.png", Kind::screen}},
          "LT.png", {}},
         {"named like the title next",
-         {{"Lion Tamer.bmp", Kind::bmp}, {"cover.png", Kind::photo}, {"title.png", Kind::banner},
-          {"a.png", Kind::screen}},
-         "Lion Tamer.bmp", {}},
-        {"cover next", {{"COVER.JPG", Kind::jpeg}, {"title.png", Kind::banner}, {"a.png", Kind::screen}}, "COVER.JPG", {}},
+         {{"Lion Tamer.bmp", Kind::bmp}, {"title.png", Kind::banner}, {"a.png", Kind::screen}}, "Lion Tamer.bmp", {}},
+        {"cover in any case", {{"COVER.JPG", Kind::jpeg}, {"title.png", Kind::banner}, {"a.png", Kind::screen}}, "COVER.JPG", {}},
         {"title next", {{"Title.png", Kind::photo}, {"a.png", Kind::screen}}, "Title.png", {}},
         {"a title screen before a photo and a banner",
          {{"a-photo.png", Kind::photo}, {"b-banner.png", Kind::banner}, {"c-screen.png", Kind::screen}},
@@ -669,7 +670,7 @@ TEST_F(Cardmake, GamesWithoutPicturesGetTheirTitleScreens)
 TEST_F(Cardmake, TakesTheCoverThatReadsAndPassesSplashes)
 {
     const fs::path games = testGames();
-    for (const char* game : {"splashA", "splashB", "splashC", "splashOnB", "titleBold", "titleBlink"})
+    for (const char* game : {"splashA", "splashB", "splashC", "splashOnB", "titleBold", "titleBlink", "titleBoxed"})
         if (!fs::exists(games / (std::string(game) + ".hex"))) GTEST_SKIP() << "no title games in this build";
     const struct {
         const char* folder;
@@ -684,6 +685,7 @@ TEST_F(Cardmake, TakesTheCoverThatReadsAndPassesSplashes)
         {"Dungeon", "splashOnB", splashOnB, nullptr, Kind::photo},
         {"Tilly", "titleBold", titleBold, "screen.png", Kind::screen},
         {"Cave", "titleBlink", titleBlink, "banner.png", Kind::banner},
+        {"Moth", "titleBoxed", titleBoxed, "cover.png", Kind::photo},
     };
     for (const auto& game : collection) {
         fs::create_directories(root / "src" / game.folder);
@@ -705,12 +707,15 @@ TEST_F(Cardmake, TakesTheCoverThatReadsAndPassesSplashes)
     }
     EXPECT_NE(output.find("\"Ice\" as ICE.HEX, cover from its title screen at "), std::string::npos) << output;
     EXPECT_NE(output.find(" on the simulated device (clearer than src/Ice/photo.png: "), std::string::npos) << output;
-    EXPECT_NE(output.find("\"Tilly\" as TILLY.HEX, cover from src/Tilly/screen.png (a screen of the game)\n"),
-              std::string::npos) << output;
+    // A screen of play never beats the title the run found.
+    EXPECT_TRUE(std::regex_search(output, std::regex("\"Tilly\" as TILLY\\.HEX, cover from its title screen at [0-9.]+ s on the "
+                                                     "simulated device \\(the title screen before src/Tilly/screen\\.png, a "
+                                                     "screen of the game\\)\n")))
+        << output;
     // Each game's own title, past the splash; the banner or the title,
     // whichever the line names.
     for (const auto& [folder, name] : std::map<std::string, std::string>{
-             {"Frog", "FROG"}, {"Tank", "TANK"}, {"Ice", "ICE"}, {"Dungeon", "DUNGEON"}}) {
+             {"Frog", "FROG"}, {"Tank", "TANK"}, {"Ice", "ICE"}, {"Dungeon", "DUNGEON"}, {"Tilly", "TILLY"}}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(readFile(root / "card" / (name + ".sht")), coverOf(folder + "-title.png"));
     }
@@ -721,8 +726,13 @@ TEST_F(Cardmake, TakesTheCoverThatReadsAndPassesSplashes)
     std::set<std::string> covers;
     for (const auto& entry : fs::directory_iterator(root / "card"))
         if (entry.path().extension() == ".sht") covers.insert(readFile(entry.path()));
-    EXPECT_EQ(covers.size(), 6u);
+    EXPECT_EQ(covers.size(), 7u);
     EXPECT_EQ(covers.count(coverOf("splash.png")), 0u);
+    // The folder's cover picture is always the cover, however its title
+    // screen reads.
+    EXPECT_NE(output.find("\"Moth\" as MOTH.HEX, cover from src/Moth/cover.png (the folder's cover picture)\n"), std::string::npos)
+        << output;
+    EXPECT_EQ(readFile(root / "card/MOTH.sht"), coverOf("src/Moth/cover.png"));
 }
 
 // The cover options are picfit's: the .sht is what picfit makes with them.
