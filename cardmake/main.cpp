@@ -100,7 +100,8 @@ std::string usageText()
         "keeps the picture. The line says why, with both shares.\n"
         "A screen that three or more different programs stop at before their titles is\n"
         "a splash (a library's): those games are run again and pressed past it (A, then\n"
-        "B), and a game that stays on it gets no cover of it.\n"
+        "B) to their own titles; a game that stays on it, or goes into play with no\n"
+        "title after it, keeps it as its title (the programs of a level pack share one).\n"
         "Its name on the card: the title's letters and digits, upper case, 8 at most\n"
         "(GAME when it has none); a name taken gets a number (LIONTAM2...): every name\n"
         "is its own 8.3 name, on the card however it is copied there.\n"
@@ -365,21 +366,21 @@ std::vector<Screen> findSplashes(const std::vector<std::string>& started, TitleR
     return splashes;
 }
 
-// What came of a game's run, past any splash: a game that stays on one
-// gives no cover, for that picture would be the cover of many games.
+// What came of a game's run, past any splash. A screen several programs
+// stop at is a splash only where pressing past it leads the game to a
+// title of its own: a game that stays on it, or that goes into play (no
+// title found after it), keeps it as its title, as the programs of a
+// level pack share theirs.
 TitleRun titleRunOf(const std::string& hexPath, const std::vector<Screen>& splashes, TitleRuns& runs)
 {
     auto onSplash = [&](const TitleRun& run) {
         return run.shown && std::find(splashes.begin(), splashes.end(), run.screen) != splashes.end();
     };
-    TitleRun run = runs.take(hexPath);
+    const TitleRun run = runs.take(hexPath);
     if (!onSplash(run)) return run;
-    run = runs.take(hexPath, splashes);
-    if (!onSplash(run)) return run;
-    TitleRun none;
-    none.why = "its game stays on a screen that " + std::to_string(splashPrograms) +
-               " or more other games show too, pressed or not";
-    return none;
+    const TitleRun pressed = runs.take(hexPath, splashes);
+    if (pressed.shown && pressed.titleFound && !onSplash(pressed)) return pressed;
+    return run;
 }
 #endif
 

@@ -146,7 +146,7 @@ TEST(TitleGames, TheSplashWaitsForItsButtonThenTheGamesOwnTitleStays)
 TEST(TitleGames, EachTitleIsOfItsOwnAndShapedAsItsGameSays)
 {
     std::vector<Screen> pictures = {drawn(splashPixel), drawn([](int x, int y) { return blinkGamePixel(0, x, y); })};
-    for (int game = titleBlink; game <= splashOnB; ++game) pictures.push_back(titleOf(static_cast<TitleGame>(game), 0));
+    for (int game = titleBlink; game <= levelPackA; ++game) pictures.push_back(titleOf(static_cast<TitleGame>(game), 0));
     for (std::size_t i = 0; i < pictures.size(); ++i)
         for (std::size_t j = i + 1; j < pictures.size(); ++j) EXPECT_NE(pictures[i], pictures[j]) << i << " and " << j;
 

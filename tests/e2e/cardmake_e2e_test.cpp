@@ -735,6 +735,32 @@ TEST_F(Cardmake, TakesTheCoverThatReadsAndPassesSplashes)
     EXPECT_EQ(readFile(root / "card/MOTH.sht"), coverOf("src/Moth/cover.png"));
 }
 
+// A level pack: one game's levels in three programs, the same title in
+// each, that pressing A leads into play. Their title is no splash: each
+// keeps it as its cover.
+TEST_F(Cardmake, LevelPacksKeepTheirTitle)
+{
+    const fs::path games = testGames();
+    for (const char* game : {"levelPackA", "levelPackB", "levelPackC"})
+        if (!fs::exists(games / (std::string(game) + ".hex"))) GTEST_SKIP() << "no title games in this build";
+    for (const char* game : {"levelPackA", "levelPackB", "levelPackC"}) {
+        fs::create_directories(root / "src" / game);
+        fs::copy_file(games / (std::string(game) + ".hex"), root / "src" / game / "game.hex");
+    }
+    writePng(root / "pack-title.png", 128, 64, [](int x, int y) {
+        return titleGamePixel(levelPackA, 0, x, y) ? Rgba{255, 255, 255, 255} : Rgba{0, 0, 0, 255};
+    });
+    RunResult run = cardmake("-o card src");
+    EXPECT_EQ(run.status, 0) << run.output;
+    for (const char* name : {"LEVELPAC", "LEVELPA2", "LEVELPA3"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(std::regex_search(run.output, std::regex(std::string(" as ") + name +
+                                                             "\\.HEX, cover from its title screen at [0-9.]+ s on the simulated device\n")))
+            << run.output;
+        EXPECT_EQ(readFile(root / "card" / (std::string(name) + ".sht")), coverOf("pack-title.png"));
+    }
+}
+
 // The cover options are picfit's: the .sht is what picfit makes with them.
 TEST_F(Cardmake, CoversTakePicfitsOptions)
 {

@@ -36,7 +36,10 @@ enum TitleGame {
     splashA,      // the shared splash until A is pressed, then a still title of its own
     splashB,      // the same, another title
     splashC,      // the same, another title
-    splashOnB     // the shared splash until B (not A) is pressed, then a still title of its own
+    splashOnB,    // the shared splash until B (not A) is pressed, then a still title of its own
+    levelPackA,   // a game's levels 1-40: its title, the same in all three, until A; then play, changing all over
+    levelPackB,   // its levels 41-80
+    levelPackC    // its levels 81-120
 };
 
 // A 5x7 font, rows top to bottom, bit 4 the leftmost column: a space,
@@ -270,9 +273,16 @@ static inline bool titleStillPixel(enum TitleGame game, int x, int y)
     case splashOnB:  // in a double frame
         return titleCentredText("DUNGEON", 2, 25, x, y) || titleOnBoxEdge(x, y, 0, 0, 127, 63) ||
                titleOnBoxEdge(x, y, 3, 3, 124, 60);
+    case levelPackA:
+    case levelPackB:
+    case levelPackC:  // the pack's one title, over a row of blocks
+        return titleCentredText("BLOCK PACK", 2, 12, x, y) || titleCentredText("PRESS A", 1, 36, x, y) ||
+               (y >= 52 && y < 60 && x % 12 < 10);
     }
     return false;
 }
+
+static inline bool titleLevelPack(enum TitleGame game) { return game == levelPackA || game == levelPackB || game == levelPackC; }
 
 // The screen a game sends as its frame `frame`. For the splash games: the
 // title after the splash (splashPixel before A, or B, is pressed), the same

@@ -81,8 +81,16 @@ static void drawLogo(int left, int top)
         }
 }
 
+// A level pack's play, once A is pressed on its title: the screen changes
+// all over, as a fast game's does, each program's level its own.
+static bool playing;
+
 static void drawFrame(uint16_t frame)
 {
+    if (playing) {
+        for (uint16_t i = 0; i < sizeof screen; ++i) screen[i] = titleNoiseByte(frame + 1000 * (game - levelPackA), i);
+        return;
+    }
     if (game == titleNoise) {
         for (uint16_t i = 0; i < sizeof screen; ++i) screen[i] = titleNoiseByte(frame, i);
         return;
@@ -142,6 +150,7 @@ int main(void)
             drawStill(false);
             onSplash = false;
         }
+        if (titleLevelPack(game) && pressed(PINE, PE6)) playing = true;
         drawFrame(frame);
         sendScreen();
         cli();
