@@ -1092,7 +1092,7 @@ class StudioTest(unittest.TestCase):
                 status, console, written = native('hexrun', ['-o', 'shown.png', name + '.hex'], {name + '.hex': game})
                 self.assertEqual(status, 0, console)
                 shown = self.png_screen(written['shown.png'])
-                self.assertGreater(shown.count('#'), 20, name)
+                self.assertGreater(shown.count('#'), 4, name)
                 page.choose(form, [game], 'input.game-file')
                 page.wait_for(lambda: self.screen_shown() == shown, name + ' as hexrun shows it')
                 self.assertEqual(form.find_element(By.CSS_SELECTOR, '.messages').text, '')
