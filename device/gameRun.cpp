@@ -34,10 +34,31 @@ RunOutcome runGame(const std::vector<unsigned char>& program, const RunPlan& pla
     const std::uint64_t stillCycles = cyclesOf(plan.stillFor);
     TitleFinder finder(stillCycles);
     const bool findTitle = plan.seconds <= 0;
+    const std::uint64_t patienceCycles = cyclesOf(plan.patience);
+
+    // The title the finder took, watched for the patience: whether the game
+    // cut from it to another picture, and when.
+    bool watching = false, gaveWay = false;
+    std::uint64_t candidateSince = 0, gaveWayAt = 0;
+    Screen lastSent{};
+    // The intros passed, as the finder took them.
+    struct Passed {
+        Screen screen;
+        TitleKind kind;
+        std::uint64_t since, until;
+    };
+    std::vector<Passed> passed;
+
     device.onFrame = [&](const Frame& frame) {
         ++outcome.frameCount;
         if (plan.keepFrames) outcome.frames.push_back(frame);
-        if (findTitle) finder.sent(frame.screen, frame.cycle);
+        if (!findTitle) return;
+        if (watching && !gaveWay && TitleFinder::cut(lastSent, frame.screen)) {
+            gaveWay = true;
+            gaveWayAt = frame.cycle;
+        }
+        lastSent = frame.screen;
+        finder.sent(frame.screen, frame.cycle);
     };
 
     std::vector<ButtonChange> changes;
@@ -62,14 +83,14 @@ RunOutcome runGame(const std::vector<unsigned char>& program, const RunPlan& pla
     // (while `pressing`), the search going on. False when it is the title.
     auto skipTaken = [&](bool pressing) {
         const std::uint64_t now = device.cycle();
+        std::size_t which = 0;
+        while (which < plan.skip.size() && !finder.tookLike(plan.skip[which])) ++which;
+        if (which == plan.skip.size()) return false;
         if (!tookAny) {
             tookAny = true;
             outcome.firstTaken = finder.title();
             outcome.firstTakenCycle = finder.since();
         }
-        std::size_t which = 0;
-        while (which < plan.skip.size() && !finder.tookLike(plan.skip[which])) ++which;
-        if (which == plan.skip.size()) return false;
         // Taken again soon after a press: the game stayed on it.
         const bool again = splashPresses > 0 && which == splash && now <= pressedAt + 2 * stillCycles + splashHold;
         if (!again) {
@@ -95,8 +116,26 @@ RunOutcome runGame(const std::vector<unsigned char>& program, const RunPlan& pla
     };
 
     bool running = true;
+    bool cameBack = false;
     while (running) {
-        if (findTitle && finder.found() && !skipTaken(true)) break;
+        if (findTitle && finder.found() && !skipTaken(true)) {
+            if (!watching) {
+                watching = true;
+                gaveWay = false;
+                candidateSince = finder.since();
+                // A screen the game comes back to is where it waits: its title.
+                for (const Passed& intro : passed)
+                    if (finder.tookLike(intro.screen)) cameBack = true;
+                if (cameBack) break;
+            }
+            if (gaveWay) {  // an intro: the search goes on from the cut
+                passed.push_back({finder.title(), finder.kind(), candidateSince, gaveWayAt});
+                watching = false;
+                finder.passOver(gaveWayAt);
+                continue;
+            }
+            if (device.cycle() >= candidateSince + patienceCycles) break;  // it held: the title
+        }
         if (device.cycle() >= end) break;
         while (next < changes.size() && changes[next].cycle <= device.cycle()) {
             device.setButton(changes[next].button, changes[next].pressed);
@@ -123,6 +162,23 @@ RunOutcome runGame(const std::vector<unsigned char>& program, const RunPlan& pla
         outcome.anyPicture = finder.anyPicture();
         outcome.screen = finder.title();
         outcome.screenCycle = finder.since();
+        if (!finder.found() && !passed.empty()) {
+            // Intros only: the one that held longest is the best there was.
+            auto longest = std::max_element(passed.begin(), passed.end(), [](const Passed& a, const Passed& b) {
+                return a.until - a.since < b.until - b.since;
+            });
+            outcome.titleKind = longest->kind;
+            outcome.screen = longest->screen;
+            outcome.screenCycle = longest->since;
+        }
+        // The title's own earlier showings are no intros: the first of them
+        // is when it was first shown. The intros are what came before it
+        // (what a title that loops shows between its showings is none).
+        for (const Passed& intro : passed)
+            if (TitleFinder::nearlySame(intro.screen, outcome.screen))
+                outcome.screenCycle = std::min(outcome.screenCycle, intro.since);
+        for (const Passed& intro : passed)
+            if (intro.since < outcome.screenCycle) outcome.intros.push_back({intro.since, intro.until});
         // Not when the game was still on a screen to skip at the end.
         outcome.afterSkip =
             outcome.skipped > 0 && (outcome.titleFound() || outcome.endCycle > pressedAt + 2 * stillCycles + splashHold);

@@ -2,6 +2,14 @@
 // until its title screen shows (titleScreen.h), with buttons pressed at
 // given moments. What hexrun, cardmake and the tests share.
 //
+// A title is the screen where the game waits for the player: one the
+// finder takes that then holds (still, or moving in place) for the
+// patience, 4 s, with no cut to another picture, or one the game comes
+// back to. A screen that gives way by itself sooner (a maker's logo, a
+// credit) is an intro: passed, and the search goes on. Where the search
+// ends on a title still holding, it is taken; where it ends with intros
+// only, the one that held longest.
+//
 // Screens to skip (a splash that waits for a button before the title): when
 // the search takes one of them (TitleFinder::tookLike: nearly the same, or
 // for a moving one, any screen of its half second), it is not the title. A
@@ -30,6 +38,11 @@ struct RunPlan {
     double seconds = 0;         // the screen after this long; 0: find the title
     double titleLimit = 15;     // how long a title is looked for
     double stillFor = 0.5;      // how long a title stays still
+    // How long a title holds, still or moving in place, with no cut to
+    // another picture (TitleFinder::cut): a screen that gives way by itself
+    // sooner is an intro, passed, unless the game comes back to it. 0 takes
+    // the first title at once.
+    double patience = 4;
     std::vector<ButtonPress> presses;
     bool keepFrames = false;    // keep every screen the game sends
     std::vector<Screen> skip;   // screens that are not the title (splashes): pressed past
@@ -45,6 +58,13 @@ struct RunOutcome {
     int skipped = 0;            // times the search took a screen to skip and pressed A on it
     bool afterSkip = false;     // the screen given came after the game left a screen to skip
                                 // (false when it stayed on one to the end)
+    // The intros passed: screens that stood as a title would, then gave way
+    // by themselves to another picture; when each was first shown and when
+    // it gave way.
+    struct Intro {
+        std::uint64_t since = 0, until = 0;
+    };
+    std::vector<Intro> intros;
     Screen firstTaken{};        // the first screen the search took, a title or one to skip
                                 // (screen when it took none)
     std::uint64_t firstTakenCycle = 0;  // when that was first shown

@@ -158,6 +158,22 @@ bool TitleFinder::slid(const Screen& earlier, const Screen& later)
     return false;
 }
 
+bool TitleFinder::cut(const Screen& before, const Screen& after)
+{
+    const Bits a = bitsOf(before), b = bitsOf(after);
+    const int most = std::max(bitCount(a), bitCount(b));
+    if (most == 0 || a == b) return false;
+    int held = 0;
+    for (int dy = -reach; dy <= reach; ++dy)
+        for (int dx = -reach; dx <= reach; ++dx) {
+            const Bits shifted = moved(a, dx, dy);
+            int n = 0;
+            for (std::size_t w = 0; w < b.size(); ++w) n += bitCount(shifted[w] & b[w]);
+            held = std::max(held, n);
+        }
+    return 3 * held < most;
+}
+
 bool TitleFinder::nearlySame(const Screen& a, const Screen& b)
 {
     int differ = 0, either = 0;

@@ -88,6 +88,11 @@ public:
     // Whether two screens differ in at most one pixel in 32 of those lit in
     // either (a digit or a few sparkles).
     static bool nearlySame(const Screen& a, const Screen& b);
+    // Whether `after` is another picture than `before`, a cut: it holds
+    // fewer than a third of the lit pixels of the more lit of the two, with
+    // the picture moved up to `reach` pixels each way (an animation in place
+    // or a motion holds most of them), or it is blank where `before` is not.
+    static bool cut(const Screen& before, const Screen& after);
 
     // A screen a bit a pixel: row y in words 2y (x 0..63) and 2y+1, bit x % 64.
     using Bits = std::array<std::uint64_t, 2 * screenHeight>;

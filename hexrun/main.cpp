@@ -40,6 +40,10 @@ const char* const usage =
     "The title screen is the first screen that stays still for half a second and\n"
     "shows more than the start-up animation: blank screens are passed over, and so\n"
     "is a picture that came to rest by sliding (the start-up logo many games share).\n"
+    "It is where the game waits: it must then hold, still or moving in place, for\n"
+    "4 s with no cut to another picture, or be one the game comes back to (a title\n"
+    "that loops with its high scores). A screen that gives way by itself sooner (a\n"
+    "maker's logo, a credit) is an intro: passed, and hexrun says so.\n"
     "A title that never stands still (a blinking prompt, moving stars, a scrolling\n"
     "banner, a bobbing logo) is taken once most of its pixels have stayed lit for\n"
     "half a second, as its most typical frame; hexrun says it moved. A picture that\n"
@@ -331,6 +335,9 @@ int main(int argc, char** argv)
         std::printf("ERROR: %s: cannot be written\n", settings.output.c_str());
         return 1;
     }
+    for (const RunOutcome::Intro& intro : outcome.intros)
+        std::printf("Passed an intro shown from %s s to %s s of the device's time\n", secondsText(intro.since).c_str(),
+                    secondsText(intro.until).c_str());
     if (outcome.skipped == 1 && outcome.afterSkip)
         std::printf("Pressed past a screen to skip, shown from %s s of the device's time\n", secondsText(outcome.firstTakenCycle).c_str());
     else if (outcome.skipped > 1 && outcome.afterSkip)

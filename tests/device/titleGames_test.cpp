@@ -174,3 +174,37 @@ TEST(TitleGames, EachTitleIsOfItsOwnAndShapedAsItsGameSays)
         EXPECT_FALSE(columnLit(title, lit.right, lit.top, lit.bottom));
     }
 }
+
+// The title is where the game waits: a maker's credit that gives way by
+// itself after 2 s is an intro, passed; a title that gives way to its high
+// scores and comes back is the title, as first shown. Without patience the
+// first screen taken is the title, intro or not.
+TEST(TitleGames, IntrosArePassedAndTitlesComeBack)
+{
+    NEED_GAME("introThenTitle.hex");
+    NEED_GAME("titleLoop.hex");
+    const double frame = 0.016;
+    const Screen credit = titleOf(introThenTitle, 0), knight = titleOf(introThenTitle, titleIntroFrames);
+    RunOutcome run = runGame(gameFlash("introThenTitle.hex"), RunPlan{});
+    EXPECT_EQ(run.crash, "");
+    EXPECT_EQ(run.titleKind, TitleKind::still);
+    EXPECT_EQ(run.screen, knight);
+    ASSERT_EQ(run.intros.size(), 1u);
+    const double shown = deviceSeconds(run.intros[0].since), gone = deviceSeconds(run.intros[0].until);
+    EXPECT_LT(shown, 0.5);
+    EXPECT_NEAR(gone - shown, titleIntroFrames * frame, 0.2);
+    EXPECT_EQ(run.screenCycle, run.intros[0].until);
+
+    RunPlan hasty;
+    hasty.patience = 0;
+    run = runGame(gameFlash("introThenTitle.hex"), hasty);
+    EXPECT_EQ(run.screen, credit);
+    EXPECT_TRUE(run.intros.empty());
+
+    run = runGame(gameFlash("titleLoop.hex"), RunPlan{});
+    EXPECT_EQ(run.titleKind, TitleKind::still);
+    EXPECT_EQ(run.screen, titleOf(titleLoop, 0));
+    EXPECT_TRUE(run.intros.empty());
+    EXPECT_LT(deviceSeconds(run.screenCycle), 0.5);
+    EXPECT_GT(deviceSeconds(run.endCycle), 2 * titleIntroFrames * frame);  // found when it came back
+}

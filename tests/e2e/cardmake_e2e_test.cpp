@@ -735,29 +735,39 @@ TEST_F(Cardmake, TakesTheCoverThatReadsAndPassesSplashes)
     EXPECT_EQ(readFile(root / "card/MOTH.sht"), coverOf("src/Moth/cover.png"));
 }
 
-// A level pack: one game's levels in three programs, the same title in
-// each, that pressing A leads into play. Their title is no splash: each
-// keeps it as its cover.
-TEST_F(Cardmake, LevelPacksKeepTheirTitle)
+// The title is where a game waits. A level pack: one game's levels in three
+// programs, the same title in each, that pressing A leads into play: their
+// title is no splash, and each keeps it as its cover. A maker's credit that
+// gives way by itself is an intro, never the cover; a title that loops with
+// its high scores is the cover.
+TEST_F(Cardmake, CoversAreTheScreensWhereGamesWait)
 {
     const fs::path games = testGames();
-    for (const char* game : {"levelPackA", "levelPackB", "levelPackC"})
+    const char* const built[] = {"levelPackA", "levelPackB", "levelPackC", "introThenTitle", "titleLoop"};
+    for (const char* game : built)
         if (!fs::exists(games / (std::string(game) + ".hex"))) GTEST_SKIP() << "no title games in this build";
-    for (const char* game : {"levelPackA", "levelPackB", "levelPackC"}) {
+    for (const char* game : built) {
         fs::create_directories(root / "src" / game);
         fs::copy_file(games / (std::string(game) + ".hex"), root / "src" / game / "game.hex");
     }
-    writePng(root / "pack-title.png", 128, 64, [](int x, int y) {
-        return titleGamePixel(levelPackA, 0, x, y) ? Rgba{255, 255, 255, 255} : Rgba{0, 0, 0, 255};
-    });
+    auto titlePng = [&](const char* name, TitleGame game, uint16_t frame) {
+        writePng(root / (std::string(name) + ".png"), 128, 64, [&](int x, int y) {
+            return titleGamePixel(game, frame, x, y) ? Rgba{255, 255, 255, 255} : Rgba{0, 0, 0, 255};
+        });
+    };
+    titlePng("pack", levelPackA, 0);
+    titlePng("knight", introThenTitle, titleIntroFrames);
+    titlePng("orbit", titleLoop, 0);
     RunResult run = cardmake("-o card src");
     EXPECT_EQ(run.status, 0) << run.output;
-    for (const char* name : {"LEVELPAC", "LEVELPA2", "LEVELPA3"}) {
+    const std::pair<const char*, const char*> covers[] = {
+        {"LEVELPAC", "pack"}, {"LEVELPA2", "pack"}, {"LEVELPA3", "pack"}, {"INTROTHE", "knight"}, {"TITLELOO", "orbit"}};
+    for (const auto& [name, title] : covers) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(std::regex_search(run.output, std::regex(std::string(" as ") + name +
                                                              "\\.HEX, cover from its title screen at [0-9.]+ s on the simulated device\n")))
             << run.output;
-        EXPECT_EQ(readFile(root / "card" / (std::string(name) + ".sht")), coverOf("pack-title.png"));
+        EXPECT_EQ(readFile(root / "card" / (std::string(name) + ".sht")), coverOf(std::string(title) + ".png"));
     }
 }
 

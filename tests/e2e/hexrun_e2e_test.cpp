@@ -236,6 +236,18 @@ TEST_F(Hexrun, RefusalsSayWhyAndWriteNothing)
     }
 }
 
+// A maker's credit that gives way by itself is passed, and said; the title
+// that follows is taken.
+TEST_F(Hexrun, PassesAnIntro)
+{
+    NEED_GAME("introThenTitle.hex", "knight.hex");
+    RunResult run = hexrun("knight.hex");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(std::regex_match(run.output, std::regex("Passed an intro shown from 0\\.[0-9]{4} s to 2\\.[0-9]{4} s of the device's time\n"
+                                                        "Title screen, shown from 2\\.[0-9]{4} s of the device's time: knight\\.png\n")))
+        << run.output;
+}
+
 // A game stuck waiting on a bit nothing sets is said, with where it spins
 // and what it polls, for its developer.
 TEST_F(Hexrun, SaysWhereAGameIsStuck)

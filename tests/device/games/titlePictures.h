@@ -39,8 +39,13 @@ enum TitleGame {
     splashOnB,    // the shared splash until B (not A) is pressed, then a still title of its own
     levelPackA,   // a game's levels 1-40: its title, the same in all three, until A; then play, changing all over
     levelPackB,   // its levels 41-80
-    levelPackC    // its levels 81-120
+    levelPackC,   // its levels 81-120
+    introThenTitle,  // a maker's credit, still for 2 s (125 frames), then a still title of its own
+    titleLoop        // a still title for 2 s, then a table of high scores for 2 s, and again, for ever
 };
+
+// How many frames the intro, and each part of the title's loop, is shown.
+#define titleIntroFrames 125
 
 // A 5x7 font, rows top to bottom, bit 4 the leftmost column: a space,
 // A to Z, 0 to 9.
@@ -278,8 +283,26 @@ static inline bool titleStillPixel(enum TitleGame game, int x, int y)
     case levelPackC:  // the pack's one title, over a row of blocks
         return titleCentredText("BLOCK PACK", 2, 12, x, y) || titleCentredText("PRESS A", 1, 36, x, y) ||
                (y >= 52 && y < 60 && x % 12 < 10);
+    case introThenTitle:  // over a sword
+        return titleCentredText("KNIGHT", 2, 8, x, y) || (y == 40 && x >= 24 && x < 104) || (x == 32 && y >= 36 && y <= 44);
+    case titleLoop:  // under a planet's ring
+        return titleCentredText("ORBIT", 2, 30, x, y) || (y == 14 && x >= 20 && x < 108) ||
+               titleInBox(x, y, 56, 6, 71, 22);
     }
     return false;
+}
+
+// introThenTitle's intro: its maker's credit.
+static inline bool titleCreditPixel(int x, int y)
+{
+    return titleCentredText("BYTE WORKS", 2, 16, x, y) || titleCentredText("PRESENTS", 1, 40, x, y);
+}
+
+// titleLoop's table of high scores.
+static inline bool titleScoresPixel(int x, int y)
+{
+    return titleCentredText("HIGH SCORES", 1, 4, x, y) || titleCentredText("AAA 9000", 1, 20, x, y) ||
+           titleCentredText("BBB 8000", 1, 32, x, y) || titleCentredText("CCC 7000", 1, 44, x, y);
 }
 
 static inline bool titleLevelPack(enum TitleGame game) { return game == levelPackA || game == levelPackB || game == levelPackC; }
@@ -309,6 +332,12 @@ static inline bool titleGamePixel(enum TitleGame game, uint16_t frame, int x, in
     }
     case titleNoise:
         return (titleNoiseByte(frame, (uint16_t)((y / 8) * 128 + x)) >> (y % 8)) & 1;
+    case introThenTitle:
+        if (frame < titleIntroFrames) return titleCreditPixel(x, y);
+        break;
+    case titleLoop:
+        if ((frame / titleIntroFrames) % 2) return titleScoresPixel(x, y);
+        break;
     default:
         break;
     }

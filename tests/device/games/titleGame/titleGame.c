@@ -99,6 +99,16 @@ static void drawFrame(uint16_t frame)
         drawLogo(titleBounceX(frame), titleBounceY(frame));
         return;
     }
+    if ((game == introThenTitle || game == titleLoop) && frame % titleIntroFrames == 0) {
+        // A new picture of the intro or the loop: drawn once, kept.
+        for (uint8_t page = 0; page < 8; ++page)
+            for (uint8_t x = 0; x < 128; ++x) {
+                uint8_t byte = 0;
+                for (uint8_t bit = 0; bit < 8; ++bit)
+                    if (titleGamePixel(game, frame, x, page * 8 + bit)) byte |= 1 << bit;
+                still[page * 128 + x] = byte;
+            }
+    }
     memcpy(screen, still, sizeof screen);
     if (game == titleBlink && !titlePromptShown(frame)) {
         for (uint8_t x = 43; x <= 83; ++x) screen[6 * 128 + x] = 0;
