@@ -164,7 +164,11 @@ def sheet(work, out):
     rows = []
     for name in sorted(names):
         folder = os.path.join(work, 'games')
-        game = next((d for d in os.listdir(folder) if ''.join(c for c in d.upper() if c.isalnum())[:8] == name[:8]), None)
+        # The game's folder is named as its title, which its line gives
+        # (a short name taken gets a number: LEVELPA2).
+        said = next((l for l in lines if f' as {name}.HEX' in l), '')
+        titled = said.split('"')[1] if said.count('"') >= 2 else None
+        game = titled if titled and os.path.isdir(os.path.join(folder, titled)) else None
         band = [[(96, 96, 96)] * width for _ in range(128 + gap)]
 
         def put(image, x0, scale):
