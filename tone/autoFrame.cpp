@@ -91,39 +91,76 @@ struct Margins {
     const unsigned char* ground = nullptr;  // a pixel of the innermost margin; none cut: null
 };
 
+// The colour, of two, of the largest piece of one colour (joined through
+// sides) in `inside` with a ring of one pixel of `ring`'s colour around it:
+// what the art's pieces lie in. Null when `inside` holds a third colour.
+const unsigned char* surroundingColour(const View& inside, const unsigned char* ring)
+{
+    const int w = inside.width + 2, h = inside.height + 2;
+    auto colourAt = [&](int x, int y) {
+        return x == 0 || y == 0 || x == w - 1 || y == h - 1 ? ring : inside.at(x - 1, y - 1);
+    };
+    std::vector<char> seen(static_cast<std::size_t>(w) * h, 0);
+    std::vector<int> stack;
+    const unsigned char* best = ring;
+    long bestSize = 0;
+    for (int start = 0; start < w * h; ++start) {
+        if (seen[static_cast<std::size_t>(start)]) continue;
+        const unsigned char* colour = colourAt(start % w, start / w);
+        long size = 0;
+        stack.assign(1, start);
+        seen[static_cast<std::size_t>(start)] = 1;
+        while (!stack.empty()) {
+            const int at = stack.back();
+            stack.pop_back();
+            ++size;
+            const int x = at % w, y = at / w;
+            const int next[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+            for (const auto& n : next) {
+                if (n[0] < 0 || n[1] < 0 || n[0] >= w || n[1] >= h) continue;
+                const int index = n[1] * w + n[0];
+                if (seen[static_cast<std::size_t>(index)] || !sameColour(colourAt(n[0], n[1]), colour)) continue;
+                seen[static_cast<std::size_t>(index)] = 1;
+                stack.push_back(index);
+            }
+        }
+        if (size > bestSize) {
+            bestSize = size;
+            best = colour;
+        }
+    }
+    return best;
+}
+
 // Margins are cut one within another until the art's own ground is cut: a
 // margin of one of the two colours of two-tone art inside it. What lies
 // within that ground is art, however it looks: a box's outline, the band
 // of a banner, a bar along its edge. Which of its two colours is the
-// ground: the one of more of the margins, that one and those within it
-// (a frame drawn along a screen's edge, in its ink, is a thin one).
+// ground: the one directly around the art, inside any frames: the colour
+// of the largest piece of one colour in the art with one line of that
+// margin around it (a frame drawn along a screen's edge in its ink is a
+// thin piece, the screen's ground within it a large one). However thick
+// the margin, one line of it counts, so that a margin added outside it
+// changes nothing.
 Margins trimmed(const View& view)
 {
     Margins margins{{0, 0, view.width, view.height}, nullptr};
     PictureRegion& region = margins.inside;
     PictureRegion peeled = region;
-    const unsigned char* colours[2] = {nullptr, nullptr};
-    long areas[2] = {0, 0};
     for (;;) {
         const View outer{view.at(peeled.x, peeled.y), peeled.width, peeled.height, view.stride};
         const PictureRegion next = trimmedOnce(outer);
         if (next.width == peeled.width && next.height == peeled.height) break;
         const View inner{outer.at(next.x, next.y), next.width, next.height, view.stride};
         const unsigned char* colour = outer.at(0, 0);
-        if (colours[0] == nullptr) {
-            margins.ground = colour;
-            region = {peeled.x + next.x, peeled.y + next.y, next.width, next.height};
-            if (twoToneWith(inner, colour)) colours[0] = colour;
-        } else if (colours[1] == nullptr && !sameColour(colour, colours[0])) {
-            colours[1] = colour;
+        margins.ground = colour;
+        region = {peeled.x + next.x, peeled.y + next.y, next.width, next.height};
+        if (twoToneWith(inner, colour)) {
+            margins.ground = surroundingColour(inner, colour);
+            break;
         }
-        if (colours[0] != nullptr) {
-            const long area = static_cast<long>(peeled.width) * peeled.height - static_cast<long>(next.width) * next.height;
-            areas[colours[1] != nullptr && sameColour(colour, colours[1]) ? 1 : 0] += area;
-        }
-        peeled = {peeled.x + next.x, peeled.y + next.y, next.width, next.height};
+        peeled = region;
     }
-    if (colours[1] != nullptr && areas[1] > areas[0]) margins.ground = colours[1];
     return margins;
 }
 

@@ -181,6 +181,17 @@ TEST(AutoFrame, AMarginAddedChangesNoByte)
     }
 }
 
+// A plain margin of the picture's own corner colour, added all round: it
+// only thickens the outermost margin, and changes no byte either.
+TEST(AutoFrame, AMarginOfItsOwnCornerColourChangesNoByte)
+{
+    for (const Named& art : artToTry()) {
+        SCOPED_TRACE(art.name);
+        const Colour corner = art.picture.at(0, 0);
+        EXPECT_EQ(cover(withMargin(art.picture, 11, 7, 11, 7, corner), FitMode::autoFrame), cover(art.picture, FitMode::autoFrame));
+    }
+}
+
 TEST(AutoFrame, ABlowUpGivesTheCoverOfTheArtItself)
 {
     for (const Named& art : artToTry()) {
@@ -365,6 +376,17 @@ TEST(AutoFrame, TwoToneScreensKeepTheirGroundAroundTheirArt)
             const Colour ground = inverted ? white : black, ink = inverted ? black : white;
             const Picture picture(128, 64, [&](int x, int y) { return screen.lit(x, y) ? ink : ground; });
             const std::vector<std::uint8_t> lit = cover(picture, FitMode::autoFrame);
+            // Drawn in a frame of one line of its ink along the screen's
+            // edges (a window's border), the art keeps the screen's ground;
+            // and a margin of the frame's colour added around changes no
+            // byte.
+            const Picture framed(128, 64, [&](int x, int y) {
+                return x == 0 || y == 0 || x == 127 || y == 63 || screen.lit(x, y) ? ink : ground;
+            });
+            const std::vector<std::uint8_t> inFrame = cover(framed, FitMode::autoFrame);
+            EXPECT_EQ(inFrame[0] != 0, inverted);
+            EXPECT_EQ(inFrame[displaySide * displaySide - 1] != 0, inverted);
+            EXPECT_EQ(cover(withMargin(framed, 10, 6, 10, 6, ink), FitMode::autoFrame), inFrame);
             const auto box = inkBox(screen.lit);
             if (box[2] <= displaySide && box[3] <= displaySide) {
                 const int left = (displaySide - box[2]) / 2, top = (displaySide - box[3]) / 2;
