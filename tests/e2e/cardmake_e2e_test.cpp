@@ -739,11 +739,11 @@ TEST_F(Cardmake, TakesTheCoverThatReadsAndPassesSplashes)
 // programs, the same title in each, that pressing A leads into play: their
 // title is no splash, and each keeps it as its cover. A maker's credit that
 // gives way by itself is an intro, never the cover; a title that loops with
-// its high scores is the cover.
+// its high scores, or starts a demo after 10 s, is the cover.
 TEST_F(Cardmake, CoversAreTheScreensWhereGamesWait)
 {
     const fs::path games = testGames();
-    const char* const built[] = {"levelPackA", "levelPackB", "levelPackC", "introThenTitle", "titleLoop"};
+    const char* const built[] = {"levelPackA", "levelPackB", "levelPackC", "introThenTitle", "titleLoop", "titleDemo"};
     for (const char* game : built)
         if (!fs::exists(games / (std::string(game) + ".hex"))) GTEST_SKIP() << "no title games in this build";
     for (const char* game : built) {
@@ -758,10 +758,12 @@ TEST_F(Cardmake, CoversAreTheScreensWhereGamesWait)
     titlePng("pack", levelPackA, 0);
     titlePng("knight", introThenTitle, titleIntroFrames);
     titlePng("orbit", titleLoop, 0);
+    titlePng("rally", titleDemo, 0);
     RunResult run = cardmake("-o card src");
     EXPECT_EQ(run.status, 0) << run.output;
     const std::pair<const char*, const char*> covers[] = {
-        {"LEVELPAC", "pack"}, {"LEVELPA2", "pack"}, {"LEVELPA3", "pack"}, {"INTROTHE", "knight"}, {"TITLELOO", "orbit"}};
+        {"LEVELPAC", "pack"}, {"LEVELPA2", "pack"}, {"LEVELPA3", "pack"},
+        {"INTROTHE", "knight"}, {"TITLELOO", "orbit"},  {"TITLEDEM", "rally"}};
     for (const auto& [name, title] : covers) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(std::regex_search(run.output, std::regex(std::string(" as ") + name +

@@ -41,8 +41,13 @@ enum TitleGame {
     levelPackB,   // its levels 41-80
     levelPackC,   // its levels 81-120
     introThenTitle,  // a maker's credit, still for 2 s (125 frames), then a still title of its own
-    titleLoop        // a still title for 2 s, then a table of high scores for 2 s, and again, for ever
+    titleLoop,       // a still title for 2 s, then a table of high scores for 2 s, and again, for ever
+    titleDemo        // a still title for 10 s (625 frames), then a demo changing all over for 5 s, and again
 };
+
+// titleDemo's title and demo, in frames.
+#define titleDemoTitleFrames 625
+#define titleDemoFrames 937
 
 // How many frames the intro, and each part of the title's loop, is shown.
 #define titleIntroFrames 125
@@ -285,6 +290,9 @@ static inline bool titleStillPixel(enum TitleGame game, int x, int y)
                (y >= 52 && y < 60 && x % 12 < 10);
     case introThenTitle:  // over a sword
         return titleCentredText("KNIGHT", 2, 8, x, y) || (y == 40 && x >= 24 && x < 104) || (x == 32 && y >= 36 && y <= 44);
+    case titleDemo:  // over a racing flag
+        return titleCentredText("RALLY", 2, 6, x, y) ||
+               (x >= 48 && x < 80 && y >= 30 && y < 54 && ((x - 48) / 4 + (y - 30) / 4) % 2 == 0);
     case titleLoop:  // under a planet's ring
         return titleCentredText("ORBIT", 2, 30, x, y) || (y == 14 && x >= 20 && x < 108) ||
                titleInBox(x, y, 56, 6, 71, 22);
@@ -337,6 +345,10 @@ static inline bool titleGamePixel(enum TitleGame game, uint16_t frame, int x, in
         break;
     case titleLoop:
         if ((frame / titleIntroFrames) % 2) return titleScoresPixel(x, y);
+        break;
+    case titleDemo:
+        if (frame % titleDemoFrames >= titleDemoTitleFrames)
+            return (titleNoiseByte(frame, (uint16_t)((y / 8) * 128 + x)) >> (y % 8)) & 1;
         break;
     default:
         break;

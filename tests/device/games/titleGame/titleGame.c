@@ -87,8 +87,8 @@ static bool playing;
 
 static void drawFrame(uint16_t frame)
 {
-    if (playing) {
-        for (uint16_t i = 0; i < sizeof screen; ++i) screen[i] = titleNoiseByte(frame + 1000 * (game - levelPackA), i);
+    if (playing || (game == titleDemo && frame % titleDemoFrames >= titleDemoTitleFrames)) {
+        for (uint16_t i = 0; i < sizeof screen; ++i) screen[i] = titleNoiseByte(frame + (playing ? 1000 * (game - levelPackA) : 0), i);
         return;
     }
     if (game == titleNoise) {
