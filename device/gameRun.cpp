@@ -37,7 +37,7 @@ RunOutcome runGame(const std::vector<unsigned char>& program, const RunPlan& pla
     const std::uint64_t patienceCycles = cyclesOf(plan.patience);
 
     // The title the finder took, watched for the patience: whether the game
-    // cut from it to another picture, and when.
+    // cut from it to another picture since it was taken, and when.
     bool watching = false, gaveWay = false;
     std::uint64_t candidateSince = 0, gaveWayAt = 0;
     Screen lastSent{};
@@ -53,12 +53,14 @@ RunOutcome runGame(const std::vector<unsigned char>& program, const RunPlan& pla
         ++outcome.frameCount;
         if (plan.keepFrames) outcome.frames.push_back(frame);
         if (!findTitle) return;
-        if (watching && !gaveWay && TitleFinder::cut(lastSent, frame.screen)) {
+        // Sent to the finder first: a screen that shows the one before held
+        // long enough is also the cut away from it.
+        finder.sent(frame.screen, frame.cycle);
+        if (finder.found() && !gaveWay && TitleFinder::cut(lastSent, frame.screen)) {
             gaveWay = true;
             gaveWayAt = frame.cycle;
         }
         lastSent = frame.screen;
-        finder.sent(frame.screen, frame.cycle);
     };
 
     std::vector<ButtonChange> changes;
@@ -112,6 +114,7 @@ RunOutcome runGame(const std::vector<unsigned char>& program, const RunPlan& pla
         std::stable_sort(changes.begin() + static_cast<std::ptrdiff_t>(next), changes.end(),
                          [](const ButtonChange& a, const ButtonChange& b) { return a.cycle < b.cycle; });
         finder.passOver(now);
+        gaveWay = false;
         return true;
     };
 
@@ -121,7 +124,6 @@ RunOutcome runGame(const std::vector<unsigned char>& program, const RunPlan& pla
         if (findTitle && finder.found() && !skipTaken(true)) {
             if (!watching) {
                 watching = true;
-                gaveWay = false;
                 candidateSince = finder.since();
                 // A screen the game comes back to is where it waits: its title.
                 for (const Passed& intro : passed)
@@ -130,7 +132,7 @@ RunOutcome runGame(const std::vector<unsigned char>& program, const RunPlan& pla
             }
             if (gaveWay) {  // an intro: the search goes on from the cut
                 passed.push_back({finder.title(), finder.kind(), candidateSince, gaveWayAt});
-                watching = false;
+                watching = gaveWay = false;
                 finder.passOver(gaveWayAt);
                 continue;
             }

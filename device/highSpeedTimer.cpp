@@ -40,7 +40,7 @@ HighSpeedTimer::HighSpeedTimer(avr_t* avr) : avr_(avr)
     compareA_ = vectorOf(38, OCF4A);
     compareB_ = vectorOf(39, OCF4B);
     compareD_ = vectorOf(40, OCF4D);
-    for (avr_int_vector_t* vector : {&overflow_, &compareA_, &compareB_, &compareD_}) avr_register_vector(avr, vector);
+    for (avr_int_vector_t* vector : vectors()) avr_register_vector(avr, vector);
     for (avr_io_addr_t addr : {TIFR4, PLLFRQ, TIMSK4, TCNT4, TC4H, TCCR4A, TCCR4B, TCCR4C, TCCR4D, TCCR4E, OCR4A, OCR4B, OCR4C, OCR4D}) {
         avr->io[AVR_DATA_TO_IO(addr)].w.c = write;
         avr->io[AVR_DATA_TO_IO(addr)].w.param = this;
@@ -83,10 +83,13 @@ std::uint32_t HighSpeedTimer::period() const
     return top() + 1;
 }
 
-std::uint32_t HighSpeedTimer::countAt(std::uint32_t phase) const
+std::uint32_t HighSpeedTimer::countAfter(std::uint64_t clocks) const
 {
+    const std::uint32_t phase = static_cast<std::uint32_t>((basePhase_ + clocks) % period());
     return dualSlope() && phase > top() ? period() - phase : phase;
 }
+
+std::array<avr_int_vector_t*, 4> HighSpeedTimer::vectors() { return {&overflow_, &compareA_, &compareB_, &compareD_}; }
 
 void HighSpeedTimer::takeClock()
 {
@@ -159,8 +162,7 @@ avr_cycle_count_t HighSpeedTimer::tick(avr_t*, avr_cycle_count_t, void* param)
 std::uint8_t HighSpeedTimer::read(avr_t* avr, avr_io_addr_t, void* param)
 {
     auto* timer = static_cast<HighSpeedTimer*>(param);
-    const std::uint32_t length = timer->period();
-    const std::uint32_t count = timer->countAt(static_cast<std::uint32_t>((timer->basePhase_ + timer->clocksAt(avr->cycle)) % length));
+    const std::uint32_t count = timer->countAfter(timer->clocksAt(avr->cycle));
     avr->data[TC4H] = static_cast<std::uint8_t>(count >> 8);  // the high bits, for reading TC4H next
     return static_cast<std::uint8_t>(count);
 }
@@ -169,13 +171,13 @@ void HighSpeedTimer::write(avr_t* avr, avr_io_addr_t addr, std::uint8_t value, v
 {
     auto* timer = static_cast<HighSpeedTimer*>(param);
     if (addr == TIFR4) {  // a one clears its flag
-        for (avr_int_vector_t* vector : {&timer->overflow_, &timer->compareA_, &timer->compareB_, &timer->compareD_})
+        for (avr_int_vector_t* vector : timer->vectors())
             if (value & (1 << vector->raised.bit)) avr_clear_interrupt(avr, vector);
         return;
     }
     if (addr == TIMSK4) {  // a flag already up interrupts once enabled
         avr->data[addr] = value;
-        for (avr_int_vector_t* vector : {&timer->overflow_, &timer->compareA_, &timer->compareB_, &timer->compareD_})
+        for (avr_int_vector_t* vector : timer->vectors())
             if (avr_regbit_get(avr, vector->enable) && avr_regbit_get(avr, vector->raised)) avr_raise_interrupt(avr, vector);
         return;
     }
@@ -186,8 +188,7 @@ void HighSpeedTimer::write(avr_t* avr, avr_io_addr_t addr, std::uint8_t value, v
     // Everything else changes the count or its clock: the flags up to now
     // first, then the counter goes on from where it is.
     timer->bringUpToDate();
-    const std::uint32_t length = timer->period();
-    std::uint32_t count = timer->countAt(static_cast<std::uint32_t>((timer->basePhase_ + timer->clocksDone_) % length));
+    std::uint32_t count = timer->countAfter(timer->clocksDone_);
     const std::uint32_t high = (avr->data[TC4H] & 0x03u) << 8;
     switch (addr) {
     case TCNT4: count = high | value; break;

@@ -10,6 +10,7 @@
 // effect at once, not at the next TOP.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 extern "C" {
@@ -40,7 +41,8 @@ private:
     std::uint32_t top() const;
     std::uint32_t period() const;  // timer clocks from 0 back to 0
     bool dualSlope() const;
-    std::uint32_t countAt(std::uint32_t phase) const;  // TCNT4 at a place of the period
+    std::uint32_t countAfter(std::uint64_t clocks) const;  // TCNT4 that many clocks after baseCycle_
+    std::array<avr_int_vector_t*, 4> vectors();  // overflow, compare A, B, D
     // Timer clocks a CPU cycle, as num_ / den_; running_ false when stopped.
     void takeClock();
     std::uint64_t clocksAt(std::uint64_t cycle) const;
