@@ -12,7 +12,14 @@
 
 #include <stb_image.h>
 
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +30,7 @@
 #include <vector>
 
 #include "autoFrame.h"
+#include "cardChoices.h"
 #include "cardNames.h"
 #include "collection.h"
 #include "commandLine.h"
@@ -108,10 +116,22 @@ std::string usageText()
         "A card that holds games already keeps them, their lines and files; a game whose\n"
         "program is on the card already is not added again, so running again changes\n"
         "nothing. Nothing else on the card is touched; every file is written whole or\n"
-        "not at all. list.txt lists the games in title order, case ignored.\n" +
+        "not at all. list.txt lists the games in title order, case ignored.\n"
+        "The card's choices are kept in its CARD.INI (the device ignores it), a section\n"
+        "a game under its name: [LIONTAME], title= as list.txt shows it, and cover=,\n"
+        "where its cover comes from: a picture's path (absolute, or from the folder\n"
+        "cardmake runs in), title screen, or none; crop=X,Y,W,H names the part of the\n"
+        "picture, as picfit crops. Edit them and run the same command again: that\n"
+        "game's line and cover are made again from the choice, nothing else changes,\n"
+        "and cardmake's own choosing never overwrites a choice. remove=yes takes the\n"
+        "game off the card (its files and its line) and keeps it off; delete the\n"
+        "section to add it again. With the collection, CARD.INI makes the same card in\n"
+        "an empty folder. A bad value is an error with its line number: that game keeps\n"
+        "what it had, the rest is applied, and the status is 1. A card made before\n"
+        "CARD.INI gets one, its covers as cover=kept.\n" +
         autoFramingHelp() +
-        "Status: 0, or 1 when a game was refused or a file could not be written, 2 for a\n"
-        "bad command line.\n";
+        "Status: 0, or 1 when a game was refused, CARD.INI has an error or a file could\n"
+        "not be written, 2 for a bad command line.\n";
     return text;
 }
 
@@ -404,6 +424,100 @@ bool writeFile(const fs::path& path, const void* bytes, std::size_t size)
     return finishOutput(file);
 }
 
+// Where a game's cover was taken from, as cover= says it.
+std::string coverValue(const CoverDecision& decision, const std::string& picture)
+{
+    switch (decision.take) {
+    case CoverDecision::Take::picture: return fs::u8path(picture).generic_u8string();
+    case CoverDecision::Take::screen: return titleScreenCover;
+    case CoverDecision::Take::none: break;
+    }
+    return noCover;
+}
+
+// The cover the card maker chose for a game (CARD.INI's cover= and crop=),
+// made into `bytes`; `said` says where it comes from. False, with
+// `problem`, when it cannot be made.
+struct ChoiceContext {
+    const Settings& settings;
+#ifdef KIV_SIMULATED_DEVICE
+    TitleRuns& runs;
+    const std::vector<Screen>& splashes;
+#endif
+};
+
+bool chosenCover(const GameChoices& choice, const fs::path& hexPath, const ChoiceContext& context, bool& hasCover,
+                 unsigned char bytes[pictureBytes], std::string& said, std::string& problem, int& problemLine)
+{
+    const std::string& cover = choice.cover.text;
+    problemLine = choice.cover.line;
+    hasCover = false;
+    DisplayPixels lit;
+    if (cover == noCover) {
+        said = "no cover";
+        return true;
+    }
+    if (cover == keptCover) {
+        problem = "cover=kept is the cover a card made before CARD.INI holds; give a picture's path, title screen or none";
+        return false;
+    }
+    if (cover == titleScreenCover) {
+#ifdef KIV_SIMULATED_DEVICE
+        const TitleRun run = titleRunOf(hexPath.u8string(), context.splashes, context.runs);
+        if (!run.shown) {
+            problem = "cover=title screen: " + run.why;
+            return false;
+        }
+        Decoded screen;
+        std::string from;
+        titleScreenPicture(run, screen, from);
+        coverBytes(screen, context.settings.cover, bytes, lit);
+        hasCover = true;
+        said = "cover from " + from;
+        return true;
+#else
+        (void)hexPath;
+        problem = "cover=title screen: this build of cardmake cannot run games";
+        return false;
+#endif
+    }
+    const fs::path path = fs::u8path(cover);
+    std::error_code error;
+    if (!fs::is_regular_file(path, error)) {
+        problem = "cover=" + cover + ": no such picture";
+        return false;
+    }
+    Decoded picture;
+    if (!decodePicture(path, picture)) {
+        problem = "cover=" + cover + ": not a picture the decoder reads";
+        return false;
+    }
+    CoverOptions options = context.settings.cover;
+    if (!choice.crop.text.empty()) {
+        std::string why;
+        readPictureOption("--crop", true, choice.crop.text, options.picture, why);
+        if (std::string outside = cropProblem(options.picture, picture.width, picture.height); !outside.empty()) {
+            problem = "crop=" + choice.crop.text + ": " + outside;
+            problemLine = choice.crop.line;
+            return false;
+        }
+    }
+    coverBytes(picture, options, bytes, lit);
+    hasCover = true;
+    said = "cover from " + cover + (choice.crop.text.empty() ? "" : ", crop " + choice.crop.text);
+    return true;
+}
+
+// Whether the standard error is a terminal, to show progress on.
+bool errorsOnTerminal()
+{
+#ifdef _WIN32
+    return _isatty(_fileno(stderr)) != 0;
+#else
+    return isatty(fileno(stderr)) != 0;
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -426,6 +540,85 @@ int main(int argc, char** argv)
         return 1;
     }
     Card card = readCard(settings.card);
+    bool written = true;
+    int choiceProblems = 0;
+    auto choiceProblem = [&](int line, const std::string& text) {
+        std::printf("ERROR: %s line %d: %s\n", (settings.card / "CARD.INI").u8string().c_str(), line, text.c_str());
+        ++choiceProblems;
+    };
+
+    // The card maker's choices (cardChoices.h), a section a game by its
+    // name; a card from before CARD.INI gets a section for each game it
+    // lists, from what it holds.
+    std::string choicesText;
+    const bool hadChoices = readWholeFile((settings.card / "CARD.INI").u8string().c_str(), choicesText);
+    CardChoices choices = hadChoices ? readCardChoices(choicesText) : CardChoices{};
+    for (const IniProblem& problem : choices.problems) choiceProblem(problem.line, problem.text);
+    auto sectionOf = [&](const std::string& name) -> GameChoices* {
+        for (GameChoices& game : choices.games)
+            if (!game.name.empty() && game.name == upperAscii(name)) return &game;
+        return nullptr;
+    };
+    std::set<std::string> onTheCard;  // names of games listed, upper case
+    for (const Entry& entry : card.entries) {
+        onTheCard.insert(upperAscii(entry.name));
+        if (sectionOf(entry.name) != nullptr) continue;
+        GameChoices game;
+        game.name = upperAscii(entry.name);
+        game.title.text = entry.title;
+        std::error_code error;
+        game.cover.text = fs::exists(settings.card / fs::u8path(entry.name + ".sht"), error) ? keptCover : noCover;
+        game.made.text = game.cover.text;
+        choices.games.push_back(game);
+    }
+
+    // Games taken off: their files and lines go; the section stays, with
+    // the program, so that the game is not added again and its name stays
+    // its own.
+    int removed = 0;
+    std::set<std::string> offTheCard;  // programs' digests
+    for (GameChoices& game : choices.games) {
+        if (game.name.empty() || !game.removed() || game.verbatim) continue;
+        const fs::path hex = settings.card / fs::u8path(game.name + ".HEX");
+        std::string program;
+        if (onTheCard.count(game.name) || readWholeFile(hex.u8string().c_str(), program)) {
+            std::error_code error;
+            bool gone = true;
+            for (const char* extension : {".HEX", ".sht"}) {
+                const fs::path file = settings.card / fs::u8path(game.name + extension);
+                if (fs::exists(file, error) && !removeFile(file.u8string().c_str())) gone = false;
+            }
+            if (!gone) {
+                std::printf("ERROR: %s: cannot take %s off the card\n", settings.card.u8string().c_str(), game.name.c_str());
+                written = false;
+                continue;
+            }
+            std::string title = game.name;
+            for (auto it = card.entries.begin(); it != card.entries.end(); ++it)
+                if (upperAscii(it->name) == game.name) {
+                    title = it->title;
+                    card.entries.erase(it);
+                    break;
+                }
+            for (auto it = card.programs.begin(); it != card.programs.end(); ++it)
+                if (it->second == game.name) {
+                    if (program.empty()) program = it->first;
+                    card.programs.erase(it);
+                    break;
+                }
+            onTheCard.erase(game.name);
+            if (!program.empty()) game.program.text = programDigest(program);
+            std::printf("Took \"%s\" off the card: %s.HEX, its cover and its line\n", title.c_str(), game.name.c_str());
+            ++removed;
+        } else if (game.program.text.empty()) {
+            choiceProblem(game.line, "[" + game.name + "] remove=yes: no game of that name on the card");
+            game.verbatim = true;
+            continue;
+        }
+        offTheCard.insert(game.program.text);
+        card.taken.insert(game.name);
+    }
+
     // On Windows the command prompt hands "games\*.hex" over as typed.
     std::vector<std::string> sources, missing;
     const bool allMatched = expandFileOperands(settings.sources, sources);
@@ -434,11 +627,25 @@ int main(int argc, char** argv)
 
 #ifdef KIV_SIMULATED_DEVICE
     TitleRuns runs(settings.jobs, settings.runLimit);
+    // On a terminal, how far the runs are, and the time left.
+    const auto started = std::chrono::steady_clock::now();
+    if (errorsOnTerminal())
+        runs.onProgress([started](std::size_t ended, std::size_t wanted) {
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            const double left = seconds / static_cast<double>(ended) * static_cast<double>(wanted - ended);
+            std::fprintf(stderr, "\r%zu of %zu games run, about %d:%02d left  %s", ended, wanted,
+                         static_cast<int>(left + 0.5) / 60, static_cast<int>(left + 0.5) % 60, ended == wanted ? "\r" : "");
+            if (ended == wanted) std::fprintf(stderr, "%40s\r", "");
+            std::fflush(stderr);
+        });
     const std::vector<Screen> splashes = findSplashes(startTitleRuns(games, card, settings.covers, runs), runs);
+    const ChoiceContext context{settings, runs, splashes};
+#else
+    const ChoiceContext context{settings};
 #endif
 
-    int added = 0, kept = 0, refused = static_cast<int>(missing.size()) + (allMatched ? 0 : 1);
-    bool written = true;
+    int added = 0, kept = 0, leftOff = 0, changed = 0, refused = static_cast<int>(missing.size()) + (allMatched ? 0 : 1);
+    std::set<std::string> addedNow;
     for (const Game& game : games) {
         const std::string hexName = game.hex.u8string();
         std::string program;
@@ -453,10 +660,15 @@ int main(int argc, char** argv)
             ++refused;
             continue;
         }
-        const std::string title = catalogueTitle(game.title);
+        std::string title = catalogueTitle(game.title);
         if (auto there = card.programs.find(program); there != card.programs.end()) {
             std::printf("Kept \"%s\": its program is already on the card as %s.HEX\n", title.c_str(), there->second.c_str());
             ++kept;
+            continue;
+        }
+        if (offTheCard.count(programDigest(program))) {
+            std::printf("Left off \"%s\": CARD.INI takes it off the card\n", title.c_str());
+            ++leftOff;
             continue;
         }
         if (check.programBytes > programFlash)
@@ -472,52 +684,131 @@ int main(int argc, char** argv)
         }
         card.taken.insert(name);
         card.programs.emplace(program, name);
+        addedNow.insert(name);
 
-        // The game's candidates, each made a cover: the picture picked of
-        // its folder, the screen its run found; then the one a person would
-        // pick (coverDecision.h).
-        CoverCandidates candidates;
-        Decoded picture;
-        fs::path chosen;
-        if (settings.covers != CoverSource::game)
-            pickPicture(game, settings.cover.picture.background, settings.covers == CoverSource::best, picture, chosen,
-                        candidates.pictureIsScreen);
-        unsigned char pictureCover[pictureBytes], screenCover[pictureBytes];
-        DisplayPixels pictureLit, screenLit;
-        if (!chosen.empty()) {
-            candidates.picture = chosen.u8string();
-            candidates.pictureIsCover = isCoverPicture(chosen);
-            coverBytes(picture, settings.cover, pictureCover, pictureLit);
-            candidates.pictureLit = pictureLit;
-        }
-#ifdef KIV_SIMULATED_DEVICE
-        if (chosen.empty() || (settings.covers == CoverSource::best && !candidates.pictureIsCover)) {
-            const TitleRun run = titleRunOf(game.hex.u8string(), splashes, runs);
-            candidates.ran = true;
-            candidates.shown = run.shown;
-            candidates.titleFound = run.titleFound;
-            candidates.why = run.why;
-            if (run.shown) {
-                Decoded screen;
-                titleScreenPicture(run, screen, candidates.screenFrom);
-                coverBytes(screen, settings.cover, screenCover, screenLit);
-                candidates.screenLit = screenLit;
+        // A section for the game already (CARD.INI brought to a card
+        // made again): its choices are the card maker's.
+        GameChoices* choice = sectionOf(name);
+        const bool chosen = choice != nullptr && !choice->verbatim;
+        if (chosen && choice->title.given()) title = catalogueTitle(choice->title.text);
+        std::string said;
+        bool hasCover = false;
+        unsigned char cover[pictureBytes];
+        std::string problem;
+        int problemLine = 0;
+        if (chosen && choice->cover.given() &&
+            chosenCover(*choice, game.hex, context, hasCover, cover, said, problem, problemLine)) {
+            said += " (CARD.INI)";
+            choice->made.text = madeNote(choice->cover.text, choice->crop.text);
+        } else {
+            if (!problem.empty()) choiceProblem(problemLine, "[" + name + "] " + problem);
+            // The game's candidates, each made a cover: the picture picked
+            // of its folder, the screen its run found; then the one a person
+            // would pick (coverDecision.h).
+            CoverCandidates candidates;
+            Decoded picture;
+            fs::path picked;
+            if (settings.covers != CoverSource::game)
+                pickPicture(game, settings.cover.picture.background, settings.covers == CoverSource::best, picture,
+                            picked, candidates.pictureIsScreen);
+            unsigned char pictureCover[pictureBytes], screenCover[pictureBytes];
+            DisplayPixels pictureLit, screenLit;
+            if (!picked.empty()) {
+                candidates.picture = picked.u8string();
+                candidates.pictureIsCover = isCoverPicture(picked);
+                coverBytes(picture, settings.cover, pictureCover, pictureLit);
+                candidates.pictureLit = pictureLit;
             }
-        }
+#ifdef KIV_SIMULATED_DEVICE
+            if (picked.empty() || (settings.covers == CoverSource::best && !candidates.pictureIsCover)) {
+                const TitleRun run = titleRunOf(game.hex.u8string(), splashes, runs);
+                candidates.ran = true;
+                candidates.shown = run.shown;
+                candidates.titleFound = run.titleFound;
+                candidates.why = run.why;
+                if (run.shown) {
+                    Decoded screen;
+                    titleScreenPicture(run, screen, candidates.screenFrom);
+                    coverBytes(screen, settings.cover, screenCover, screenLit);
+                    candidates.screenLit = screenLit;
+                }
+            }
 #endif
-        const CoverDecision decision = decideCover(settings.covers, candidates);
-        std::string said = decision.said;
-        if (decision.take != CoverDecision::Take::none &&
-            !writeFile(settings.card / fs::u8path(name + ".sht"),
-                       decision.take == CoverDecision::Take::picture ? pictureCover : screenCover, pictureBytes)) {
+            const CoverDecision decision = decideCover(settings.covers, candidates);
+            said = decision.said;
+            hasCover = decision.take != CoverDecision::Take::none;
+            if (hasCover)
+                std::copy_n(decision.take == CoverDecision::Take::picture ? pictureCover : screenCover, pictureBytes, cover);
+            const std::string value = coverValue(decision, candidates.picture);
+            if (choice == nullptr) {
+                choices.games.push_back(GameChoices{});
+                choice = &choices.games.back();
+                choice->name = name;
+            }
+            if (!chosen || !choice->cover.given()) choice->cover.text = value;
+            choice->made.text = value;
+        }
+        if (!chosen || !choice->title.given()) choice->title.text = title;
+        if (hasCover && !writeFile(settings.card / fs::u8path(name + ".sht"), cover, pictureBytes)) {
             said = "its cover could not be written: listed without one";
             written = false;
         }
         char line[64];
         catalogueLine(name.c_str(), title.c_str(), line, sizeof line);
         card.entries.push_back({name, title, line});
+        onTheCard.insert(name);
         std::printf("Added \"%s\" as %s.HEX, %s\n", title.c_str(), name.c_str(), said.c_str());
         ++added;
+    }
+
+    // The card maker's edits of the games the card held: a title, a cover.
+    for (GameChoices& choice : choices.games) {
+        if (choice.name.empty() || choice.verbatim || choice.removed() || addedNow.count(choice.name)) continue;
+        if (!onTheCard.count(choice.name)) {
+            if (!choice.program.given()) {
+                choiceProblem(choice.line, "[" + choice.name + "] is no game on the card");
+                choice.verbatim = true;
+            }
+            continue;
+        }
+        auto entry = std::find_if(card.entries.begin(), card.entries.end(),
+                                  [&](const Entry& e) { return upperAscii(e.name) == choice.name; });
+        std::vector<std::string> what;
+        if (choice.title.given() && catalogueTitle(choice.title.text) != entry->title) {
+            entry->title = catalogueTitle(choice.title.text);
+            char line[64];
+            catalogueLine(entry->name.c_str(), entry->title.c_str(), line, sizeof line);
+            entry->line = line;
+            what.push_back("its title");
+        }
+        if (!choice.title.given()) choice.title.text = entry->title;
+        if (!choice.cover.given()) choice.cover.text = choice.made.text.empty() ? keptCover : choice.made.text;
+        const std::string note = madeNote(choice.cover.text, choice.crop.text);
+        if (note != choice.made.text) {
+            bool hasCover = false;
+            unsigned char cover[pictureBytes];
+            std::string said, problem;
+            int problemLine = 0;
+            const fs::path sht = settings.card / fs::u8path(entry->name + ".sht");
+            std::error_code error;
+            if (!chosenCover(choice, settings.card / fs::u8path(entry->name + ".HEX"), context, hasCover, cover, said,
+                             problem, problemLine)) {
+                choiceProblem(problemLine, "[" + choice.name + "] " + problem);
+            } else if (hasCover ? !writeFile(sht, cover, pictureBytes)
+                                : fs::exists(sht, error) && !removeFile(sht.u8string().c_str())) {
+                std::printf("ERROR: %s: cannot write its cover\n", sht.u8string().c_str());
+                written = false;
+            } else {
+                choice.made.text = note;
+                what.push_back(said);
+            }
+        }
+        if (what.empty()) continue;
+        std::string whatText;
+        for (const std::string& part : what) whatText += (whatText.empty() ? "" : ", ") + part;
+        std::printf("Changed \"%s\" (%s.HEX): %s (CARD.INI)\n", entry->title.c_str(), entry->name.c_str(),
+                    whatText.c_str());
+        ++changed;
     }
 
     std::stable_sort(card.entries.begin(), card.entries.end(), [](const Entry& a, const Entry& b) {
@@ -529,7 +820,28 @@ int main(int argc, char** argv)
         std::printf("ERROR: %s: cannot write list.txt\n", settings.card.u8string().c_str());
         written = false;
     }
-    std::printf("Card %s: %d added, %d already there, %d refused; list.txt lists %d games\n",
-                settings.card.u8string().c_str(), added, kept, refused, static_cast<int>(card.entries.size()));
-    return refused == 0 && written ? 0 : 1;
+
+    // CARD.INI: the games in the catalogue's order, then those taken off,
+    // then what was of no game, as it was written.
+    std::vector<GameChoices> sections;
+    for (const Entry& entry : card.entries)
+        if (GameChoices* game = sectionOf(entry.name); game != nullptr) sections.push_back(*game);
+    for (const GameChoices& game : choices.games)
+        if (game.name.empty() || !onTheCard.count(game.name)) sections.push_back(game);
+    const std::string newChoices = cardChoicesText(sections);
+    if ((newChoices != choicesText || !hadChoices) &&
+        !writeFile(settings.card / "CARD.INI", newChoices.data(), newChoices.size())) {
+        std::printf("ERROR: %s: cannot write CARD.INI\n", settings.card.u8string().c_str());
+        written = false;
+    }
+
+    std::string more;
+    if (changed > 0) more += ", " + std::to_string(changed) + " changed";
+    if (removed > 0) more += ", " + std::to_string(removed) + " taken off";
+    if (leftOff > 0) more += ", " + std::to_string(leftOff) + " left off";
+    if (choiceProblems > 0) more += ", " + std::to_string(choiceProblems) + " errors in CARD.INI";
+    std::printf("Card %s: %d added, %d already there%s, %d refused; list.txt lists %d games\n",
+                settings.card.u8string().c_str(), added, kept, more.c_str(), refused,
+                static_cast<int>(card.entries.size()));
+    return refused == 0 && choiceProblems == 0 && written ? 0 : 1;
 }

@@ -221,6 +221,12 @@ TitleRun TitleRuns::take(const std::string& hexPath, const std::vector<Screen>& 
 #endif
 }
 
+void TitleRuns::onProgress(std::function<void(std::size_t, std::size_t)> report)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    progress_ = std::move(report);
+}
+
 void TitleRuns::work()
 {
     std::unique_lock<std::mutex> lock(mutex_);
@@ -237,6 +243,8 @@ void TitleRuns::work()
         lock.lock();
         run.result = std::move(result);
         run.ended = true;
+        ++ended_;
+        if (progress_) progress_(ended_, runs_.size());
         changed_.notify_all();
     }
 }

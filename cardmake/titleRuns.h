@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -66,6 +67,9 @@ public:
     // What came of that run (started now if it was not wanted before), once
     // it has ended.
     TitleRun take(const std::string& hexPath, const std::vector<Screen>& skip = {});
+    // Called as each run ends, with how many have ended of how many were
+    // wanted (in the thread that ran it, one call at a time).
+    void onProgress(std::function<void(std::size_t ended, std::size_t wanted)> report);
 
 private:
     struct Run {
@@ -87,4 +91,6 @@ private:
     std::map<std::string, Run> runs_;
     std::vector<std::thread> threads_;
     bool closing_ = false;
+    std::function<void(std::size_t, std::size_t)> progress_;
+    std::size_t ended_ = 0;
 };

@@ -197,14 +197,24 @@ std::string listLine(const std::string& name, const std::string& title)
 }
 
 // Every file under `dir` (path relative to it, with / between folders) with
-// its bytes.
+// its bytes; but CARD.INI, the card's choices, which tests of it read on
+// its own (choicesIn).
 std::map<std::string, std::string> filesIn(const fs::path& dir)
 {
     std::map<std::string, std::string> files;
     if (!fs::exists(dir)) return files;
     for (const auto& entry : fs::recursive_directory_iterator(dir))
-        if (entry.is_regular_file()) files[fs::relative(entry.path(), dir).generic_string()] = readFile(entry.path());
+        if (entry.is_regular_file() && entry.path().filename() != "CARD.INI")
+            files[fs::relative(entry.path(), dir).generic_string()] = readFile(entry.path());
     return files;
+}
+
+// CARD.INI's sections, past the comments it starts with.
+std::string choicesIn(const fs::path& card)
+{
+    const std::string text = readFile(card / "CARD.INI");
+    const std::size_t first = text.find("\r\n[");
+    return first == std::string::npos ? "" : text.substr(first + 2);
 }
 
 // The 512 page bytes of a 64 x 64 picture as hexlist converts it: bit b of
@@ -841,6 +851,210 @@ TEST_F(Cardmake, KeepsWhatTheCardHolds)
               "Kept \"Zap\": its program is already on the card as ZAP2.HEX\n"
               "Card card: 0 added, 3 already there, 0 refused; list.txt lists 4 games\n");
     EXPECT_EQ(filesIn(root / "card"), after);
+}
+
+// CARD.INI holds the card's choices, a section a game; an edit of it, and
+// cardmake run again, makes again what the edit names and nothing else;
+// the same CARD.INI with the collection makes the same card anew.
+TEST_F(Cardmake, CardIniKeepsTheCardMakersChoices)
+{
+    put("src/Comet/comet.hex", gameHex(1));
+    putPicture("src/Comet/banner.png", Kind::banner);
+    put("src/Ghost/ghost.hex", gameHex(2));
+    putPicture("src/Ghost/ghost.png", Kind::photo);
+    put("src/Rock/rock.hex", gameHex(3));
+    putPicture("src/Rock/photo.png", Kind::photo);
+    putPicture("src/Rock/shot.png", Kind::screen);
+    put("src/Zap/zap.hex", gameHex(4));
+    RunResult run = cardmake("-o card --covers picture src");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(choicesIn(root / "card"),
+              "[COMET]\r\ntitle=Comet\r\ncover=src/Comet/banner.png\r\nmade=src/Comet/banner.png\r\n\r\n"
+              "[GHOST]\r\ntitle=Ghost\r\ncover=src/Ghost/ghost.png\r\nmade=src/Ghost/ghost.png\r\n\r\n"
+              "[ROCK]\r\ntitle=Rock\r\ncover=src/Rock/shot.png\r\nmade=src/Rock/shot.png\r\n\r\n"
+              "[ZAP]\r\ntitle=Zap\r\ncover=none\r\nmade=none\r\n");
+    const std::string firstChoices = readFile(root / "card/CARD.INI");
+    const std::map<std::string, std::string> first = filesIn(root / "card");
+    run = cardmake("-o card --covers picture src");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(filesIn(root / "card"), first);
+    EXPECT_EQ(readFile(root / "card/CARD.INI"), firstChoices);
+
+    // A title and no cover; a picture of another folder, cropped; a
+    // picture by its absolute path; a game taken off.
+    std::string edited = firstChoices;
+    auto edit = [&](const std::string& from, const std::string& to) {
+        const std::size_t at = edited.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        edited.replace(at, from.size(), to);
+    };
+    const std::string banner = fs::absolute(root / "src/Comet/banner.png").u8string();
+    edit("title=Comet\r\ncover=src/Comet/banner.png", "title=Comet Deluxe\r\ncover=none");
+    edit("cover=src/Rock/shot.png", "cover=src/Ghost/ghost.png\r\ncrop = 10,20,64,64");
+    edit("cover=none\r\nmade=none", "cover=" + banner + "\r\nmade=none");
+    edit("[GHOST]\r\n", "[GHOST]\r\nremove=yes\r\n");
+    put("card/CARD.INI", edited);
+    run = cardmake("-o card --covers picture src");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(slashed(run.output),
+              "Took \"Ghost\" off the card: GHOST.HEX, its cover and its line\n"
+              "Kept \"Comet\": its program is already on the card as COMET.HEX\n"
+              "Left off \"Ghost\": CARD.INI takes it off the card\n"
+              "Kept \"Rock\": its program is already on the card as ROCK.HEX\n"
+              "Kept \"Zap\": its program is already on the card as ZAP.HEX\n"
+              "Changed \"Comet Deluxe\" (COMET.HEX): its title, no cover (CARD.INI)\n"
+              "Changed \"Rock\" (ROCK.HEX): cover from src/Ghost/ghost.png, crop 10,20,64,64 (CARD.INI)\n"
+              "Changed \"Zap\" (ZAP.HEX): cover from " + slashed(banner) + " (CARD.INI)\n"
+              "Card card: 0 added, 3 already there, 3 changed, 1 taken off, 1 left off, 0 refused; list.txt lists 3 games\n");
+    std::map<std::string, std::string> expected = first;
+    expected["list.txt"] = listLine("COMET", "Comet Deluxe") + listLine("ROCK", "Rock") + listLine("ZAP", "Zap");
+    expected.erase("COMET.sht");
+    expected.erase("GHOST.HEX");
+    expected.erase("GHOST.sht");
+    expected["ROCK.sht"] = coverOf("src/Ghost/ghost.png", "--crop 10,20,64,64");
+    expected["ZAP.sht"] = coverOf("src/Comet/banner.png");
+    const std::map<std::string, std::string> after = filesIn(root / "card");
+    EXPECT_EQ(after, expected);
+    const std::string choices = choicesIn(root / "card");
+    EXPECT_NE(choices.find("[COMET]\r\ntitle=Comet Deluxe\r\ncover=none\r\nmade=none\r\n"), std::string::npos) << choices;
+    EXPECT_NE(choices.find("[ROCK]\r\ntitle=Rock\r\ncover=src/Ghost/ghost.png\r\ncrop=10,20,64,64\r\n"
+                           "made=src/Ghost/ghost.png, crop 10,20,64,64\r\n"), std::string::npos) << choices;
+    EXPECT_TRUE(std::regex_search(choices, std::regex("\r\n\r\n\\[GHOST\\]\r\ntitle=Ghost\r\ncover=src/Ghost/ghost.png\r\n"
+                                                      "remove=yes\r\nmade=src/Ghost/ghost.png\r\nprogram=[0-9a-f]{16}\r\n$")))
+        << choices;
+
+    // Again: nothing changes. The collection and CARD.INI make the same
+    // card anew.
+    const std::string afterChoices = readFile(root / "card/CARD.INI");
+    run = cardmake("-o card --covers picture src");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(filesIn(root / "card"), after);
+    EXPECT_EQ(readFile(root / "card/CARD.INI"), afterChoices);
+    put("again/CARD.INI", afterChoices);
+    run = cardmake("-o again --covers picture src");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(filesIn(root / "again"), after);
+    EXPECT_EQ(readFile(root / "again/CARD.INI"), afterChoices);
+
+    // A section taken out puts the game back.
+    const std::size_t ghost = afterChoices.find("\r\n[GHOST]");
+    put("card/CARD.INI", afterChoices.substr(0, ghost + 2));
+    run = cardmake("-o card --covers picture src");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Added \"Ghost\" as GHOST.HEX"), std::string::npos) << run.output;
+}
+
+// A bad value gets an error with its line; that game keeps what it had,
+// the rest is applied, and the run ends with status 1.
+TEST_F(Cardmake, CardIniErrorsNameTheirLines)
+{
+    put("src/Comet/comet.hex", gameHex(1));
+    putPicture("src/Comet/banner.png", Kind::banner);
+    putPicture("src/Comet/photo.png", Kind::photo);
+    put("src/Comet/notes.txt", "not a picture");
+    put("src/Rock/rock.hex", gameHex(2));
+    putPicture("src/Rock/shot.png", Kind::screen);
+    ASSERT_EQ(cardmake("-o made --covers picture src").status, 0);
+    const std::string good = readFile(root / "made/CARD.INI");
+    const std::size_t cover = good.find("cover=src/Comet/banner.png\r\n");
+    const int coverLine = static_cast<int>(std::count(good.begin(), good.begin() + cover, '\n')) + 1;
+    struct Case {
+        const char* what;
+        std::string lines;  // in place of Comet's cover= line
+        std::string error;  // after "line N: ", N the line of the first of them, or of the second with `second`
+        bool second = false;
+    };
+    const std::vector<Case> cases = {
+        {"no such picture", "cover=src/Comet/gone.png\r\n", "[COMET] cover=src/Comet/gone.png: no such picture"},
+        {"a file that is no picture", "cover=src/Comet/notes.txt\r\n",
+         "[COMET] cover=src/Comet/notes.txt: not a picture the decoder reads"},
+        {"a crop outside the picture", "cover=src/Comet/photo.png\r\ncrop=100,0,64,64\r\n",
+         "[COMET] crop=100,0,64,64: ", true},
+        {"a crop that is no region", "crop=1,2,3\r\n", "[COMET] crop=: "},
+        {"an unknown key", "colour=red\r\n", "[COMET] colour=: no such key; give title=, cover=, crop= or remove="},
+        {"remove= neither yes nor no", "remove=maybe\r\n", "[COMET] remove=maybe: give yes or no"},
+        {"a line that is no key", "just words\r\n", "\"just words\": give key=value"},
+        {"a key given twice", "cover=none\r\ncover=src/Comet/photo.png\r\n",
+         "[COMET] cover= is given twice, first on line " + std::to_string(coverLine), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(root / "card");
+        fs::copy(root / "made", root / "card");
+        std::string text = good;
+        text.insert(good.find("[ROCK]\r\n"), "[NOPE]\r\ntitle=Nobody\r\n\r\n");
+        text.replace(text.find("title=Rock"), 10, "title=Rock On");
+        text.replace(cover, 28, c.lines);
+        put("card/CARD.INI", text);
+        const int cometLine = coverLine + (c.second ? 1 : 0);
+        RunResult run = cardmake("-o card --covers picture src");
+        EXPECT_EQ(run.status, 1) << run.output;
+        const std::string prefix = "ERROR: card/CARD.INI line " + std::to_string(cometLine) + ": " + c.error;
+        EXPECT_NE(slashed(run.output).find(prefix), std::string::npos) << run.output;
+        EXPECT_NE(slashed(run.output).find("ERROR: card/CARD.INI line "), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(": [NOPE] is no game on the card\n"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("Changed \"Rock On\" (ROCK.HEX): its title (CARD.INI)\n"), std::string::npos)
+            << run.output;
+        // Comet keeps its cover and its line; Rock has its new title.
+        EXPECT_EQ(readFile(root / "card/COMET.sht"), readFile(root / "made/COMET.sht"));
+        EXPECT_EQ(readFile(root / "card/list.txt"), listLine("COMET", "Comet") + listLine("ROCK", "Rock On"));
+        // What the card maker wrote stays for them to mend.
+        const std::string after = readFile(root / "card/CARD.INI");
+        EXPECT_NE(after.find(c.lines), std::string::npos) << after;
+        EXPECT_NE(after.find("[NOPE]\r\ntitle=Nobody\r\n"), std::string::npos) << after;
+    }
+}
+
+// A card made before CARD.INI gets one on its next run, from what it
+// holds: its titles, and its covers kept as they are.
+TEST_F(Cardmake, ACardFromBeforeGetsItsChoices)
+{
+    put("card/list.txt", listLine("OLDGAME", "Old Game") + listLine("BARE", "Bare"));
+    put("card/OLDGAME.HEX", gameHex(1));
+    put("card/OLDGAME.sht", std::string(512, '\x5A'));
+    put("card/BARE.HEX", gameHex(2));
+    put("src/Zap/zap.hex", gameHex(3));
+    const std::map<std::string, std::string> before = filesIn(root / "card");
+    RunResult run = cardmake("-o card --covers picture src");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(choicesIn(root / "card"),
+              "[BARE]\r\ntitle=Bare\r\ncover=none\r\nmade=none\r\n\r\n"
+              "[OLDGAME]\r\ntitle=Old Game\r\ncover=kept\r\nmade=kept\r\n\r\n"
+              "[ZAP]\r\ntitle=Zap\r\ncover=none\r\nmade=none\r\n");
+    std::map<std::string, std::string> after = filesIn(root / "card");
+    for (const auto& [name, bytes] : before)
+        if (name != "list.txt") EXPECT_EQ(after[name], bytes) << name;
+
+    // kept is for such a cover only.
+    std::string text = readFile(root / "card/CARD.INI");
+    text.replace(text.find("cover=none"), 10, "cover=kept");
+    put("card/CARD.INI", text);
+    run = cardmake("-o card --covers picture src");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("[BARE] cover=kept is the cover a card made before CARD.INI holds"), std::string::npos)
+        << run.output;
+}
+
+// cover=title screen makes the cover of the game's title screen, as
+// --covers game does.
+TEST_F(Cardmake, CardIniTakesTheTitleScreen)
+{
+    const fs::path games = testGames();
+    if (!fs::exists(games / "countedGame.hex")) GTEST_SKIP() << "no test games in this build";
+    fs::create_directories(root / "src/Counted");
+    fs::copy_file(games / "countedGame.hex", root / "src/Counted/counted.hex");
+    putPicture("src/Counted/cover.png", Kind::photo);
+    ASSERT_EQ(cardmake("-o card src").status, 0);
+    ASSERT_EQ(cardmake("-o screens --covers game src").status, 0);
+    std::string text = readFile(root / "card/CARD.INI");
+    text.replace(text.find("cover=src/Counted/cover.png"), 27, "cover=Title Screen");
+    put("card/CARD.INI", text);
+    RunResult run = cardmake("-o card src");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Changed \"Counted\" (COUNTED.HEX): cover from its title screen at 0.54 s on the "
+                              "simulated device (CARD.INI)\n"), std::string::npos) << run.output;
+    EXPECT_EQ(readFile(root / "card/COUNTED.sht"), readFile(root / "screens/COUNTED.sht"));
+    EXPECT_NE(readFile(root / "card/CARD.INI").find("cover=title screen\r\nmade=title screen\r\n"), std::string::npos);
 }
 
 TEST_F(Cardmake, CardIsTheWorkingDirectoryByDefault)

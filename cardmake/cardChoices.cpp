@@ -1,0 +1,189 @@
+#include "cardChoices.h"
+
+#include <cstdio>
+
+#include "cardNames.h"
+#include "pictureOptions.h"
+
+namespace {
+
+std::string trim(const std::string& text)
+{
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// A crop= value as picfit reads it, written back as X,Y,W,H; "none" and
+// an empty value are no crop.
+bool readCrop(const std::string& value, std::string& crop, std::string& problem)
+{
+    PictureOptions options;
+    if (value.empty()) return crop.clear(), true;
+    if (!readPictureOption("--crop", true, value, options, problem)) return false;
+    crop = options.cropped() ? std::to_string(options.cropX) + "," + std::to_string(options.cropY) + "," +
+                                   std::to_string(options.cropWidth) + "," + std::to_string(options.cropHeight)
+                             : "";
+    return true;
+}
+
+}  // namespace
+
+CardChoices readCardChoices(const std::string& text)
+{
+    CardChoices choices;
+    // Every line but comments goes into a section, so that one with a
+    // problem is written back whole; a section of no name holds what comes
+    // before the first or under a header that is not one.
+    GameChoices* section = nullptr;
+    auto startSection = [&](const std::string& name, int line) {
+        choices.games.push_back(GameChoices{});
+        section = &choices.games.back();
+        section->name = name;
+        section->line = line;
+        section->verbatim = name.empty();
+    };
+    auto problem = [&](int line, const std::string& what) {
+        choices.problems.push_back({line, what});
+        if (section != nullptr) section->verbatim = true;
+    };
+    int number = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string raw = text.substr(at, end - at);
+        at = end + 1;
+        ++number;
+        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+        if (number == 1 && raw.compare(0, 3, "\xEF\xBB\xBF") == 0) raw.erase(0, 3);
+        const std::string line = trim(raw);
+        if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+        if (line[0] == '[') {
+            if (line.back() != ']' || trim(line.substr(1, line.size() - 2)).empty()) {
+                startSection("", number);
+                section->lines.push_back(raw);
+                problem(number, "\"" + line + "\": a section is a game's name in brackets, [LIONTAME]");
+                continue;
+            }
+            const std::string name = upperAscii(trim(line.substr(1, line.size() - 2)));
+            int first = 0;
+            for (GameChoices& game : choices.games)
+                if (game.name == name && first == 0) {
+                    first = game.line;
+                    game.verbatim = true;
+                }
+            startSection(name, number);
+            section->lines.push_back(raw);
+            if (first > 0) {
+                problem(number, "[" + name + "] is given twice, first on line " + std::to_string(first));
+                section->name.clear();
+            }
+            continue;
+        }
+        if (section == nullptr || section->name.empty()) {
+            if (section == nullptr) startSection("", number);
+            section->lines.push_back(raw);
+            if (section->line == number || choices.problems.empty() || choices.problems.back().line < section->line)
+                problem(number, "\"" + line + "\" is in no game's section");
+            continue;
+        }
+        const std::size_t equals = line.find('=');
+        section->lines.push_back(raw);
+        if (equals == std::string::npos) {
+            problem(number, "\"" + line + "\": give key=value");
+            continue;
+        }
+        const std::string key = lowerAscii(trim(line.substr(0, equals)));
+        std::string value = trim(line.substr(equals + 1));
+        IniValue* slot = key == "title"     ? &section->title
+                         : key == "cover"   ? &section->cover
+                         : key == "crop"    ? &section->crop
+                         : key == "remove"  ? &section->remove
+                         : key == "made"    ? &section->made
+                         : key == "program" ? &section->program
+                                            : nullptr;
+        if (slot == nullptr) {
+            problem(number, "[" + section->name + "] " + key + "=: no such key; give title=, cover=, crop= or remove=");
+            continue;
+        }
+        if (slot->line > 0) {
+            problem(number, "[" + section->name + "] " + key + "= is given twice, first on line " +
+                                std::to_string(slot->line));
+            continue;
+        }
+        std::string why;
+        if (key == "title" && value.empty()) {
+            problem(number, "[" + section->name + "] title= needs a title");
+            continue;
+        }
+        if (key == "cover" && value.empty()) {
+            problem(number, "[" + section->name + "] cover= needs a picture's path, title screen or none");
+            continue;
+        }
+        if (key == "cover" && (lowerAscii(value) == titleScreenCover || lowerAscii(value) == noCover ||
+                               lowerAscii(value) == keptCover))
+            value = lowerAscii(value);
+        if (key == "remove") {
+            value = lowerAscii(value);
+            if (value != "yes" && value != "no") {
+                problem(number, "[" + section->name + "] remove=" + value + ": give yes or no");
+                continue;
+            }
+        }
+        if (key == "crop" && !readCrop(value, value, why)) {
+            problem(number, "[" + section->name + "] crop=: " + why);
+            continue;
+        }
+        slot->text = value;
+        slot->line = number;
+    }
+    return choices;
+}
+
+std::string madeNote(const std::string& cover, const std::string& crop)
+{
+    return crop.empty() ? cover : cover + ", crop " + crop;
+}
+
+std::string cardChoicesText(const std::vector<GameChoices>& games)
+{
+    std::string text =
+        "; The card's choices, a section for each game under its name on the card.\r\n"
+        "; Edit them and run cardmake again: what changed is made again, nothing else.\r\n"
+        ";   title=   its title in list.txt (31 bytes of it)\r\n"
+        ";   cover=   a picture's path (absolute, or from the folder cardmake runs in),\r\n"
+        ";            title screen, or none\r\n"
+        ";   crop=    X,Y,W,H: the part of the picture the cover shows\r\n"
+        ";   remove=yes  takes the game off the card; delete its section to add it again\r\n"
+        "; made= and program= are cardmake's own notes.\r\n";
+    for (const GameChoices& game : games) {
+        text += "\r\n";
+        if (game.verbatim) {
+            for (const std::string& line : game.lines) text += line + "\r\n";
+            continue;
+        }
+        text += "[" + game.name + "]\r\n";
+        auto key = [&](const char* name, const IniValue& value) {
+            if (!value.text.empty()) text += std::string(name) + "=" + value.text + "\r\n";
+        };
+        key("title", game.title);
+        key("cover", game.cover);
+        key("crop", game.crop);
+        key("remove", game.remove);
+        key("made", game.made);
+        key("program", game.program);
+    }
+    return text;
+}
+
+std::string programDigest(const std::string& bytes)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (unsigned char byte : bytes) {
+        hash ^= byte;
+        hash *= 1099511628211ull;
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}

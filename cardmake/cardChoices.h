@@ -1,0 +1,67 @@
+// CARD.INI, the card maker's choices for the games of a card: a section a
+// game, headed by its name on the card ([LIONTAME]), with
+//   title=   its title in list.txt
+//   cover=   where its cover comes from: a picture's path, "title screen"
+//            or "none" ("kept": a cover made before the card had CARD.INI)
+//   crop=    X,Y,W,H of that picture, as picfit's --crop takes it
+//   remove=  yes: the game is taken off the card, and not added again
+// and cardmake's own notes: made= (the cover= and crop= its cover was made
+// from, so that an edit is seen and only it made again) and program= (the
+// program of a game taken off, to know it in the collection).
+// The device reads list.txt and the games' files; it ignores this file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A value and the line of CARD.INI it is on (0: not in the file).
+struct IniValue {
+    std::string text;
+    int line = 0;
+    bool given() const { return line > 0 || !text.empty(); }
+};
+
+struct GameChoices {
+    std::string name;  // upper case
+    int line = 0;      // of its [NAME]; 0 for a section cardmake adds
+    IniValue title, cover, crop, remove, made, program;
+    // Its lines as read. A section with a problem, or of no game on the
+    // card, is written back as the card maker wrote it (`verbatim`).
+    std::vector<std::string> lines;
+    bool verbatim = false;
+    bool removed() const { return remove.text == "yes"; }
+};
+
+struct IniProblem {
+    int line;
+    std::string text;
+};
+
+struct CardChoices {
+    std::vector<GameChoices> games;
+    std::vector<IniProblem> problems;  // in line order
+};
+
+// The values cover= names itself, not a path.
+constexpr const char* titleScreenCover = "title screen";
+constexpr const char* noCover = "none";
+constexpr const char* keptCover = "kept";
+
+// CARD.INI's text read: sections, keys in any case, spaces around keys and
+// values, a UTF-8 byte-order mark, CR LF, comments (; or #) and blank lines
+// taken. A line that is none of these, a key no section takes, a value out
+// of range (remove= other than yes or no, a crop= picfit refuses) or given
+// twice, and a section given twice are problems, each with its line; the
+// rest is read.
+CardChoices readCardChoices(const std::string& text);
+
+// What made= holds for a cover and its crop.
+std::string madeNote(const std::string& cover, const std::string& crop);
+
+// The text cardmake writes: a few lines saying what the keys are, then the
+// sections in the order given, each with the keys it has, in CR LF lines.
+std::string cardChoicesText(const std::vector<GameChoices>& games);
+
+// A program's bytes as 16 hexadecimal digits (64-bit FNV-1a), for program=.
+std::string programDigest(const std::string& bytes);
