@@ -611,9 +611,7 @@ int main(int argc, char** argv)
             std::printf("Took \"%s\" off the card: %s.HEX, its cover and its line\n", title.c_str(), game.name.c_str());
             ++removed;
         } else if (game.program.text.empty()) {
-            choiceProblem(game.line, "[" + game.name + "] remove=yes: no game of that name on the card");
-            game.verbatim = true;
-            continue;
+            continue;  // a game of the collection, to be left off as it is named (below)
         }
         offTheCard.insert(game.program.text);
         card.taken.insert(game.name);
@@ -676,6 +674,15 @@ int main(int argc, char** argv)
                         title.c_str(), check.programBytes, programFlash);
 
         const std::string name = shortNameFor(title, card.taken);
+        // Taken off by the card maker before it was ever on this card (the
+        // collection and CARD.INI made into a card anew).
+        if (GameChoices* off = sectionOf(name); off != nullptr && off->removed() && !off->verbatim) {
+            off->program.text = programDigest(program);
+            card.taken.insert(name);
+            std::printf("Left off \"%s\": CARD.INI takes it off the card\n", title.c_str());
+            ++leftOff;
+            continue;
+        }
         if (!writeFile(settings.card / fs::u8path(name + ".HEX"), program.data(), program.size())) {
             std::printf("ERROR: %s: cannot write %s.HEX on the card\n", hexName.c_str(), name.c_str());
             ++refused;
@@ -763,9 +770,12 @@ int main(int argc, char** argv)
 
     // The card maker's edits of the games the card held: a title, a cover.
     for (GameChoices& choice : choices.games) {
-        if (choice.name.empty() || choice.verbatim || choice.removed() || addedNow.count(choice.name)) continue;
+        if (choice.name.empty() || choice.verbatim || addedNow.count(choice.name)) continue;
         if (!onTheCard.count(choice.name)) {
-            if (!choice.program.given()) {
+            if (choice.removed() && !choice.program.given()) {
+                choiceProblem(choice.line, "[" + choice.name + "] remove=yes: no game of that name on the card");
+                choice.verbatim = true;
+            } else if (!choice.program.given()) {
                 choiceProblem(choice.line, "[" + choice.name + "] is no game on the card");
                 choice.verbatim = true;
             }

@@ -942,6 +942,16 @@ TEST_F(Cardmake, CardIniKeepsTheCardMakersChoices)
     run = cardmake("-o card --covers picture src");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("Added \"Ghost\" as GHOST.HEX"), std::string::npos) << run.output;
+
+    // remove=yes brought to an empty folder with the collection: the game
+    // is left off as it is named, its program noted.
+    put("fresh/CARD.INI", "[ROCK]\r\nremove=yes\r\n");
+    run = cardmake("-o fresh --covers picture src");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Left off \"Rock\": CARD.INI takes it off the card\n"), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(root / "fresh/ROCK.HEX"));
+    EXPECT_TRUE(std::regex_search(choicesIn(root / "fresh"), std::regex("\\[ROCK\\]\r\nremove=yes\r\nprogram=[0-9a-f]{16}\r\n$")))
+        << choicesIn(root / "fresh");
 }
 
 // A bad value gets an error with its line; that game keeps what it had,
