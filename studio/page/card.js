@@ -8,7 +8,8 @@
 (function () {
 
 const {el, commandLine, baseName, stem, fileBytes, messageText, downloadLink, revokeUrlsIn, onSettingsChange,
-       settingsArgs, linkThresholdToDither, run, engineReady, acceptDrops, acceptInput, tabs} = KivStudio;
+       settingsArgs, linkThresholdToDither, drawPixels, drawTwoTonePng, run, engineReady, acceptDrops, acceptInput,
+       tabs} = KivStudio;
 
 // ---------------------------------------------------------------------------
 // Card (preview)
@@ -110,6 +111,65 @@ function showMessages(box, text) {
     });
 }
 
+// The card's choices (CARD.INI, as cardmake reads and writes it): its
+// sections by name, each {key: value}.
+function choiceSections(text) {
+    const sections = {};
+    let section = null;
+    for (const raw of (text || '').split(/\r?\n/)) {
+        const line = raw.trim();
+        if (!line || line[0] === ';' || line[0] === '#') continue;
+        if (line[0] === '[' && line.endsWith(']')) {
+            section = sections[line.slice(1, -1).trim().toUpperCase()] = {};
+        } else if (section && line.includes('=')) {
+            const at = line.indexOf('=');
+            section[line.slice(0, at).trim().toLowerCase()] = line.slice(at + 1).trim();
+        }
+    }
+    return sections;
+}
+
+// `text` with the key of a game's section set to `value` (removed for
+// null), the section added if it has none; the rest as it was.
+function setChoice(text, name, key, value) {
+    const lines = (text || '').split('\r\n');
+    if (lines[lines.length - 1] === '') lines.pop();
+    let start = lines.findIndex(line => line.trim().toUpperCase() === '[' + name + ']');
+    if (start < 0) {
+        lines.push('', '[' + name + ']');
+        start = lines.length - 1;
+    }
+    let end = start + 1;
+    while (end < lines.length && !lines[end].trim().startsWith('[')) ++end;
+    const at = lines.slice(start + 1, end).findIndex(line => line.includes('=') &&
+                                                     line.slice(0, line.indexOf('=')).trim().toLowerCase() === key);
+    if (at >= 0) {
+        if (value === null) lines.splice(start + 1 + at, 1);
+        else lines[start + 1 + at] = key + '=' + value;
+    } else if (value !== null) {
+        let last = end;
+        while (last > start + 1 && lines[last - 1].trim() === '') --last;
+        lines.splice(last, 0, key + '=' + value);
+    }
+    return lines.join('\r\n') + '\r\n';
+}
+
+// A title as the catalogue holds it: 31 bytes of its UTF-8, cut at the
+// start of a character.
+function catalogueTitle(title) {
+    const bytes = new TextEncoder().encode(title);
+    let end = Math.min(bytes.length, 31);
+    while (end > 0 && end < bytes.length && (bytes[end] & 0xc0) === 0x80) --end;
+    return {shown: new TextDecoder().decode(bytes.slice(0, end)), bytes: bytes.length};
+}
+
+// A picture file's 512 page bytes drawn as the display shows them.
+function drawSht(canvas, sht, zoom) {
+    drawPixels(canvas, 64, 64, zoom, (x, y) => sht && sht.length === 512 ? (sht[(y >> 3) * 64 + x] >> (y & 7)) & 1 : 0);
+}
+
+const PICTURE_FILE = /\.(png|jpe?g|bmp|gif|tga|psd|pnm|ppm|pgm|pbm)$/i;
+
 function setUpCardBuild() {
     const form = document.forms.cardmake;
     const settings = form.querySelector('.settings');
@@ -120,13 +180,42 @@ function setUpCardBuild() {
     const pictures = result.querySelector('.preview-pictures');
     const catalogue = result.querySelector('.catalogue');
     const playGames = result.querySelector('.play-games');
+    const progress = result.querySelector('.card-progress');
+    const workbench = result.querySelector('.workbench');
+    const grid = workbench.querySelector('.card-grid');
+    const editor = workbench.querySelector('.game-editor');
     let collection = null, runs = 0, signature = '';
+    // The card maker's choices (the card's CARD.INI), the games' runs made
+    // so far (kept for the collection: a change runs no game again), and
+    // the card last made.
+    let choices = null, reports = [], made = null, opened = null;
 
-    function choose(entries) {
+    async function choose(entries) {
+        // A card dropped with the collection (its folder, or card.zip)
+        // brings its choices: its CARD.INI.
+        choices = null;
+        const cardFolders = entries.filter(entry => baseName(entry.path).toUpperCase() === 'CARD.INI')
+            .map(entry => entry.path.slice(0, entry.path.length - 'CARD.INI'.length));
+        for (const entry of entries) {
+            if (baseName(entry.path).toUpperCase() === 'CARD.INI') {
+                choices = new TextDecoder().decode(await fileBytes(entry.file));
+            } else if (/\.zip$/i.test(entry.path)) {
+                try {
+                    const files = fflate.unzipSync(await fileBytes(entry.file));
+                    const ini = Object.keys(files).find(name => /(^|\/)CARD\.INI$/i.test(name));
+                    if (ini) choices = new TextDecoder().decode(files[ini]);
+                } catch (error) { /* not a zip: not a card */ }
+            }
+        }
+        entries = entries.filter(entry => !/\.zip$/i.test(entry.path) &&
+                                          !cardFolders.some(folder => entry.path.startsWith(folder)));
         collection = collectionOf(entries);
+        reports = [];
+        opened = null;
         const games = collection.files.filter(file => /\.hex$/i.test(file.name)).length;
         form.querySelector('.collection').textContent = collection.sources.length
-            ? `${collection.sources.join(', ')}: ${games} .hex file${games === 1 ? '' : 's'}` : '';
+            ? `${collection.sources.join(', ')}: ${games} .hex file${games === 1 ? '' : 's'}` +
+              (choices === null ? '' : ', with a card\'s CARD.INI') : '';
         signature = '';
         build();
     }
@@ -148,8 +237,16 @@ function setUpCardBuild() {
         playGames.textContent = '';
         previewMessages.textContent = '';
         catalogue.textContent = '';
+        progress.hidden = true;
         result.querySelector('.catalogue-text').hidden = true;
         result.querySelector('.preview-command').hidden = true;
+    }
+
+    function showProgress(done, total) {
+        progress.hidden = false;
+        progress.querySelector('progress').max = Math.max(total, 1);
+        progress.querySelector('progress').value = done;
+        progress.querySelector('.progress-text').textContent = `${done} of ${total} games`;
     }
 
     // A game is code from a stranger: cardmake runs those it needs title
@@ -161,29 +258,33 @@ function setUpCardBuild() {
     // .title-runs under its name (or one that says why there is none); then
     // cardmake runs again with them. Games that stop at a splash another
     // two show are wanted again, pressing past it: a third run at most.
+    // The card is made in an empty folder from the collection and the
+    // card's CARD.INI, as cardmake makes it anew from them.
     const titleRunSeconds = 60;
     const cardmakeRounds = 3;
 
     async function makeCard(args, superseded) {
-        const job = {program: 'cardmake', args, files: collection.files, key: 'card-build',
+        const choiceFiles = choices === null ? []
+            : [{name: collection.card + '/CARD.INI', data: new TextEncoder().encode(choices)}];
+        const job = {program: 'cardmake', args, key: 'card-build',
                      folders: [collection.card, ...collection.folders, '.title-runs']};
-        const reports = [];
         for (let round = 1; ; ++round) {
-            const made = await run(Object.assign({}, job, {files: [...collection.files, ...reports]}));
+            const made = await run(Object.assign({}, job, {files: [...collection.files, ...choiceFiles, ...reports]}));
             const wanted = made.files.find(file => file.name === '.title-runs/wanted');
             if (made.cancelled || !wanted || round === cardmakeRounds || superseded()) return made;
             const games = new TextDecoder().decode(wanted.data).split('\n').filter(line => line.includes('\t'))
                 .map(line => line.split('\t')).map(([name, path, ...skip]) => ({name, path, skip}));
-            await runGames(games, reports, superseded);
+            await runGames(games, superseded);
             if (superseded()) return {cancelled: true};
         }
     }
 
     // Each game's run in a worker of its own, a few at once; its report goes
-    // into `reports`.
-    async function runGames(games, reports, superseded) {
+    // into `reports`, the progress bar counting them.
+    async function runGames(games, superseded) {
         const engine = await engineReady();
-        let next = 0;
+        let next = 0, done = 0;
+        showProgress(0, games.length);
         async function runNext() {
             while (next < games.length && !superseded()) {
                 const game = games[next++];
@@ -197,46 +298,57 @@ function setUpCardBuild() {
                         ? `its game's run took more than ${titleRunSeconds} s and was stopped`
                         : 'its game\'s run failed') + '\n';
                 }
-                reports.push({name: '.title-runs/' + game.name, data: new TextEncoder().encode(report)});
+                reports.push({name: '.title-runs/' + game.name, data: new TextEncoder().encode(report), path: game.path,
+                              skip: game.skip.length});
+                if (!superseded()) showProgress(++done, games.length);
             }
         }
         const atOnce = Math.max(1, Math.min(games.length, navigator.hardwareConcurrency || 2, 4));
         await Promise.all(Array.from({length: atOnce}, runNext));
     }
 
-    // cardmake makes the card in an empty folder from the collection; the
-    // card's files are offered as they are, in card.zip, and preview shows
-    // the card as the device does.
+    // cardmake makes the card in an empty folder from the collection and
+    // the choices; the card's files are offered as they are, in card.zip,
+    // shown on the workbench, and preview shows the card as the device does.
     async function build() {
         linkThresholdToDither(settings);
         if (!collection) return;
         const args = ['-o', collection.card, ...settingsArgs(settings), ...collection.sources];
-        if (JSON.stringify(args) === signature) return;
-        signature = JSON.stringify(args);
+        if (JSON.stringify([args, choices]) === signature) return;
+        signature = JSON.stringify([args, choices]);
         const runNumber = ++runs;
         const stale = done => done.cancelled || runNumber !== runs;
         result.hidden = false;
         if (!collection.sources.length) {
             result.querySelector('.card-command code').textContent = '';
             clearShown();
+            workbench.hidden = true;
             showMessages(messages, 'No games here: choose or drop a folder that holds .hex files.');
             return;
         }
         result.classList.add('busy');
         result.querySelector('.card-command code').textContent = commandLine('cardmake', args);
-        const made = await makeCard(args, () => runNumber !== runs);
-        if (stale(made)) return;
+        const cardmade = await makeCard(args, () => runNumber !== runs);
+        if (stale(cardmade)) return;
         clearShown();
-        showMessages(messages, messageText(made));
+        showMessages(messages, messageText(cardmade));
         // A card is offered only once cardmake has made it (it ends with
         // list.txt), not after a failure part of the way.
-        if (made.code !== 0 && made.code !== 1) { result.classList.remove('busy'); return; }
+        if (cardmade.code !== 0 && cardmade.code !== 1) { result.classList.remove('busy'); return; }
         const prefix = collection.card + '/';
-        const card = made.files.filter(file => file.name.startsWith(prefix))
-            .map(file => ({name: file.name.slice(prefix.length), data: file.data}))
-            .sort((a, b) => byteOrder(a.name, b.name));
+        const card = cardmade.files.filter(file => file.name.startsWith(prefix))
+            .map(file => ({name: file.name.slice(prefix.length), data: file.data}));
+        // The CARD.INI it was given, where cardmake had nothing to change in it.
+        if (choices !== null && !card.some(file => file.name === 'CARD.INI'))
+            card.push({name: 'CARD.INI', data: new TextEncoder().encode(choices)});
+        card.sort((a, b) => byteOrder(a.name, b.name));
         const list = card.find(file => file.name === 'list.txt');
         if (!list) { result.classList.remove('busy'); return; }
+        const ini = card.find(file => file.name === 'CARD.INI');
+        if (ini) {
+            choices = new TextDecoder().decode(ini.data);
+            signature = JSON.stringify([args, choices]);
+        }
         const entries = {};
         for (const file of card) entries[file.name] = file.data;
         const zip = fflate.zipSync(entries, {level: 0});
@@ -246,10 +358,13 @@ function setUpCardBuild() {
 
         catalogue.textContent = new TextDecoder().decode(list.data);
         result.querySelector('.catalogue-text').hidden = false;
+        made = {files: entries, lines: catalogue.textContent.split('\r\n').filter(line => line.length > 9)
+                    .map(line => ({name: line.slice(0, 8).trim(), title: line.slice(9).trim()})),
+                why: reasonsOf(messageText(cardmade))};
+        showWorkbench();
         // Each game of the card, to play on the Games tab.
         const titles = {};
-        for (const line of catalogue.textContent.split('\r\n'))
-            if (line.length > 9) titles[line.slice(0, 8).trim().toUpperCase()] = line.slice(9).trim();
+        for (const line of made.lines) titles[line.name.toUpperCase()] = line.title;
         const programs = card.filter(file => /\.hex$/i.test(file.name));
         if (programs.length) playGames.append('Play: ');
         for (const program of programs) {
@@ -265,6 +380,8 @@ function setUpCardBuild() {
                                  files: card.map(file => ({name: prefix + file.name, data: file.data}))});
         if (stale(shown)) return;
         result.classList.remove('busy');
+        // How many cards the page has made: what a test waits on after a change.
+        result.dataset.made = String(Number(result.dataset.made || 0) + 1);
         showMessages(previewMessages, messageText(shown));
         const pages = shown.files.filter(file => /\.png$/i.test(file.name))
             .sort((a, b) => byteOrder(a.name, b.name));
@@ -276,6 +393,242 @@ function setUpCardBuild() {
         }
     }
 
+    // Why each game's cover is what it is, from cardmake's lines.
+    function reasonsOf(text) {
+        const why = {};
+        for (const line of text.split('\n')) {
+            const added = /^Added ".*" as ([^ ]+)\.HEX, (.*)$/.exec(line);
+            if (added) why[added[1].toUpperCase()] = added[2];
+        }
+        return why;
+    }
+
+    // The workbench: the card's games in its order, each its cover and
+    // title as the device shows them, with why its cover is what it is.
+    function showWorkbench() {
+        workbench.hidden = false;
+        grid.textContent = '';
+        for (const {name, title} of made.lines) {
+            const canvas = el('canvas', {class: 'tile-cover', width: 129, height: 129});
+            drawSht(canvas, made.files[name + '.sht'], 2);
+            const button = el('button', {type: 'button', class: 'card-game', 'data-name': name},
+                              canvas, el('span', {class: 'tile-title', text: title}),
+                              el('span', {class: 'tile-why', text: made.why[name.toUpperCase()] || ''}));
+            button.addEventListener('click', () => openGame(name));
+            grid.append(el('li', {}, button));
+        }
+        if (opened && made.lines.some(line => line.name === opened)) openGame(opened);
+        else closeGame();
+    }
+
+    function tileOf(name) {
+        return grid.querySelector(`.card-game[data-name="${CSS.escape(name)}"]`);
+    }
+
+    function closeGame() {
+        opened = null;
+        editor.hidden = true;
+        for (const tile of grid.querySelectorAll('.card-game.open')) tile.classList.remove('open');
+    }
+
+    // A change of the card maker's: into CARD.INI, then the card made
+    // again from it.
+    function change(name, key, value) {
+        choices = setChoice(choices, name, key, value);
+        build();
+    }
+
+    // The collection's .hex file of a game on the card: the one of its bytes.
+    async function sourceOf(name) {
+        const program = made.files[name + '.HEX'];
+        for (const file of collection.files.filter(f => /\.hex$/i.test(f.name))) {
+            if (file.data.size !== program.length) continue;
+            const bytes = await fileBytes(file.data);
+            if (bytes.every((byte, i) => byte === program[i])) return file.name;
+        }
+        return null;
+    }
+
+    // A cover made of a picture as the card's options make it, drawn.
+    async function drawCover(canvas, name, data, key) {
+        const made = await run({program: 'picfit', args: ['-o', 'cover', ...settingsArgs(settings), name],
+                                files: [{name, data}], folders: ['cover'], key});
+        const png = !made.cancelled && made.files.find(file => /\.png$/i.test(file.name));
+        if (png) await drawTwoTonePng(canvas, png.data, 2);
+        return Boolean(png);
+    }
+
+    // A run's screen (its report: a row of # and . a line) as a PNG.
+    async function screenPng(report) {
+        const rows = report.split('\n').slice(2, 66);
+        const canvas = el('canvas', {width: 128, height: 64});
+        const context = canvas.getContext('2d');
+        const image = context.createImageData(128, 64);
+        rows.forEach((row, y) => { for (let x = 0; x < 128; ++x) {
+            const v = row[x] === '#' ? 255 : 0, at = (y * 128 + x) * 4;
+            image.data[at] = image.data[at + 1] = image.data[at + 2] = v;
+            image.data[at + 3] = 255;
+        } });
+        context.putImageData(image, 0, 0);
+        const blob = await new Promise(resolve => canvas.toBlob(resolve, 'image/png'));
+        return new Uint8Array(await blob.arrayBuffer());
+    }
+
+    // A game opened: its title to edit, its candidates as covers to pick
+    // from, a crop of its picture, and a way off the card.
+    async function openGame(name) {
+        for (const tile of grid.querySelectorAll('.card-game.open')) tile.classList.remove('open');
+        const tile = tileOf(name);
+        if (tile) tile.classList.add('open');
+        const sameGame = opened === name && !editor.hidden;
+        opened = name;
+        editor.hidden = false;
+        const line = made.lines.find(l => l.name === name);
+        const choice = choiceSections(choices)[name.toUpperCase()] || {};
+        editor.querySelector('.editor-name').textContent = `${line.title} (${name}.HEX)`;
+        const titleInput = editor.querySelector('.game-title');
+        if (!sameGame || document.activeElement !== titleInput) titleInput.value = choice.title || line.title;
+        showTitle(titleInput.value);
+        showCrop(name, choice);
+        if (sameGame) return markChosen(choice);
+        const box = editor.querySelector('.candidates');
+        box.textContent = '';
+        const source = await sourceOf(name);
+        if (opened !== name) return;
+        const candidates = [];
+        if (source) {
+            const folder = source.includes('/') ? source.slice(0, source.lastIndexOf('/') + 1) : '';
+            for (const file of collection.files)
+                if (PICTURE_FILE.test(file.name) && file.name.startsWith(folder) && !file.name.slice(folder.length).includes('/'))
+                    candidates.push({value: file.name, label: baseName(file.name), file});
+            const report = reports.filter(r => r.path === source).sort((a, b) => b.skip - a.skip)
+                .map(r => new TextDecoder().decode(r.data)).find(text => !/\nnone /.test(text.slice(0, 40)));
+            if (report) candidates.push({value: 'title screen', label: 'its title screen', report});
+        }
+        candidates.push({value: 'none', label: 'no cover'});
+        for (const candidate of candidates) {
+            const canvas = el('canvas', {width: 129, height: 129});
+            drawSht(canvas, null, 2);
+            const button = el('button', {type: 'button', class: 'candidate', 'data-cover': candidate.value,
+                                         'aria-pressed': 'false'}, canvas, el('span', {text: candidate.label}));
+            button.addEventListener('click', () => {
+                const tileCanvas = tileOf(name) && tileOf(name).querySelector('canvas');
+                if (tileCanvas) tileCanvas.getContext('2d').drawImage(canvas, 0, 0);
+                choices = setChoice(choices, name, 'crop', null);
+                change(name, 'cover', candidate.value);
+                const now = choiceSections(choices)[name.toUpperCase()] || {};
+                markChosen(now);
+                showCrop(name, now);
+            });
+            box.append(button);
+            if (candidate.file) {
+                drawCover(canvas, candidate.value, candidate.file.data, 'candidate:' + candidate.value).then(drawn => {
+                    if (drawn) return;
+                    button.disabled = true;
+                    button.lastChild.textContent += ' (not a picture the decoder reads)';
+                });
+            }
+            else if (candidate.report) screenPng(candidate.report).then(png => drawCover(canvas, 'screen.png', png, 'candidate:' + name));
+        }
+        markChosen(choice);
+    }
+
+    function markChosen(choice) {
+        for (const button of editor.querySelectorAll('.candidate'))
+            button.setAttribute('aria-pressed', String(button.dataset.cover === choice.cover));
+    }
+
+    function showTitle(title) {
+        const {shown, bytes} = catalogueTitle(title.trim());
+        editor.querySelector('.title-shown').textContent = shown;
+        const count = editor.querySelector('.title-bytes');
+        count.textContent = `${bytes} of 31 bytes` + (bytes > 31 ? ': the device shows the first 31' : '');
+        count.classList.toggle('over', bytes > 31);
+    }
+
+    // The crop of a picture cover: the picture, and a frame dragged on it.
+    let cropUrl = null;
+    function showCrop(name, choice) {
+        const box = editor.querySelector('.crop-box');
+        const file = collection.files.find(f => f.name === choice.cover);
+        box.hidden = !file;
+        if (!file) return;
+        const img = box.querySelector('.crop-picture');
+        if (img.dataset.path !== file.name) {
+            if (cropUrl) URL.revokeObjectURL(cropUrl);
+            cropUrl = URL.createObjectURL(file.data);
+            img.src = cropUrl;
+            img.dataset.path = file.name;
+        }
+        const frame = box.querySelector('.crop-frame');
+        const place = () => {
+            const crop = (choice.crop || '').split(',').map(Number);
+            frame.hidden = crop.length !== 4 || !img.naturalWidth;
+            if (frame.hidden) return;
+            const scale = img.clientWidth / img.naturalWidth;
+            Object.assign(frame.style, {left: crop[0] * scale + 'px', top: crop[1] * scale + 'px',
+                                        width: crop[2] * scale + 'px', height: crop[3] * scale + 'px'});
+        };
+        if (img.complete) place(); else img.onload = place;
+    }
+
+    function setUpEditor() {
+        const titleInput = editor.querySelector('.game-title');
+        let titleTimer = 0;
+        titleInput.addEventListener('input', () => {
+            const name = opened;
+            showTitle(titleInput.value);
+            const tile = tileOf(name);
+            if (tile) tile.querySelector('.tile-title').textContent = catalogueTitle(titleInput.value.trim()).shown;
+            clearTimeout(titleTimer);
+            if (!titleInput.value.trim()) return;
+            titleTimer = setTimeout(() => change(name, 'title', titleInput.value.trim()), 300);
+        });
+        editor.querySelector('.close-editor').addEventListener('click', closeGame);
+        editor.querySelector('.remove-game').addEventListener('click', () => {
+            const name = opened;
+            const tile = tileOf(name);
+            if (tile) tile.closest('li').remove();
+            closeGame();
+            change(name, 'remove', 'yes');
+        });
+        editor.querySelector('.crop-clear').addEventListener('click', () => {
+            change(opened, 'crop', null);
+            showCrop(opened, choiceSections(choices)[opened.toUpperCase()] || {});
+        });
+        // Dragging across the picture: the region, in the picture's pixels.
+        const area = editor.querySelector('.crop-area'), img = area.querySelector('img');
+        const frame = area.querySelector('.crop-frame');
+        let from = null;
+        const at = event => {
+            const box = img.getBoundingClientRect(), scale = img.naturalWidth / box.width;
+            return [Math.max(0, Math.min(img.naturalWidth, Math.round((event.clientX - box.left) * scale))),
+                    Math.max(0, Math.min(img.naturalHeight, Math.round((event.clientY - box.top) * scale)))];
+        };
+        const region = (a, b) => [Math.min(a[0], b[0]), Math.min(a[1], b[1]),
+                                  Math.abs(a[0] - b[0]), Math.abs(a[1] - b[1])];
+        area.addEventListener('pointerdown', event => {
+            from = at(event);
+            area.setPointerCapture(event.pointerId);
+            event.preventDefault();
+        });
+        area.addEventListener('pointermove', event => {
+            if (!from) return;
+            const [x, y, w, h] = region(from, at(event)), scale = img.clientWidth / img.naturalWidth;
+            frame.hidden = false;
+            Object.assign(frame.style, {left: x * scale + 'px', top: y * scale + 'px',
+                                        width: w * scale + 'px', height: h * scale + 'px'});
+        });
+        area.addEventListener('pointerup', event => {
+            if (!from) return;
+            const [x, y, w, h] = region(from, at(event));
+            from = null;
+            if (w < 1 || h < 1) return;
+            change(opened, 'crop', `${x},${y},${w},${h}`);
+        });
+    }
+
+    setUpEditor();
     onSettingsChange(settings, build, 250);
     linkThresholdToDither(settings);
     acceptInput(form.querySelector('input[type=file]'), choose);

@@ -24,7 +24,7 @@ import unittest
 import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from studio_test import ART, STUDIO, native, shown_args  # noqa: E402
+from studio_test import ART, BUILD, STUDIO, native, shown_args, write_collection  # noqa: E402
 
 ELEMENT = 'element-6066-11e4-a52e-4f735466cecf'  # the key of an element reference in WebDriver's replies
 WAIT = 60
@@ -140,6 +140,77 @@ class FirefoxTest(unittest.TestCase):
 
         requests = firefox.script("return performance.getEntriesByType('resource').map(e => e.name)")
         self.assertEqual([url for url in requests if not url.startswith(('file:', 'blob:', 'data:'))], [])
+
+    def test_card_workbench(self):
+        # The main path of the Card tab: a collection's files chosen, its card
+        # made, a game opened and its cover changed; card.zip is then what
+        # the Linux cardmake makes from the collection and that CARD.INI.
+        firefox = self.firefox
+        firefox.command('WebDriver:Navigate', {'url': 'file://' + urllib.parse.quote(os.path.join(STUDIO, 'index.html'))})
+        firefox.wait_for("return /ready/.test(document.getElementById('engine-status').className)", 'the engine to start')
+        work = tempfile.mkdtemp(prefix='kiv-firefox-card-')
+        self.addCleanup(shutil.rmtree, work)
+        # Marionette sends files, not folders: the collection's games and
+        # pictures are chosen as files, as a person may choose them too.
+        collection = os.path.join(work, 'Arcade Pack')
+        write_collection(collection)
+        chosen = os.path.join(work, 'chosen')
+        os.mkdir(chosen)
+        for path, name in [('Comet/comet.hex', 'comet.hex'), ('Shared/snake.hex', 'snake.hex'),
+                           ('Shared/snake-cover.png', 'snake-cover.png'), ('Shared/pong.hex', 'pong.hex')]:
+            shutil.copyfile(os.path.join(collection, path), os.path.join(chosen, name))
+        firefox.script("document.getElementById('tab-preview').click();"
+                       "document.querySelector('form[name=cardmake] input.collection-folder').removeAttribute('webkitdirectory')")
+        found = firefox.command('WebDriver:FindElement',
+                                {'using': 'css selector', 'value': 'form[name="cardmake"] input.collection-folder'})
+        firefox.command('WebDriver:ElementSendKeys', {'id': found['value'][ELEMENT],
+                                                      'text': '\n'.join(os.path.join(chosen, name)
+                                                                        for name in sorted(os.listdir(chosen)))})
+        made = "return Number(document.querySelector('form[name=cardmake] .result').dataset.made || 0)"
+        firefox.wait_for(made.replace('return ', 'return 0 < '), 'the card')
+        names = firefox.script("return [...document.querySelectorAll('.card-grid .card-game')].map(t => t.dataset.name)")
+        self.assertEqual(names, ['COMET', 'PONG', 'SNAKE'])
+
+        before = firefox.script(made)
+        firefox.script("document.querySelector('.card-game[data-name=SNAKE]').click()")
+        picture = ".candidate[data-cover='snake-cover.png']"
+        firefox.wait_for(f'return document.querySelector("{picture}")', 'the candidates')
+        firefox.script(f'document.querySelector("{picture}").click()')
+        firefox.wait_for(made.replace('return ', 'return arguments[0] < '), 'the card made again', before)
+        zipped = firefox.script('''
+            const done = arguments[arguments.length - 1];
+            const link = document.querySelector('form[name=cardmake] a[download="card.zip"]');
+            fetch(link.href).then(r => r.arrayBuffer()).then(buffer => {
+                const files = fflate.unzipSync(new Uint8Array(buffer));
+                const out = {};
+                for (const [name, bytes] of Object.entries(files)) {
+                    let binary = '';
+                    for (const b of bytes) binary += String.fromCharCode(b);
+                    out[name] = btoa(binary);
+                }
+                done(out);
+            }, error => done(String(error)));''', asynchronous=True)
+        self.assertIsInstance(zipped, dict, zipped)
+        card = {name: base64.b64decode(data) for name, data in zipped.items()}
+        self.assertIn(b'[SNAKE]\r\ntitle=snake\r\ncover=snake-cover.png\r\n', card['CARD.INI'])
+        self.assertIn('SNAKE.sht', card)
+
+        command = firefox.script("return document.querySelector('form[name=cardmake] .card-command').textContent")
+        self.assertEqual(command, 'cardmake -o card comet.hex pong.hex snake.hex')
+        folder = os.path.join(work, 'native')
+        shutil.copytree(chosen, folder)
+        os.mkdir(os.path.join(folder, 'card'))
+        with open(os.path.join(folder, 'card', 'CARD.INI'), 'wb') as out:
+            out.write(card['CARD.INI'])
+        subprocess.run([os.path.join(BUILD, 'cardmake', 'cardmake')] + command.split()[1:], cwd=folder,
+                       capture_output=True, timeout=300)
+        made_natively = {}
+        for name in os.listdir(os.path.join(folder, 'card')):
+            with open(os.path.join(folder, 'card', name), 'rb') as native_file:
+                made_natively[name] = native_file.read()
+        self.assertEqual(sorted(card), sorted(made_natively))
+        for name in card:
+            self.assertEqual(card[name], made_natively[name], name)
 
 
 if __name__ == '__main__':

@@ -56,6 +56,8 @@ def take_folder_arguments():
 
 
 STUDIO, BUILD = take_folder_arguments()
+# Screenshots the tests take of what a person sees, to look at.
+SHOTS = os.environ.get('KIV_SCREENSHOTS', tempfile.gettempdir())
 EXAMPLES = os.path.join(ROOT, 'examples')
 ART = os.path.join(EXAMPLES, 'art')
 SPRITES = os.path.join(EXAMPLES, 'sprites')
@@ -912,7 +914,7 @@ class StudioTest(unittest.TestCase):
         finally:
             shutil.rmtree(work)
 
-    def check_built_card(self, form, collection, args):
+    def check_built_card(self, form, collection, args, choices=None, made=None):
         """Waits until the build form shows `cardmake ARGS` and its card, then checks
         that card.zip holds exactly the files the Linux cardmake writes for that
         command line (run on a copy of `collection` beside an empty card folder),
@@ -924,12 +926,16 @@ class StudioTest(unittest.TestCase):
         command = result.find_element(By.CSS_SELECTOR, '.card-command')
         page.wait_for(lambda: shlex.split(command.text) == ['cardmake'] + args, f'cardmake {shlex.join(args)}')
         page.wait_for(lambda: 'busy' not in result.get_attribute('class') and
-                      result.find_elements(By.CSS_SELECTOR, 'a[download="preview.png"]'), 'the card')
+                      result.find_elements(By.CSS_SELECTOR, 'a[download="preview.png"]') and
+                      int(result.get_attribute('data-made') or 0) > (made or 0), 'the card')
 
         folder = tempfile.mkdtemp(prefix='kiv-native-')
         try:
             shutil.copytree(collection, os.path.join(folder, os.path.basename(collection)))
             os.mkdir(os.path.join(folder, 'card'))
+            if choices is not None:
+                with open(os.path.join(folder, 'card', 'CARD.INI'), 'wb') as out:
+                    out.write(choices)
             done = subprocess.run([os.path.join(BUILD, 'cardmake', 'cardmake')] + args, cwd=folder,
                                   capture_output=True, timeout=300)
             console = (done.stdout + done.stderr).decode()
@@ -984,7 +990,7 @@ class StudioTest(unittest.TestCase):
                     elif change == 'fit':
                         page.pick(form.find_element(By.NAME, 'fit'), 'contain')
                     card = self.check_built_card(form, collection, ['-o', 'card'] + options + ['Arcade Pack'])
-                    self.assertEqual(sorted(card), ['COMET.HEX', 'COMET.sht', 'GHOSTMAZ.HEX', 'GHOSTMAZ.sht',
+                    self.assertEqual(sorted(card), ['CARD.INI', 'COMET.HEX', 'COMET.sht', 'GHOSTMAZ.HEX', 'GHOSTMAZ.sht',
                                                     'LIONTAME.HEX', 'LIONTAME.sht',
                                                     'PONG.HEX', 'SNAKE.HEX', 'SNAKE.sht', 'list.txt'])
                     self.assertNotIn(card['LIONTAME.sht'], [made['LIONTAME.sht'] for made in cards],
@@ -1000,6 +1006,146 @@ class StudioTest(unittest.TestCase):
                           float(games.find_element(By.CSS_SELECTOR, '.game-status').get_attribute('data-seconds') or 0) > 0.5,
                           'Comet to run on the Games tab')
             self.assertEqual(games.find_element(By.CSS_SELECTOR, '.game-name').text, 'COMET.HEX')
+        finally:
+            shutil.rmtree(work)
+
+    def made_count(self, form):
+        return int(form.find_element(By.CSS_SELECTOR, '.result').get_attribute('data-made') or 0)
+
+    def zipped_card(self, form):
+        _, zipped = self.page.download(form.find_element(By.CSS_SELECTOR, 'a[download="card.zip"]'))
+        with zipfile.ZipFile(io.BytesIO(zipped)) as archive:
+            return {name: archive.read(name) for name in archive.namelist()}
+
+    def test_card_workbench_keeps_choices_as_cardmake_does(self):
+        # The card as the device lists it, its games opened and changed: a
+        # cover picked among its candidates, a crop dragged on a picture, a
+        # title typed, a game taken off; each change kept in CARD.INI, and
+        # card.zip byte for byte the Linux cardmake's from that CARD.INI.
+        # Dropped back with the collection, the card goes on from it.
+        work = tempfile.mkdtemp(prefix='kiv-workbench-')
+        try:
+            collection = os.path.join(work, 'Arcade Pack')
+            write_collection(collection)
+            page = self.page
+            page.tab('preview')
+            form = page.form('cardmake')
+            # Every text the progress bar shows, as it shows it.
+            page.driver.execute_script('''
+                window.progressSeen = [];
+                const text = arguments[0].querySelector('.card-progress');
+                new MutationObserver(() => { if (!text.hidden) window.progressSeen.push(text.textContent.trim()); })
+                    .observe(text, {subtree: true, childList: true, characterData: true, attributes: true});''', form)
+            page.choose(form, [collection], 'input.collection-folder')
+            args = ['-o', 'card', 'Arcade Pack']
+            self.check_built_card(form, collection, args)
+            seen = page.driver.execute_script('return window.progressSeen')
+            self.assertIn('5 of 5 games', seen)
+            self.assertTrue(all(re.fullmatch(r'\d of 5 games', text) for text in seen), seen)
+
+            tiles = lambda: form.find_elements(By.CSS_SELECTOR, '.card-grid .card-game')
+            self.assertEqual([tile.get_attribute('data-name') for tile in tiles()],
+                             ['COMET', 'GHOSTMAZ', 'LIONTAME', 'PONG', 'SNAKE'])
+            self.assertIn('its title screen', tiles()[0].find_element(By.CSS_SELECTOR, '.tile-why').text)
+            page.driver.execute_script('arguments[0].scrollIntoView({block: "start"})',
+                                       form.find_element(By.CSS_SELECTOR, '.workbench'))
+            page.driver.save_screenshot(os.path.join(SHOTS, 'workbench-grid.png'))
+
+            def open_game(name):
+                tile = next(tile for tile in tiles() if tile.get_attribute('data-name') == name)
+                page.driver.execute_script('arguments[0].scrollIntoView({block: "center"})', tile)
+                tile.click()
+                editor = form.find_element(By.CSS_SELECTOR, '.game-editor')
+                page.wait_for(lambda: editor.is_displayed() and name in editor.find_element(
+                    By.CSS_SELECTOR, '.editor-name').text, f'{name} opened')
+                return editor
+
+            def candidate(editor, cover):
+                return page.wait_for(lambda: editor.find_element(By.CSS_SELECTOR, f'.candidate[data-cover="{cover}"]'),
+                                     f'the candidate {cover}')
+
+            # Ghost Maze: its title screen is blank, so its candidates are its
+            # picture and no cover; no cover taken.
+            made = self.made_count(form)
+            editor = open_game('GHOSTMAZ')
+            self.assertEqual([c.get_attribute('data-cover') for c in editor.find_elements(By.CSS_SELECTOR, '.candidate')],
+                             ['Arcade Pack/Puzzles/Deep/Ghost Maze/shot.png', 'none'])
+            candidate(editor, 'none').click()
+            page.wait_for(lambda: self.made_count(form) > made, 'the card made again')
+
+            # Lion Tamer: its title screen picture, a part of it dragged out.
+            made = self.made_count(form)
+            editor = open_game('LIONTAME')
+            candidate(editor, 'Arcade Pack/Lion Tamer/title.png').click()
+            area = editor.find_element(By.CSS_SELECTOR, '.crop-area')
+            page.wait_for(lambda: area.is_displayed() and page.driver.execute_script(
+                'return arguments[0].querySelector("img").naturalWidth', area), 'the picture to crop')
+            self.assertEqual(candidate(editor, 'Arcade Pack/Lion Tamer/title.png').get_attribute('aria-pressed'), 'true')
+            page.driver.execute_script('arguments[0].scrollIntoView({block: "center"})', area)
+            width = area.size['width']
+            ActionChains(page.driver).move_to_element_with_offset(area, -width // 2 + 2, -area.size['height'] // 2 + 2) \
+                .click_and_hold().move_by_offset(width // 2, area.size['height'] // 2).release().perform()
+            page.wait_for(lambda: self.made_count(form) > made, 'the card made again')
+            page.driver.save_screenshot(os.path.join(SHOTS, 'workbench-game.png'))
+
+            # Comet: a new title, shown as the device shows it at once.
+            made = self.made_count(form)
+            editor = open_game('COMET')
+            title = editor.find_element(By.CSS_SELECTOR, '.game-title')
+            title.clear()
+            title.send_keys('Comet: Deluxe Edition of the Year 2026')
+            self.assertEqual(editor.find_element(By.CSS_SELECTOR, '.title-shown').text, 'Comet: Deluxe Edition of the Ye')
+            page.wait_for(lambda: self.made_count(form) > made, 'the card made again')
+
+            # Pong: off the card.
+            made = self.made_count(form)
+            editor = open_game('PONG')
+            editor.find_element(By.CSS_SELECTOR, '.remove-game').click()
+            page.wait_for(lambda: self.made_count(form) > made, 'the card made again')
+            self.assertEqual([tile.get_attribute('data-name') for tile in tiles()],
+                             ['COMET', 'GHOSTMAZ', 'LIONTAME', 'SNAKE'])
+
+            zipped = self.zipped_card(form)
+            choices = zipped['CARD.INI'].decode()
+            for expected in ['[GHOSTMAZ]\r\ntitle=Ghost Maze\r\ncover=none\r\n',
+                             'title=Comet: Deluxe Edition of the Year 2026\r\n', 'remove=yes\r\n']:
+                self.assertIn(expected, choices)
+            # The drag from the picture's corner to its middle, in its pixels.
+            crop = re.search(r'cover=Arcade Pack/Lion Tamer/title\.png\r\ncrop=(\d+),(\d+),(\d+),(\d+)\r\n', choices)
+            self.assertTrue(crop, choices)
+            width, height = struct.unpack('>II', read(os.path.join(collection, 'Lion Tamer', 'title.png'))[16:24])
+            x, y, w, h = map(int, crop.groups())
+            self.assertLessEqual(max(x, y), 4)
+            self.assertLessEqual(abs(w - width // 2), 4)
+            self.assertLessEqual(abs(h - height // 2), 4)
+            card = self.check_built_card(form, collection, args, zipped['CARD.INI'], self.made_count(form) - 1)
+            self.assertEqual(card, zipped)
+            self.assertNotIn('GHOSTMAZ.sht', card)
+            self.assertNotIn('PONG.HEX', card)
+            self.assertIn(b'COMET    Comet: Deluxe Edition of the Ye ', card['list.txt'])
+
+            # The card dropped back with the collection, as card.zip: the
+            # page goes on from its CARD.INI.
+            saved = os.path.join(work, 'card.zip')
+            with zipfile.ZipFile(saved, 'w') as archive:
+                for name, data in zipped.items():
+                    archive.writestr(name, data)
+            made = self.made_count(form)
+            page.driver.execute_script('arguments[0].scrollIntoView({block: "start"})', form)
+            x, y = page.driver.execute_script(
+                'const box = arguments[0].querySelector(".hint").getBoundingClientRect();'
+                'return [box.left + box.width / 2, box.top + box.height / 2];', form)
+            data = {'items': [], 'files': [collection, saved], 'dragOperationsMask': 1}
+            for kind in ['dragEnter', 'dragOver', 'drop']:
+                page.driver.execute_cdp_cmd('Input.dispatchDragEvent', {'type': kind, 'x': x, 'y': y, 'data': data})
+            page.wait_for(lambda: 'with a card' in form.find_element(By.CSS_SELECTOR, '.collection').text,
+                          'the card taken with the collection')
+            page.wait_for(lambda: self.made_count(form) > made and 'busy' not in form.find_element(
+                By.CSS_SELECTOR, '.result').get_attribute('class'), 'the card made again')
+            again = self.zipped_card(form)
+            self.assertEqual(sorted(again), sorted(zipped))
+            for name in zipped:
+                self.assertEqual(again[name], zipped[name], name)
         finally:
             shutil.rmtree(work)
 
