@@ -189,6 +189,11 @@ function setUpCardBuild() {
     // so far (kept for the collection: a change runs no game again), and
     // the card last made.
     let choices = null, reports = [], made = null, opened = null;
+    // Whether the choices are the card maker's (a change made here, or a
+    // card dropped with the collection): only then is the card made from
+    // them; else it is made anew as cardmake makes it of the collection
+    // alone, with the options as they are now.
+    let chosen = false;
 
     async function choose(entries) {
         // A card dropped with the collection (its folder, or card.zip)
@@ -207,6 +212,7 @@ function setUpCardBuild() {
                 } catch (error) { /* not a zip: not a card */ }
             }
         }
+        chosen = choices !== null;
         entries = entries.filter(entry => !/\.zip$/i.test(entry.path) &&
                                           !cardFolders.some(folder => entry.path.startsWith(folder)));
         collection = collectionOf(entries);
@@ -264,7 +270,7 @@ function setUpCardBuild() {
     const cardmakeRounds = 3;
 
     async function makeCard(args, superseded) {
-        const choiceFiles = choices === null ? []
+        const choiceFiles = !chosen || choices === null ? []
             : [{name: collection.card + '/CARD.INI', data: new TextEncoder().encode(choices)}];
         const job = {program: 'cardmake', args, key: 'card-build',
                      folders: [collection.card, ...collection.folders, '.title-runs']};
@@ -314,8 +320,8 @@ function setUpCardBuild() {
         linkThresholdToDither(settings);
         if (!collection) return;
         const args = ['-o', collection.card, ...settingsArgs(settings), ...collection.sources];
-        if (JSON.stringify([args, choices]) === signature) return;
-        signature = JSON.stringify([args, choices]);
+        if (JSON.stringify([args, chosen && choices]) === signature) return;
+        signature = JSON.stringify([args, chosen && choices]);
         const runNumber = ++runs;
         const stale = done => done.cancelled || runNumber !== runs;
         result.hidden = false;
@@ -339,7 +345,7 @@ function setUpCardBuild() {
         const card = cardmade.files.filter(file => file.name.startsWith(prefix))
             .map(file => ({name: file.name.slice(prefix.length), data: file.data}));
         // The CARD.INI it was given, where cardmake had nothing to change in it.
-        if (choices !== null && !card.some(file => file.name === 'CARD.INI'))
+        if (chosen && choices !== null && !card.some(file => file.name === 'CARD.INI'))
             card.push({name: 'CARD.INI', data: new TextEncoder().encode(choices)});
         card.sort((a, b) => byteOrder(a.name, b.name));
         const list = card.find(file => file.name === 'list.txt');
@@ -347,7 +353,7 @@ function setUpCardBuild() {
         const ini = card.find(file => file.name === 'CARD.INI');
         if (ini) {
             choices = new TextDecoder().decode(ini.data);
-            signature = JSON.stringify([args, choices]);
+            if (chosen) signature = JSON.stringify([args, choices]);
         }
         const entries = {};
         for (const file of card) entries[file.name] = file.data;
@@ -435,6 +441,7 @@ function setUpCardBuild() {
     // again from it.
     function change(name, key, value) {
         choices = setChoice(choices, name, key, value);
+        chosen = true;
         build();
     }
 

@@ -1209,7 +1209,7 @@ class StudioTest(unittest.TestCase):
             form = page.form('cardmake')
             page.choose(form, [collection], 'input.collection-folder')
             card = self.check_built_card(form, collection, ['-o', 'card', 'Hostile Pack'])
-            self.assertEqual(sorted(card), ['COMET.HEX', 'COMET.sht', 'HOSTILEM.HEX', 'HOSTILES.HEX', 'HOSTILEU.HEX',
+            self.assertEqual(sorted(card), ['CARD.INI', 'COMET.HEX', 'COMET.sht', 'HOSTILEM.HEX', 'HOSTILES.HEX', 'HOSTILEU.HEX',
                                             'list.txt'])
             said = form.find_element(By.CSS_SELECTOR, '.messages').text
             for name in hostile:
