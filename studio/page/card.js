@@ -218,6 +218,7 @@ function setUpCardBuild() {
         collection = collectionOf(entries);
         reports = [];
         opened = null;
+        made = null;
         const games = collection.files.filter(file => /\.hex$/i.test(file.name)).length;
         form.querySelector('.collection').textContent = collection.sources.length
             ? `${collection.sources.join(', ')}: ${games} .hex file${games === 1 ? '' : 's'}` +
@@ -306,7 +307,9 @@ function setUpCardBuild() {
                 }
                 reports.push({name: '.title-runs/' + game.name, data: new TextEncoder().encode(report), path: game.path,
                               skip: game.skip.length});
-                if (!superseded()) showProgress(++done, games.length);
+                if (superseded()) return;
+                showProgress(++done, games.length);
+                showRun(game.path, report);
             }
         }
         const atOnce = Math.max(1, Math.min(games.length, navigator.hardwareConcurrency || 2, 4));
@@ -334,6 +337,7 @@ function setUpCardBuild() {
         }
         result.classList.add('busy');
         result.querySelector('.card-command code').textContent = commandLine('cardmake', args);
+        if (!made) grid.textContent = '';
         const cardmade = await makeCard(args, () => runNumber !== runs);
         if (stale(cardmade)) return;
         clearShown();
@@ -397,6 +401,19 @@ function setUpCardBuild() {
             pictures.append(el('img', {src: link.href, alt: 'the card as the device shows it: ' + baseName(page.name),
                                        class: 'preview-picture'}));
         }
+    }
+
+    // While the games run, each one's screen as its run ends: the card's
+    // grid fills with them until cardmake has made the covers.
+    function showRun(path, report) {
+        workbench.hidden = false;
+        if (grid.querySelector('.card-game')) grid.textContent = '';
+        const rows = report.split('\n').slice(2, 66);
+        const canvas = el('canvas', {class: 'run-screen'});
+        drawPixels(canvas, 128, 64, 1, (x, y) => rows.length === 64 && rows[y][x] === '#' ? 1 : 0);
+        const folder = path.includes('/') ? path.slice(0, path.lastIndexOf('/')) : path;
+        grid.append(el('li', {class: 'card-run'}, canvas, el('span', {class: 'tile-title', text: baseName(folder)}),
+                       el('span', {class: 'tile-why', text: /^title /m.test(report) ? 'its title screen' : 'its run'})));
     }
 
     // Why each game's cover is what it is, from cardmake's lines.
