@@ -66,6 +66,12 @@ CardChoices readCardChoices(const std::string& text)
                 continue;
             }
             const std::string name = upperAscii(trim(line.substr(1, line.size() - 2)));
+            if (!isCardName(name)) {
+                startSection("", number);
+                section->lines.push_back(raw);
+                problem(number, "[" + name + "] is no name a game has on a card (1 to 8 letters and digits)");
+                continue;
+            }
             int first = 0;
             for (GameChoices& game : choices.games)
                 if (game.name == name && first == 0) {
@@ -138,6 +144,16 @@ CardChoices readCardChoices(const std::string& text)
         slot->line = number;
     }
     return choices;
+}
+
+bool isCardName(const std::string& name)
+{
+    if (name.empty() || name.size() > 8) return false;
+    for (char c : name)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+              std::string("!#$%&'()-@^_`{}~").find(c) != std::string::npos))
+            return false;
+    return true;
 }
 
 std::string madeNote(const std::string& cover, const std::string& crop)

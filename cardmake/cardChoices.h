@@ -56,6 +56,11 @@ constexpr const char* keptCover = "kept";
 // rest is read.
 CardChoices readCardChoices(const std::string& text);
 
+// Whether `name` can be a game's name on a card, and so a section's: 1 to
+// 8 of the characters an 8.3 name may hold (letters, digits and
+// !#$%&'()-@^_`{}~), nothing that could lead out of the card's folder.
+bool isCardName(const std::string& name);
+
 // What made= holds for a cover and its crop.
 std::string madeNote(const std::string& cover, const std::string& crop);
 

@@ -561,6 +561,8 @@ int main(int argc, char** argv)
     };
     std::set<std::string> onTheCard;  // names of games listed, upper case
     for (const Entry& entry : card.entries) {
+        // A line whose name is no file's on the card is left as it is.
+        if (!isCardName(entry.name)) continue;
         onTheCard.insert(upperAscii(entry.name));
         if (sectionOf(entry.name) != nullptr) continue;
         GameChoices game;

@@ -1015,6 +1015,26 @@ TEST_F(Cardmake, CardIniErrorsNameTheirLines)
     }
 }
 
+// A downloaded card is a stranger's: a section or a line whose name leads
+// out of the card's folder touches nothing there.
+TEST_F(Cardmake, CardIniNamesStayInTheCard)
+{
+    put("VICTIM.HEX", gameHex(9));
+    put("card/list.txt", listLine("../VICTI", "Out") + listLine("ZAP", "Zap"));
+    put("card/ZAP.HEX", gameHex(1));
+    put("card/CARD.INI", "[../VICTIM]\r\nremove=yes\r\n[..\\VICTIM]\r\ncover=none\r\n");
+    RunResult run = cardmake("-o card --covers picture");
+    EXPECT_EQ(run.status, 2) << run.output;  // no games: the command line is refused first
+    put("src/Rock/rock.hex", gameHex(2));
+    run = cardmake("-o card --covers picture src");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("line 1: [../VICTIM] is no name a game has on a card"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("line 3: [..\\VICTIM] is no name a game has on a card"), std::string::npos) << run.output;
+    EXPECT_EQ(readFile(root / "VICTIM.HEX"), gameHex(9));
+    EXPECT_FALSE(fs::exists(root / "VICTI.sht"));
+    EXPECT_EQ(readFile(root / "card/list.txt"), listLine("../VICTI", "Out") + listLine("ROCK", "Rock") + listLine("ZAP", "Zap"));
+}
+
 // A card made before CARD.INI gets one on its next run, from what it
 // holds: its titles, and its covers kept as they are.
 TEST_F(Cardmake, ACardFromBeforeGetsItsChoices)
