@@ -1,15 +1,18 @@
 // The texts cardmake reads from a collection: a .hex file's records, an INI
 // file's title line, and a title made into the catalogue's title and an
-// 8.3 name. Whatever the bytes, the checks end, a title stays within 31
-// bytes and whole UTF-8 characters of what it was cut from (where it is
-// UTF-8), and a name is
-// 1 to 8 upper-case letters and digits.
+// 8.3 name; and a card's CARD.INI (a downloaded card's is a stranger's).
+// Whatever the bytes, the checks end, a title stays within 31 bytes and
+// whole UTF-8 characters of what it was cut from (where it is UTF-8), a
+// name is 1 to 8 upper-case letters and digits, every section CARD.INI
+// gives is of a name a card can hold, its problems are on its lines, and
+// what cardmake writes of it reads back the same.
 
 #include <cstdint>
 #include <cstdlib>
 #include <set>
 #include <string>
 
+#include "cardChoices.h"
 #include "cardNames.h"
 #include "collection.h"
 #include "intelHex.h"
@@ -32,5 +35,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (name.empty() || name.size() > 8) std::abort();
     for (char c : name)
         if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) std::abort();
+
+    const CardChoices choices = readCardChoices(text);
+    int lines = 1;
+    for (char c : text) lines += c == '\n';
+    for (const IniProblem& problem : choices.problems)
+        if (problem.line < 1 || problem.line > lines) std::abort();
+    for (const GameChoices& game : choices.games)
+        if (!game.name.empty() && !isCardName(game.name)) std::abort();
+    const CardChoices again = readCardChoices(cardChoicesText(choices.games));
+    if (again.games.size() != choices.games.size()) std::abort();
+    for (std::size_t i = 0; i < again.games.size(); ++i) {
+        const GameChoices &a = choices.games[i], &b = again.games[i];
+        if (a.verbatim) continue;
+        if (a.name != b.name || a.title.text != b.title.text || a.cover.text != b.cover.text ||
+            a.crop.text != b.crop.text || a.remove.text != b.remove.text || a.made.text != b.made.text)
+            std::abort();
+    }
     return 0;
 }
