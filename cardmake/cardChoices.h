@@ -1,8 +1,9 @@
 // CARD.INI, the card maker's choices for the games of a card: a section a
 // game, headed by its name on the card ([LIONTAME]), with
 //   title=   its title in list.txt
-//   cover=   where its cover comes from: a picture's path, "title screen"
-//            or "none" ("kept": a cover made before the card had CARD.INI)
+//   cover=   where its cover comes from: a picture's path, "title screen",
+//            "screen at 0.23 s" (another screen its run showed) or "none"
+//            ("kept": a cover made before the card had CARD.INI)
 //   crop=    X,Y,W,H of that picture, as picfit's --crop takes it
 //   remove=  yes: the game is taken off the card, and not added again
 // and cardmake's own notes: made= (the cover= and crop= its cover was made
@@ -47,6 +48,9 @@ struct CardChoices {
 constexpr const char* titleScreenCover = "title screen";
 constexpr const char* noCover = "none";
 constexpr const char* keptCover = "kept";
+// "screen at 0.23 s": another screen the game's run showed (an intro, the
+// screen before a press), by when it was first shown.
+constexpr const char* screenAtCover = "screen at ";
 
 // CARD.INI's text read: sections, keys in any case, spaces around keys and
 // values, a UTF-8 byte-order mark, CR LF, comments (; or #) and blank lines

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -120,9 +121,10 @@ std::string usageText()
         "The card's choices are kept in its CARD.INI (the device ignores it), a section\n"
         "a game under its name: [LIONTAME], title= as list.txt shows it, and cover=,\n"
         "where its cover comes from: a picture's path (absolute, or from the folder\n"
-        "cardmake runs in), title screen, or none; crop=X,Y,W,H names the part of the\n"
-        "picture, as picfit crops. Edit them and run the same command again: that\n"
-        "game's line and cover are made again from the choice, nothing else changes,\n"
+        "cardmake runs in), title screen, screen at S s (another screen the game's run\n"
+        "showed, first shown S seconds in: an intro), or none; crop=X,Y,W,H names the\n"
+        "part of the picture, as picfit crops. Edit them and run the same command again:\n"
+        "that game's line and cover are made again from the choice, nothing else changes,\n"
         "and cardmake's own choosing never overwrites a choice. remove=yes takes the\n"
         "game off the card (its files and its line) and keeps it off; delete the\n"
         "section to add it again. With the collection, CARD.INI makes the same card in\n"
@@ -478,6 +480,49 @@ bool chosenCover(const GameChoices& choice, const fs::path& hexPath, const Choic
 #else
         (void)hexPath;
         problem = "cover=title screen: this build of cardmake cannot run games";
+        return false;
+#endif
+    }
+    if (lowerAscii(cover.substr(0, 10)) == screenAtCover) {
+#ifdef KIV_SIMULATED_DEVICE
+        // Another screen the game's runs showed (an intro, the screen before
+        // a press), by when it was first shown, to the hundredth of a second.
+        char* end = nullptr;
+        const double seconds = std::strtod(cover.c_str() + 10, &end);
+        if (end == cover.c_str() + 10 || std::string(end) != " s") {
+            problem = "cover=" + cover + ": give screen at SECONDS s, as the page or hexrun says it (screen at 0.23 s)";
+            return false;
+        }
+        std::vector<std::pair<std::uint64_t, const Screen*>> shown;
+        const TitleRun first = context.runs.take(hexPath.u8string());
+        const TitleRun decided = titleRunOf(hexPath.u8string(), context.splashes, context.runs);
+        for (const TitleRun* run : {&first, &decided}) {
+            if (!run->shown) continue;
+            shown.emplace_back(run->screenCycle, &run->screen);
+            for (const TitleRun::Intro& intro : run->intros) shown.emplace_back(intro.cycle, &intro.screen);
+        }
+        const std::pair<std::uint64_t, const Screen*>* nearest = nullptr;
+        for (const auto& one : shown)
+            if (std::fabs(deviceSeconds(one.first) - seconds) <= 0.0051 &&
+                (nearest == nullptr || std::fabs(deviceSeconds(one.first) - seconds) <
+                                           std::fabs(deviceSeconds(nearest->first) - seconds)))
+                nearest = &one;
+        if (nearest == nullptr) {
+            problem = "cover=" + cover + ": its game's run showed no title or intro first shown then";
+            return false;
+        }
+        TitleRun run;
+        run.screen = *nearest->second;
+        run.screenCycle = nearest->first;
+        Decoded screen;
+        std::string from;
+        titleScreenPicture(run, screen, from);
+        coverBytes(screen, context.settings.cover, bytes, lit);
+        hasCover = true;
+        said = "cover from " + from;
+        return true;
+#else
+        problem = "cover=" + cover + ": this build of cardmake cannot run games";
         return false;
 #endif
     }

@@ -63,13 +63,17 @@ std::string reportOf(const TitleRun& run)
 {
     std::string text = reportHeading;
     if (!run.shown) return text + "none " + run.why + "\n";
-    char line[64];
-    std::snprintf(line, sizeof line, "%s %llu\n", run.titleFound ? "title" : "screen", static_cast<unsigned long long>(run.screenCycle));
-    text += line;
-    for (int y = 0; y < screenHeight; ++y) {
-        for (int x = 0; x < screenWidth; ++x) text += run.screen[y * screenWidth + x] ? '#' : '.';
-        text += '\n';
-    }
+    auto block = [&](const char* kind, std::uint64_t cycle, const Screen& screen) {
+        char line[64];
+        std::snprintf(line, sizeof line, "%s %llu\n", kind, static_cast<unsigned long long>(cycle));
+        text += line;
+        for (int y = 0; y < screenHeight; ++y) {
+            for (int x = 0; x < screenWidth; ++x) text += screen[y * screenWidth + x] ? '#' : '.';
+            text += '\n';
+        }
+    };
+    block(run.titleFound ? "title" : "screen", run.screenCycle, run.screen);
+    for (const TitleRun::Intro& intro : run.intros) block("intro", intro.cycle, intro.screen);
     return text;
 }
 
@@ -90,23 +94,41 @@ bool readReport(const std::string& text, TitleRun& run)
         run.why = line.substr(5);
         return !run.why.empty() && rest.empty();
     }
-    char* end = nullptr;
+    // A screen's rows, a line each, # lit; the rest of the text after them.
+    auto readRows = [&](Screen& screen) {
+        if (rest.size() < static_cast<std::size_t>((screenWidth + 1) * screenHeight)) return false;
+        for (int y = 0; y < screenHeight; ++y) {
+            for (int x = 0; x <= screenWidth; ++x) {
+                const char c = rest[static_cast<std::size_t>(y * (screenWidth + 1) + x)];
+                if (x == screenWidth ? c != '\n' : c != '#' && c != '.') return false;
+                if (x < screenWidth) screen[y * screenWidth + x] = c == '#' ? 1 : 0;
+            }
+        }
+        rest.erase(0, static_cast<std::size_t>((screenWidth + 1) * screenHeight));
+        return true;
+    };
+    // "KIND CYCLE": the cycle after the kind's word and a space.
+    auto readCycle = [](const std::string& text, std::size_t from, std::uint64_t& cycle) {
+        if (from >= text.size() || text[from] < '0' || text[from] > '9') return false;
+        char* end = nullptr;
+        cycle = std::strtoull(text.c_str() + from, &end, 10);
+        return end != nullptr && *end == '\0';
+    };
     if (line.compare(0, 6, "title ") == 0) {
         run.titleFound = true;
-        run.screenCycle = std::strtoull(line.c_str() + 6, &end, 10);
-    } else if (line.compare(0, 7, "screen ") == 0) {
-        run.screenCycle = std::strtoull(line.c_str() + 7, &end, 10);
-    } else {
+        if (!readCycle(line, 6, run.screenCycle)) return false;
+    } else if (line.compare(0, 7, "screen ") != 0 || !readCycle(line, 7, run.screenCycle)) {
         return false;
     }
-    if (end == nullptr || *end != '\0') return false;
-    if (rest.size() != static_cast<std::size_t>((screenWidth + 1) * screenHeight)) return false;
-    for (int y = 0; y < screenHeight; ++y) {
-        for (int x = 0; x <= screenWidth; ++x) {
-            const char c = rest[static_cast<std::size_t>(y * (screenWidth + 1) + x)];
-            if (x == screenWidth ? c != '\n' : c != '#' && c != '.') return false;
-            if (x < screenWidth) run.screen[y * screenWidth + x] = c == '#' ? 1 : 0;
-        }
+    if (!readRows(run.screen)) return false;
+    while (!rest.empty()) {
+        const std::size_t introEnd = rest.find('\n');
+        if (introEnd == std::string::npos || rest.compare(0, 6, "intro ") != 0) return false;
+        TitleRun::Intro intro;
+        if (!readCycle(rest.substr(0, introEnd), 6, intro.cycle)) return false;
+        rest.erase(0, introEnd + 1);
+        if (!readRows(intro.screen)) return false;
+        run.intros.push_back(intro);
     }
     run.shown = true;
     return true;
@@ -140,6 +162,7 @@ int titleRunWorker(const std::string& hexPath, const std::vector<std::string>& s
             run.screen = outcome.screen;
             run.titleFound = outcome.titleFound();
             run.screenCycle = outcome.screenCycle;
+            for (const RunOutcome::Intro& intro : outcome.intros) run.intros.push_back({intro.since, intro.screen});
         }
     }
     const std::string report = reportOf(run);

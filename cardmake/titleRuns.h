@@ -32,6 +32,13 @@ struct TitleRun {
     Screen screen{};
     bool titleFound = false;     // a title screen, else the best screen there was
     std::uint64_t screenCycle = 0;
+    // The intros the run passed before it, each when first shown: screens a
+    // card maker may take for the cover instead.
+    struct Intro {
+        std::uint64_t cycle = 0;
+        Screen screen{};
+    };
+    std::vector<Intro> intros;
 };
 
 // The worker's argument, before the .hex file's path and the codes of the

@@ -180,7 +180,7 @@ RunOutcome runGame(const std::vector<unsigned char>& program, const RunPlan& pla
             if (TitleFinder::nearlySame(intro.screen, outcome.screen))
                 outcome.screenCycle = std::min(outcome.screenCycle, intro.since);
         for (const Passed& intro : passed)
-            if (intro.since < outcome.screenCycle) outcome.intros.push_back({intro.since, intro.until});
+            if (intro.since < outcome.screenCycle) outcome.intros.push_back({intro.since, intro.until, intro.screen});
         // Not when the game was still on a screen to skip at the end.
         outcome.afterSkip =
             outcome.skipped > 0 && (outcome.titleFound() || outcome.endCycle > pressedAt + 2 * stillCycles + splashHold);

@@ -60,9 +60,10 @@ struct RunOutcome {
                                 // (false when it stayed on one to the end)
     // The intros passed: screens that stood as a title would, then gave way
     // by themselves to another picture; when each was first shown and when
-    // it gave way.
+    // it gave way, and the screen.
     struct Intro {
         std::uint64_t since = 0, until = 0;
+        Screen screen{};
     };
     std::vector<Intro> intros;
     Screen firstTaken{};        // the first screen the search took, a title or one to skip

@@ -482,9 +482,20 @@ function setUpCardBuild() {
         return Boolean(png);
     }
 
-    // A run's screen (its report: a row of # and . a line) as a PNG.
-    async function screenPng(report) {
-        const rows = report.split('\n').slice(2, 66);
+    // The screens of a run's report: its title (or best screen) and the
+    // intros it passed, each {kind, seconds, rows}, a row of # and . a line.
+    function screensOf(report) {
+        const lines = report.split('\n'), screens = [];
+        for (let at = 1; at + 64 < lines.length; at += 65) {
+            const [kind, cycle] = lines[at].split(' ');
+            if (!['title', 'screen', 'intro'].includes(kind)) break;
+            screens.push({kind, seconds: (Number(cycle) / 16e6).toFixed(2), rows: lines.slice(at + 1, at + 65)});
+        }
+        return screens;
+    }
+
+    // A screen (its rows) as a PNG.
+    async function screenPng(rows) {
         const canvas = el('canvas', {width: 128, height: 64});
         const context = canvas.getContext('2d');
         const image = context.createImageData(128, 64);
@@ -525,9 +536,19 @@ function setUpCardBuild() {
             for (const file of collection.files)
                 if (PICTURE_FILE.test(file.name) && file.name.startsWith(folder) && !file.name.slice(folder.length).includes('/'))
                     candidates.push({value: file.name, label: baseName(file.name), file});
-            const report = reports.filter(r => r.path === source).sort((a, b) => b.skip - a.skip)
-                .map(r => new TextDecoder().decode(r.data)).find(text => !/\nnone /.test(text.slice(0, 40)));
-            if (report) candidates.push({value: 'title screen', label: 'its title screen', report});
+            // Its title screen (past a splash where it was pressed past one),
+            // then the other screens its runs showed, by when: intros, the
+            // screen before a press.
+            const screens = reports.filter(r => r.path === source).sort((a, b) => b.skip - a.skip)
+                .map(r => screensOf(new TextDecoder().decode(r.data))).filter(list => list.length);
+            if (screens.length) candidates.push({value: 'title screen', label: 'its title screen', rows: screens[0][0].rows});
+            const when = new Set(screens.length ? [screens[0][0].seconds] : []);
+            for (const screen of screens.flat().sort((a, b) => a.seconds - b.seconds)) {
+                if (when.has(screen.seconds)) continue;
+                when.add(screen.seconds);
+                candidates.push({value: `screen at ${screen.seconds} s`, rows: screen.rows,
+                                 label: `${screen.kind === 'intro' ? 'an intro' : 'a screen'} at ${screen.seconds} s`});
+            }
         }
         candidates.push({value: 'none', label: 'no cover'});
         for (const candidate of candidates) {
@@ -552,7 +573,7 @@ function setUpCardBuild() {
                     button.lastChild.textContent += ' (not a picture the decoder reads)';
                 });
             }
-            else if (candidate.report) screenPng(candidate.report).then(png => drawCover(canvas, 'screen.png', png, 'candidate:' + name));
+            else if (candidate.rows) screenPng(candidate.rows).then(png => drawCover(canvas, 'screen.png', png, 'candidate:' + candidate.value));
         }
         markChosen(choice);
     }

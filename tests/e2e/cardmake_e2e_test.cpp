@@ -1087,6 +1087,33 @@ TEST_F(Cardmake, CardIniTakesTheTitleScreen)
     EXPECT_NE(readFile(root / "card/CARD.INI").find("cover=title screen\r\nmade=title screen\r\n"), std::string::npos);
 }
 
+// cover=screen at S s takes another screen the game's run showed: here the
+// maker's credit passed before the title.
+TEST_F(Cardmake, CardIniTakesAnIntro)
+{
+    const fs::path hexrun = programFromEnv("KIV_HEXRUN"), games = testGames();
+    if (hexrun.empty() || !fs::exists(games / "introThenTitle.hex")) GTEST_SKIP() << "no title games in this build";
+    fs::create_directories(root / "src/Knight");
+    fs::copy_file(games / "introThenTitle.hex", root / "src/Knight/knight.hex");
+    ASSERT_EQ(cardmake("-o card src").status, 0);
+    RunResult shot = runProgram(hexrun, root.path(), "", "-o intro.png --seconds 1 src/Knight/knight.hex");
+    ASSERT_EQ(shot.status, 0) << shot.output << shot.errors;
+    const std::string card = readFile(root / "card/CARD.INI");
+    for (const auto& [value, line] : std::vector<std::pair<std::string, std::string>>{
+             {"screen at 9.99 s", "[KNIGHT] cover=screen at 9.99 s: its game's run showed no title or intro first shown then"},
+             {"screen at soon", "[KNIGHT] cover=screen at soon: give screen at SECONDS s"},
+             {"screen at 0.23 s", "Changed \"Knight\" (KNIGHT.HEX): cover from its screen at 0.23 s on the simulated device (CARD.INI)"}}) {
+        SCOPED_TRACE(value);
+        std::string text = card;
+        text.replace(text.find("cover=title screen"), 18, "cover=" + value);
+        put("card/CARD.INI", text);
+        RunResult run = cardmake("-o card src");
+        EXPECT_EQ(run.status, line.front() == '[' ? 1 : 0) << run.output;
+        EXPECT_NE(run.output.find(line), std::string::npos) << run.output;
+    }
+    EXPECT_EQ(readFile(root / "card/KNIGHT.sht"), coverOf("intro.png"));
+}
+
 TEST_F(Cardmake, CardIsTheWorkingDirectoryByDefault)
 {
     put("src/Zap/zap.hex", gameHex(1));
