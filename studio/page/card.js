@@ -474,8 +474,8 @@ function setUpCardBuild() {
     }
 
     // A cover made of a picture as the card's options make it, drawn.
-    async function drawCover(canvas, name, data, key) {
-        const made = await run({program: 'picfit', args: ['-o', 'cover', ...settingsArgs(settings), name],
+    async function drawCover(canvas, name, data, key, options) {
+        const made = await run({program: 'picfit', args: ['-o', 'cover', ...settingsArgs(settings), ...(options || []), name],
                                 files: [{name, data}], folders: ['cover'], key});
         const png = !made.cancelled && made.files.find(file => /\.png$/i.test(file.name));
         if (png) await drawTwoTonePng(canvas, png.data, 2);
@@ -669,7 +669,13 @@ function setUpCardBuild() {
             const [x, y, w, h] = region(from, at(event));
             from = null;
             if (w < 1 || h < 1) return;
-            change(opened, 'crop', `${x},${y},${w},${h}`);
+            // The cropped cover on the card as soon as picfit has made it,
+            // before the card is made again.
+            const name = opened, path = img.dataset.path;
+            const tile = tileOf(name), file = collection.files.find(f => f.name === path);
+            if (tile && file)
+                drawCover(tile.querySelector('canvas'), path, file.data, 'crop:' + name, ['--crop', `${x},${y},${w},${h}`]);
+            change(name, 'crop', `${x},${y},${w},${h}`);
         });
     }
 
