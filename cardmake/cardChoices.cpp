@@ -1,6 +1,7 @@
 #include "cardChoices.h"
 
 #include <cstdio>
+#include <map>
 
 #include "cardNames.h"
 #include "pictureOptions.h"
@@ -36,6 +37,7 @@ CardChoices readCardChoices(const std::string& text)
     // problem is written back whole; a section of no name holds what comes
     // before the first or under a header that is not one.
     GameChoices* section = nullptr;
+    std::map<std::string, std::size_t> sections;  // a name -> its first section
     auto startSection = [&](const std::string& name, int line) {
         choices.games.push_back(GameChoices{});
         section = &choices.games.back();
@@ -73,11 +75,12 @@ CardChoices readCardChoices(const std::string& text)
                 continue;
             }
             int first = 0;
-            for (GameChoices& game : choices.games)
-                if (game.name == name && first == 0) {
-                    first = game.line;
-                    game.verbatim = true;
-                }
+            if (auto there = sections.find(name); there != sections.end()) {
+                choices.games[there->second].verbatim = true;
+                first = choices.games[there->second].line;
+            } else {
+                sections.emplace(name, choices.games.size());
+            }
             startSection(name, number);
             section->lines.push_back(raw);
             if (first > 0) {

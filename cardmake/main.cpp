@@ -599,10 +599,18 @@ int main(int argc, char** argv)
     const bool hadChoices = readWholeFile((settings.card / "CARD.INI").u8string().c_str(), choicesText);
     CardChoices choices = hadChoices ? readCardChoices(choicesText) : CardChoices{};
     for (const IniProblem& problem : choices.problems) choiceProblem(problem.line, problem.text);
+    std::map<std::string, std::size_t> sectionIndex;  // a name -> its (first) section
+    for (std::size_t i = choices.games.size(); i-- > 0;)
+        if (!choices.games[i].name.empty()) sectionIndex[choices.games[i].name] = i;
     auto sectionOf = [&](const std::string& name) -> GameChoices* {
-        for (GameChoices& game : choices.games)
-            if (!game.name.empty() && game.name == upperAscii(name)) return &game;
-        return nullptr;
+        const auto there = sectionIndex.find(upperAscii(name));
+        return there == sectionIndex.end() ? nullptr : &choices.games[there->second];
+    };
+    auto addSection = [&](const std::string& name) -> GameChoices* {
+        sectionIndex[name] = choices.games.size();
+        choices.games.push_back(GameChoices{});
+        choices.games.back().name = name;
+        return &choices.games.back();
     };
     std::set<std::string> onTheCard;  // names of games listed, upper case
     for (const Entry& entry : card.entries) {
@@ -610,13 +618,11 @@ int main(int argc, char** argv)
         if (!isCardName(entry.name)) continue;
         onTheCard.insert(upperAscii(entry.name));
         if (sectionOf(entry.name) != nullptr) continue;
-        GameChoices game;
-        game.name = upperAscii(entry.name);
+        GameChoices& game = *addSection(upperAscii(entry.name));
         game.title.text = entry.title;
         std::error_code error;
         game.cover.text = fs::exists(settings.card / fs::u8path(entry.name + ".sht"), error) ? keptCover : noCover;
         game.made.text = game.cover.text;
-        choices.games.push_back(game);
     }
 
     // Games taken off: their files and lines go; the section stays, with
@@ -794,11 +800,7 @@ int main(int argc, char** argv)
             if (hasCover)
                 std::copy_n(decision.take == CoverDecision::Take::picture ? pictureCover : screenCover, pictureBytes, cover);
             const std::string value = coverValue(decision, candidates.picture);
-            if (choice == nullptr) {
-                choices.games.push_back(GameChoices{});
-                choice = &choices.games.back();
-                choice->name = name;
-            }
+            if (choice == nullptr) choice = addSection(name);
             if (!chosen || !choice->cover.given()) choice->cover.text = value;
             choice->made.text = value;
         }
