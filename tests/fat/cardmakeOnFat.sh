@@ -102,7 +102,9 @@ cp "$CARDMAKE_STATIC" "$INITRD_DIR/bin/cardmake"
     cat <<'INIT'
 if mount -t vfat /dev/vda /mnt; then
     for run in 1 2; do
-        cardmake -o /mnt/card /src > /mnt/run$run.out 2>&1
+        # From / as the card made off the volume is made from the collection's
+        # folder, so that CARD.INI names the same pictures' paths.
+        (cd / && cardmake -o /mnt/card src) > /mnt/run$run.out 2>&1
         echo "cardmake status $?" >> /mnt/run$run.out
         (cd /mnt/card && md5sum *) > /mnt/sums$run
     done
