@@ -16,23 +16,12 @@ try:
     import selenium  # noqa: F401
 except ImportError:
     sys.path.append('/usr/lib/python3/dist-packages')
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from studioBench import browser  # noqa: E402
+
 CHANGES = 10  # covers changed, one game after another
-
-
-def browser():
-    options = webdriver.ChromeOptions()
-    options.binary_location = '/usr/bin/chromium'
-    for flag in ['--headless=new', '--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', '--no-first-run',
-                 '--disable-background-networking', '--disable-component-update', '--disable-sync',
-                 '--window-size=1280,1000', '--user-data-dir=' + tempfile.mkdtemp(prefix='kiv-bench-')]:
-        options.add_argument(flag)
-    driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
-    driver.set_script_timeout(600)
-    return driver
 
 
 def wait(driver, script, *args, seconds=900):

@@ -455,6 +455,18 @@ bool chosenCover(const GameChoices& choice, const fs::path& hexPath, const Choic
     problemLine = choice.cover.line;
     hasCover = false;
     DisplayPixels lit;
+#ifdef KIV_SIMULATED_DEVICE
+    // A screen of a run made the cover.
+    auto screenCover = [&](const TitleRun& run) {
+        Decoded screen;
+        std::string from;
+        titleScreenPicture(run, screen, from);
+        coverBytes(screen, context.settings.cover, bytes, lit);
+        hasCover = true;
+        said = "cover from " + from;
+        return true;
+    };
+#endif
     if (cover == noCover) {
         said = "no cover";
         return true;
@@ -470,13 +482,7 @@ bool chosenCover(const GameChoices& choice, const fs::path& hexPath, const Choic
             problem = "cover=title screen: " + run.why;
             return false;
         }
-        Decoded screen;
-        std::string from;
-        titleScreenPicture(run, screen, from);
-        coverBytes(screen, context.settings.cover, bytes, lit);
-        hasCover = true;
-        said = "cover from " + from;
-        return true;
+        return screenCover(run);
 #else
         (void)hexPath;
         problem = "cover=title screen: this build of cardmake cannot run games";
@@ -514,13 +520,7 @@ bool chosenCover(const GameChoices& choice, const fs::path& hexPath, const Choic
         TitleRun run;
         run.screen = *nearest->second;
         run.screenCycle = nearest->first;
-        Decoded screen;
-        std::string from;
-        titleScreenPicture(run, screen, from);
-        coverBytes(screen, context.settings.cover, bytes, lit);
-        hasCover = true;
-        said = "cover from " + from;
-        return true;
+        return screenCover(run);
 #else
         problem = "cover=" + cover + ": this build of cardmake cannot run games";
         return false;
