@@ -22,9 +22,8 @@ bool readCrop(const std::string& value, std::string& crop, std::string& problem)
     PictureOptions options;
     if (value.empty()) return crop.clear(), true;
     if (!readPictureOption("--crop", true, value, options, problem)) return false;
-    crop = options.cropped() ? std::to_string(options.cropX) + "," + std::to_string(options.cropY) + "," +
-                                   std::to_string(options.cropWidth) + "," + std::to_string(options.cropHeight)
-                             : "";
+    const std::vector<std::string> given = pictureOptionArguments(options);  // "--crop", "X,Y,W,H", or none
+    crop = given.empty() ? "" : given[1];
     return true;
 }
 

@@ -678,18 +678,21 @@ int main(int argc, char** argv)
 
 #ifdef KIV_SIMULATED_DEVICE
     TitleRuns runs(settings.jobs, settings.runLimit);
-    // On a terminal, how far the runs are, and the time left.
+    // On a terminal, how far the runs are, and the time left, until the
+    // games' lines are printed; each count is written over the last.
     const auto started = std::chrono::steady_clock::now();
+    int shownWidth = 0;
     if (errorsOnTerminal())
-        runs.onProgress([started](std::size_t ended, std::size_t wanted) {
+        runs.onProgress([started, &shownWidth](std::size_t ended, std::size_t wanted) {
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-            const double left = seconds / static_cast<double>(ended) * static_cast<double>(wanted - ended);
-            std::fprintf(stderr, "\r%zu of %zu games run, about %d:%02d left  %s", ended, wanted,
-                         static_cast<int>(left + 0.5) / 60, static_cast<int>(left + 0.5) % 60, ended == wanted ? "\r" : "");
-            if (ended == wanted) std::fprintf(stderr, "%40s\r", "");
+            const int left = static_cast<int>(seconds / static_cast<double>(ended) * static_cast<double>(wanted - ended) + 0.5);
+            shownWidth = std::fprintf(stderr, "\r%zu of %zu games run, about %d:%02d left  ", ended, wanted, left / 60,
+                                      left % 60);
             std::fflush(stderr);
         });
     const std::vector<Screen> splashes = findSplashes(startTitleRuns(games, card, settings.covers, runs), runs);
+    runs.onProgress(nullptr);
+    if (shownWidth > 0) std::fprintf(stderr, "\r%*s\r", shownWidth, "");
     const ChoiceContext context{settings, runs, splashes};
 #else
     const ChoiceContext context{settings};
@@ -697,6 +700,10 @@ int main(int argc, char** argv)
 
     int added = 0, kept = 0, leftOff = 0, changed = 0, refused = static_cast<int>(missing.size()) + (allMatched ? 0 : 1);
     std::set<std::string> addedNow;
+    auto leaveOff = [&](const std::string& title) {
+        std::printf("Left off \"%s\": CARD.INI takes it off the card\n", title.c_str());
+        ++leftOff;
+    };
     for (const Game& game : games) {
         const std::string hexName = game.hex.u8string();
         std::string program;
@@ -718,8 +725,7 @@ int main(int argc, char** argv)
             continue;
         }
         if (offTheCard.count(programDigest(program))) {
-            std::printf("Left off \"%s\": CARD.INI takes it off the card\n", title.c_str());
-            ++leftOff;
+            leaveOff(title);
             continue;
         }
         if (check.programBytes > programFlash)
@@ -732,8 +738,7 @@ int main(int argc, char** argv)
         if (GameChoices* off = sectionOf(name); off != nullptr && off->removed() && !off->verbatim) {
             off->program.text = programDigest(program);
             card.taken.insert(name);
-            std::printf("Left off \"%s\": CARD.INI takes it off the card\n", title.c_str());
-            ++leftOff;
+            leaveOff(title);
             continue;
         }
         if (!writeFile(settings.card / fs::u8path(name + ".HEX"), program.data(), program.size())) {

@@ -8,8 +8,8 @@
 (function () {
 
 const {el, commandLine, baseName, stem, fileBytes, messageText, downloadLink, revokeUrlsIn, onSettingsChange,
-       settingsArgs, linkThresholdToDither, drawPixels, drawTwoTonePng, run, engineReady, acceptDrops, acceptInput,
-       tabs} = KivStudio;
+       settingsArgs, linkThresholdToDither, drawPixels, drawTwoTonePng, twoTonePng, pageBit, run, engineReady,
+       acceptDrops, acceptInput, tabs} = KivStudio;
 
 // ---------------------------------------------------------------------------
 // Card (preview)
@@ -165,7 +165,7 @@ function catalogueTitle(title) {
 
 // A picture file's 512 page bytes drawn as the display shows them.
 function drawSht(canvas, sht, zoom) {
-    drawPixels(canvas, 64, 64, zoom, (x, y) => sht && sht.length === 512 ? (sht[(y >> 3) * 64 + x] >> (y & 7)) & 1 : 0);
+    drawPixels(canvas, 64, 64, zoom, (x, y) => sht && sht.length === 512 ? pageBit(sht, 64, x, y) : 0);
 }
 
 const PICTURE_FILE = /\.(png|jpe?g|bmp|gif|tga|psd|pnm|ppm|pgm|pbm)$/i;
@@ -496,16 +496,7 @@ function setUpCardBuild() {
 
     // A screen (its rows) as a PNG.
     async function screenPng(rows) {
-        const canvas = el('canvas', {width: 128, height: 64});
-        const context = canvas.getContext('2d');
-        const image = context.createImageData(128, 64);
-        rows.forEach((row, y) => { for (let x = 0; x < 128; ++x) {
-            const v = row[x] === '#' ? 255 : 0, at = (y * 128 + x) * 4;
-            image.data[at] = image.data[at + 1] = image.data[at + 2] = v;
-            image.data[at + 3] = 255;
-        } });
-        context.putImageData(image, 0, 0);
-        const blob = await new Promise(resolve => canvas.toBlob(resolve, 'image/png'));
+        const blob = await twoTonePng(128, 64, (x, y) => rows[y][x] === '#');
         return new Uint8Array(await blob.arrayBuffer());
     }
 

@@ -7,7 +7,7 @@
 
 (function () {
 
-const {commandLine, stem, fileBytes, drawPixels, engineReady, acceptDrops, acceptInput, tabs, showTab} = KivStudio;
+const {commandLine, stem, fileBytes, drawPixels, twoTonePng, engineReady, acceptDrops, acceptInput, tabs, showTab} = KivStudio;
 
 const GAME_ZOOM = 4;
 // The keys that are the device's buttons, and their bits.
@@ -135,20 +135,10 @@ function setUpGames() {
     // of the Covers tab.
     form.querySelector('.take-cover').addEventListener('click', () => {
         if (!screen || !current) return;
-        const shot = document.createElement('canvas');
-        shot.width = 128;
-        shot.height = 64;
-        const context = shot.getContext('2d');
-        const image = context.createImageData(128, 64);
-        for (let i = 0; i < 128 * 64; i++) {
-            const value = screen[i] ? 255 : 0;
-            image.data.set([value, value, value, 255], i * 4);
-        }
-        context.putImageData(image, 0, 0);
-        shot.toBlob(blob => {
+        twoTonePng(128, 64, (x, y) => screen[y * 128 + x]).then(blob => {
             tabs.covers.add([{file: new File([blob], stem(current.name) + ' screen.png', {type: 'image/png'})}]);
             showTab('picfit');
-        }, 'image/png');
+        });
     });
     form.querySelector('.restart').addEventListener('click', () => { if (current) start(); });
     acceptInput(form.querySelector('.game-file'), choose);

@@ -8,7 +8,7 @@
 (function () {
 
 const {el, commandLine, fileBytes, messageText, downloadLink, revokeUrlsIn, onSettingsChange, settingsArgs,
-       linkThresholdToDither, drawPixels, run, acceptDrops, acceptInput} = KivStudio;
+       linkThresholdToDither, drawPixels, pageBit, run, acceptDrops, acceptInput} = KivStudio;
 
 const SPRITE_ZOOM = 3;
 
@@ -48,11 +48,6 @@ function parseSpriteHeader(text) {
         sprites.push({name, width, height, frames, masks: masks.length ? masks : null});
     }
     return sprites;
-}
-
-// Whether pixel (x, y) is set in a frame's page bytes.
-function pageBit(bytes, width, x, y) {
-    return (bytes[(y >> 3) * width + x] >> (y & 7)) & 1;
 }
 
 function drawSpriteFrame(canvas, sprite, index) {

@@ -233,6 +233,29 @@ async function drawTwoTonePng(canvas, data, zoom) {
                (x, y) => image.data[(y * image.width + x) * 4] > 128 ? 1 : 0);
 }
 
+// A width x height two-tone PNG, white where `lit(x, y)`, black elsewhere,
+// as a Blob.
+function twoTonePng(width, height, lit) {
+    const canvas = document.createElement('canvas');
+    canvas.width = width;
+    canvas.height = height;
+    const context = canvas.getContext('2d');
+    const image = context.createImageData(width, height);
+    for (let y = 0; y < height; y++)
+        for (let x = 0; x < width; x++) {
+            const value = lit(x, y) ? 255 : 0;
+            image.data.set([value, value, value, 255], (y * width + x) * 4);
+        }
+    context.putImageData(image, 0, 0);
+    return new Promise(resolve => canvas.toBlob(resolve, 'image/png'));
+}
+
+// Whether pixel (x, y) is lit in page bytes `width` columns wide (a byte a
+// column of 8 rows, bit 0 the top one).
+function pageBit(bytes, width, x, y) {
+    return (bytes[(y >> 3) * width + x] >> (y & 7)) & 1;
+}
+
 function clearCanvas(canvas) {
     canvas.getContext('2d').clearRect(0, 0, canvas.width, canvas.height);
 }
@@ -406,7 +429,8 @@ engineStarted.catch(() => {});
 
 return {
     el, commandLine, baseName, stem, fileBytes, messageText, downloadLink, revokeUrlsIn, onSettingsChange,
-    namedControls, settingsArgs, linkThresholdToDither, drawPixels, drawTwoTonePng, clearCanvas, run, engineReady,
+    namedControls, settingsArgs, linkThresholdToDither, drawPixels, drawTwoTonePng, twoTonePng, pageBit, clearCanvas,
+    run, engineReady,
     acceptDrops, acceptInput, showTab,
     // What a tab offers the others, under its name: the Covers tab takes
     // pictures (covers.add) and the Games tab plays a game (games.play).
