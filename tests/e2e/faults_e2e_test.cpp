@@ -70,9 +70,9 @@ TEST_F(Faults, NoWriteSucceeds)
     for (const char* shot : {"game.sht", "demo.sht"}) {
         EXPECT_NE(run.output.find(std::string("Generating ") + shot + "\nERROR: Unable to write output file " + shot + "\n"),
                   std::string::npos)
-            << run.output;
+            << run.output << run.errors;
     }
-    EXPECT_NE(run.output.find("ERROR: Unable to write output file list.txt\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("ERROR: Unable to write output file list.txt\n"), std::string::npos) << run.output << run.errors;
     EXPECT_EQ(readFile(work / "list.txt"), olderList);
     EXPECT_EQ(readFile(work / "game.sht"), olderPicture);
     EXPECT_EQ(filesIn(work.path()), before) << "no temporary file may stay behind";

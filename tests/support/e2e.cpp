@@ -5,10 +5,13 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -79,23 +82,63 @@ namespace {
 RunResult runOnce(const fs::path& program, const fs::path& workDir, const std::string& setup, const char* runner,
                   const std::string& args)
 {
-    // Standard error goes to a file of its own, outside the folder the
-    // program works in, which tests compare whole.
-    static int runs = 0;
-    const fs::path errors = fs::temp_directory_path() /
-                            ("kiv-e2e-stderr-" + std::to_string(getpid()) + "-" + std::to_string(++runs));
+    // Standard output and standard error each come back over a pipe of
+    // their own: a limit the setup puts on file sizes binds files only, so
+    // a runner's complaint under such a limit still reaches the test.
     std::string command = setup + "cd " + quoted(workDir.string()) + " && " + (runner ? std::string(runner) + " " : "") +
-                          quoted(program.string()) + " " + args + " 2>" + quoted(errors.string());
+                          quoted(program.string()) + " " + args;
     RunResult result{"", -1, ""};
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return result;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.output.append(buffer, n);
-    int status = pclose(pipe);
+    int out[2], err[2];
+    if (pipe(out) != 0) return result;
+    if (pipe(err) != 0) {
+        close(out[0]);
+        close(out[1]);
+        return result;
+    }
+    std::fflush(nullptr);
+    pid_t child = fork();
+    if (child == 0) {
+        int input = open("/dev/null", O_RDONLY);
+        if (input >= 0) dup2(input, 0);
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        for (int fd : {out[0], out[1], err[0], err[1]}) close(fd);
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    if (child < 0) {
+        close(out[0]);
+        close(err[0]);
+        return result;
+    }
+    pollfd streams[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    std::string* into[2] = {&result.output, &result.errors};
+    for (int reading = 2; reading > 0;) {
+        if (poll(streams, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (streams[i].fd < 0 || streams[i].revents == 0) continue;
+            char buffer[4096];
+            ssize_t n = read(streams[i].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                into[i]->append(buffer, static_cast<std::size_t>(n));
+            } else if (n == 0 || errno != EINTR) {
+                close(streams[i].fd);
+                streams[i].fd = -1;
+                --reading;
+            }
+        }
+    }
+    for (const pollfd& stream : streams)
+        if (stream.fd >= 0) close(stream.fd);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::error_code error;
-    if (fs::exists(errors, error)) result.errors = readFile(errors);
-    fs::remove(errors, error);
     // A Windows console program ends its lines in CR LF.
     std::string plain;
     for (std::size_t i = 0; i < result.output.size(); ++i)
