@@ -6,6 +6,7 @@
 #include <cstring>
 #include <algorithm>
 #include <map>
+#include <mutex>
 
 #include "highSpeedTimer.h"
 #include "spinLoop.h"
@@ -19,6 +20,7 @@ extern "C" {
 #include <simavr/sim_interrupts.h>
 #include <simavr/sim_io.h>
 #include <simavr/sim_irq.h>
+#include <simavr/sim_core.h>
 }
 
 namespace {
@@ -72,13 +74,45 @@ struct SimulatedDevice::Chip {
     bool unsent = false;              // display changes not yet sent as a screen
     bool stopped = false;             // asleep with interrupts off: for good
     // The chip has run within spinBytes of the flash, awake, since
-    // spinSince: the lowest and highest addresses of the instructions run
-    // in this window of spinWindow cycles and in the last whole one.
-    avr_flashaddr_t spinLow = 0, spinHigh = 0, loopFirst = 0, loopLast = 0;
-    std::uint64_t spinSince = 0, windowEnd = 0;
+    // watch.spin_since: the lowest and highest addresses of the
+    // instructions run in this window of spinWindow cycles and in the last
+    // whole one; and its stack, which must stay in the RAM.
+    avr_flat_watch_t watch{0, 0, 0, 0, spinBytes, 0, 0, spinWindow, static_cast<std::uint16_t>(SimulatedDevice::ramStart - 1)};
     std::string crash;
 
-    explicit Chip(SimulatedDevice& owner) : device(owner) {}
+    const SimulatedDevice::Core core;
+
+    Chip(SimulatedDevice& owner, SimulatedDevice::Core which) : device(owner), core(which) {}
+
+    // One step of the chip, as simavr's own run loop takes it: an
+    // instruction when it is awake, then the timers that are due, its
+    // sleep until the next one, an interrupt.
+    int step()
+    {
+        avr_flashaddr_t newPc = avr->pc;
+        if (avr->state == cpu_Running)
+            newPc = core == SimulatedDevice::Core::flat ? avr_run_one_flat(avr) : avr_run_one(avr);
+        return avr_flat_finish(avr, newPc);
+    }
+
+    // Steps until the clock reaches `until`, or a step the run must look
+    // at (see avr_run_flat()), each watched. Plain instructions run on in
+    // the flat core; any other step (a timer due, an interrupt, sleep) is
+    // taken here. `stackLow` tells whether the stack went below the RAM.
+    int run(std::uint64_t until, bool& stackLow)
+    {
+        const avr_cycle_timer_slot_p next = avr->cycle_timers.timer;
+        if (core == SimulatedDevice::Core::flat && avr->state == cpu_Running && !avr->interrupt_state &&
+            !(next != nullptr && next->when <= avr->cycle)) {
+            const int state = avr_run_flat(avr, until, &watch);
+            const unsigned stack = avr->data[SPL] | (avr->data[SPH] << 8);
+            stackLow = stack < watch.stack_floor && avr->cycle > 64;
+            return state;
+        }
+        const int state = step();
+        stackLow = avr_flat_watch(avr, &watch) != 0;
+        return state;
+    }
 
     void sendFrame()
     {
@@ -247,8 +281,11 @@ extern "C" const char* __lsan_default_suppressions()
 extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 #endif
 
-SimulatedDevice::SimulatedDevice(const std::vector<unsigned char>& program) : chip_(std::make_unique<Chip>(*this))
+SimulatedDevice::SimulatedDevice(const std::vector<unsigned char>& program, Core core)
+    : chip_(std::make_unique<Chip>(*this, core))
 {
+    static std::once_flag decoded;
+    std::call_once(decoded, avr_flat_core_init);
     avr_global_logger_set(Chip::log);
     avr_t* avr = avr_make_mcu_by_name("atmega32u4");
     chip_->avr = avr;
@@ -327,27 +364,15 @@ bool SimulatedDevice::runUntil(std::uint64_t cycle)
             avr_cycle_timer_process(avr);
             continue;
         }
-        const int state = avr_run(avr);
-        chip_->spinLow = std::min(chip_->spinLow, avr->pc);
-        chip_->spinHigh = std::max(chip_->spinHigh, avr->pc);
-        if (state != cpu_Running || chip_->spinHigh - chip_->spinLow > spinBytes) {
-            chip_->spinLow = chip_->spinHigh = avr->pc;
-            chip_->spinSince = avr->cycle;
-        }
-        if (avr->cycle >= chip_->windowEnd) {
-            chip_->loopFirst = chip_->spinLow;
-            chip_->loopLast = chip_->spinHigh;
-            chip_->spinLow = chip_->spinHigh = avr->pc;
-            chip_->windowEnd = avr->cycle + spinWindow;
-        }
-        const unsigned stack = avr->data[SPL] | (avr->data[SPH] << 8);
+        bool stackLow = false;
+        const int state = chip_->run(cycle, stackLow);
         if (state == cpu_Crashed) {
             // The core's message may have said how already (log()); else
             // the program ran off the flash.
             char say[160];
             std::snprintf(say, sizeof say, "the program ran past the end of the flash (0x%04X)", avr->flashend + 1);
             if (chip_->crash.empty()) chip_->crash = say;
-        } else if (stack < ramStart - 1 && avr->cycle > 64) {
+        } else if (stackLow) {
             char say[160];
             std::snprintf(say, sizeof say, "the stack overflowed the RAM at 0x%04X", avr->pc);
             chip_->crash = say;
@@ -364,6 +389,70 @@ bool SimulatedDevice::runUntil(std::uint64_t cycle)
     return true;
 }
 
+SimulatedDevice::Lockstep SimulatedDevice::lockstep(const std::vector<unsigned char>& program, std::uint64_t cycles,
+                                                    const std::vector<Press>& presses)
+{
+    SimulatedDevice flat(program, Core::flat), reference(program, Core::reference);
+    avr_t* a = flat.chip_->avr;
+    avr_t* b = reference.chip_->avr;
+    Lockstep result;
+    std::size_t pressed = 0;
+    char say[256];
+    // The registers and I/O after every step, the RAM every few (and at
+    // the end): a byte written differently stays different until written
+    // again, and comparing all of it each time would take most of the run.
+    const std::size_t dataBytes = static_cast<std::size_t>(a->ramend) + 1;
+    constexpr std::uint64_t ramEvery = 16;
+    while (a->cycle < cycles && a->state != cpu_Done && a->state != cpu_Crashed && flat.chip_->crash.empty()) {
+        for (; pressed < presses.size() && presses[pressed].cycle <= a->cycle; ++pressed) {
+            flat.setButton(presses[pressed].button, presses[pressed].down);
+            reference.setButton(presses[pressed].button, presses[pressed].down);
+        }
+        const avr_flashaddr_t pc = a->pc;
+        const bool awake = a->state == cpu_Running;
+        bool stackLow = false;
+        flat.chip_->run(a->cycle + 1, stackLow);
+        reference.chip_->step();
+        if (awake) ++result.instructions;
+        const char* what = nullptr;
+        unsigned where = 0;
+        if (a->pc != b->pc) {
+            what = "the program counter";
+        } else if (a->cycle != b->cycle) {
+            what = "the cycle count";
+        } else if (a->state != b->state) {
+            what = "the state";
+        } else if (std::memcmp(a->sreg, b->sreg, sizeof a->sreg) != 0) {
+            what = "SREG";
+        } else if (flat.chip_->crash != reference.chip_->crash) {
+            what = "the crash";
+        } else if (std::memcmp(a->data, b->data, ramStart) != 0 ||
+                   (result.instructions % ramEvery == 0 && std::memcmp(a->data, b->data, dataBytes) != 0)) {
+            while (a->data[where] == b->data[where]) ++where;
+            what = where < 32 ? "a register" : where == SPL || where == SPH ? "the stack pointer" : where < ramStart ? "an I/O register" : "the RAM";
+        }
+        if (what != nullptr) {
+            std::snprintf(say, sizeof say,
+                          "%s differs after the instruction at 0x%04X (cycle %llu): pc 0x%04X/0x%04X, cycle %llu/%llu, "
+                          "data[0x%03X] 0x%02X/0x%02X (flat/simavr)",
+                          what, pc, static_cast<unsigned long long>(b->cycle), a->pc, b->pc,
+                          static_cast<unsigned long long>(a->cycle), static_cast<unsigned long long>(b->cycle), where,
+                          a->data[where], b->data[where]);
+            result.divergence = say;
+            break;
+        }
+    }
+    if (result.divergence.empty() && std::memcmp(a->data, b->data, dataBytes) != 0) {
+        unsigned where = 0;
+        while (a->data[where] == b->data[where]) ++where;
+        std::snprintf(say, sizeof say, "the RAM differs at the end: data[0x%03X] 0x%02X/0x%02X (flat/simavr)", where,
+                      a->data[where], b->data[where]);
+        result.divergence = say;
+    }
+    result.cycles = a->cycle;
+    return result;
+}
+
 std::uint64_t SimulatedDevice::cycle() const { return chip_->avr->cycle; }
 const std::string& SimulatedDevice::crash() const { return chip_->crash; }
 
@@ -378,9 +467,9 @@ SimulatedDevice::Spin SimulatedDevice::spin() const
     const avr_t* avr = chip_->avr;
     Spin spin;
     if (chip_->stopped || avr->state != cpu_Running) return spin;
-    spin.since = chip_->spinSince;
+    spin.since = chip_->watch.spin_since;
     if (avr->cycle < spin.since + 2 * spinWindow) return spin;  // no whole window of it yet
-    spin.where = describeSpinLoop(avr->flash, avr->flashend + 1, chip_->loopFirst, chip_->loopLast, avr->data);
+    spin.where = describeSpinLoop(avr->flash, avr->flashend + 1, chip_->watch.loop_first, chip_->watch.loop_last, avr->data);
     return spin;
 }
 

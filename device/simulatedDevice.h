@@ -40,8 +40,12 @@ public:
     static constexpr long flashBytes = 32768;   // the chip's flash
     static constexpr long ramStart = 0x100, ramBytes = 2560;  // its RAM, 0x100 to 0xAFF
 
+    // The chip's core: simavr's decoded through a table (the one the
+    // programs run), or simavr's own, which it is held to (lockstep()).
+    enum class Core { flat, reference };
+
     // `program` is the flash image from address 0 (at most flashBytes).
-    explicit SimulatedDevice(const std::vector<unsigned char>& program);
+    explicit SimulatedDevice(const std::vector<unsigned char>& program, Core core = Core::flat);
     ~SimulatedDevice();
     SimulatedDevice(const SimulatedDevice&) = delete;
     SimulatedDevice& operator=(const SimulatedDevice&) = delete;
@@ -89,6 +93,24 @@ public:
     // RAM the program has used so far: all but the largest stretch it
     // never wrote (the free space between its variables and its stack).
     long ramUsed() const;
+
+    // Runs `program` on both cores side by side, an instruction at a time,
+    // until the device's time reaches `cycles` or the chips stop, with the
+    // buttons pressed and let go as `presses` say; after each step compares
+    // the program counter, the cycle count, the state, SREG and the whole
+    // data space (registers, I/O, stack pointer, RAM). `divergence` says
+    // the first difference; it is empty when the cores ran alike.
+    struct Press {
+        std::uint64_t cycle;
+        Button button;
+        bool down;
+    };
+    struct Lockstep {
+        std::uint64_t instructions = 0, cycles = 0;
+        std::string divergence;
+    };
+    static Lockstep lockstep(const std::vector<unsigned char>& program, std::uint64_t cycles,
+                             const std::vector<Press>& presses = {});
 
     struct Chip;
 

@@ -5,6 +5,8 @@
 //         its script, in the flash from its scriptStart;
 //   odd:  the rest as raw code from address 0.
 // A second byte of the input presses buttons (bit n: the button n).
+// The same program then runs on the core the programs use and on simavr's
+// own side by side, which must agree after every instruction.
 
 #include <algorithm>
 #include <cstdint>
@@ -63,8 +65,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (data[1] & (1 << button)) device.setButton(static_cast<Button>(button), true);
     // The run reaches its end, or stops with a message that says why.
     const bool ran = device.runUntil(runCycles);
-    if (ran ? device.cycle() >= runCycles && device.crash().empty() : !device.crash().empty()) return 0;
-    std::fprintf(stderr, "run %s, crash \"%s\", at cycle %llu\n", ran ? "ended" : "stopped", device.crash().c_str(),
-                 static_cast<unsigned long long>(device.cycle()));
+    if (!(ran ? device.cycle() >= runCycles && device.crash().empty() : !device.crash().empty())) {
+        std::fprintf(stderr, "run %s, crash \"%s\", at cycle %llu\n", ran ? "ended" : "stopped", device.crash().c_str(),
+                     static_cast<unsigned long long>(device.cycle()));
+        std::abort();
+    }
+    std::vector<SimulatedDevice::Press> presses;
+    for (int button = 0; button < 6; ++button)
+        if (data[1] & (1 << button)) presses.push_back({0, static_cast<Button>(button), true});
+    const SimulatedDevice::Lockstep both = SimulatedDevice::lockstep(flash, runCycles, presses);
+    if (both.divergence.empty()) return 0;
+    std::fprintf(stderr, "the cores differ: %s\n", both.divergence.c_str());
     std::abort();
 }

@@ -1,0 +1,98 @@
+// The core the programs run (simavr's decoded through a table) against
+// simavr's own, side by side, an instruction at a time: the program counter,
+// cycles, state, SREG and the whole data space after every step.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <dirent.h>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "gameFiles.h"
+#include "simulatedDevice.h"
+
+namespace {
+
+std::vector<std::string> builtGames()
+{
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(KIV_TEST_GAMES)) {
+        while (dirent* entry = readdir(dir)) {
+            std::string name = entry->d_name;
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".hex") == 0) names.push_back(name);
+        }
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+constexpr std::uint64_t second = SimulatedDevice::clockHz;
+
+}  // namespace
+
+// Each test game for 3 s of its time, with A and then B pressed and held a
+// while and the pad moved, as a player would: its start-up, title, play and
+// sound all go through both cores.
+class LockstepGame : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(LockstepGame, RunsAlikeOnBothCores)
+{
+    const std::vector<SimulatedDevice::Press> presses = {
+        {second * 12 / 10, Button::a, true},      {second * 14 / 10, Button::a, false},
+        {second * 16 / 10, Button::right, true},  {second * 2, Button::right, false},
+        {second * 22 / 10, Button::b, true},      {second * 24 / 10, Button::b, false},
+        {second * 25 / 10, Button::a, true},      {second * 26 / 10, Button::a, false},
+        {second * 27 / 10, Button::up, true},
+    };
+    SimulatedDevice::Lockstep run = SimulatedDevice::lockstep(gameFlash(GetParam()), 3 * second, presses);
+    EXPECT_EQ(run.divergence, "");
+    std::printf("%llu instructions alike\n", static_cast<unsigned long long>(run.instructions));
+}
+
+INSTANTIATE_TEST_SUITE_P(TestGames, LockstepGame, ::testing::ValuesIn(builtGames()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             return info.param.substr(0, info.param.size() - 4);
+                         });
+
+// Every opcode, each after registers, SREG and the stack pointer are given
+// random values, followed by a random word (a two-word instruction's
+// second, or what a skip passes over) and the instructions after it.
+TEST(Lockstep, EveryOpcodeRunsAlikeOnBothCores)
+{
+    std::mt19937 random(20261218);
+    std::uint64_t instructions = 0;
+    int diverged = 0;
+    for (std::uint32_t opcode = 0; opcode < 0x10000; ++opcode) {
+        std::vector<std::uint16_t> words;
+        for (int r = 16; r < 32; ++r) {  // LDI r16..r31, then MOV r0..r15 from them
+            const unsigned k = random() & 0xFF;
+            words.push_back(static_cast<std::uint16_t>(0xE000 | ((k & 0xF0) << 4) | ((r - 16) << 4) | (k & 0x0F)));
+        }
+        for (int d = 0; d < 16; ++d) words.push_back(static_cast<std::uint16_t>(0x2E00 | (d << 4) | d));  // MOV rd, r(16+d)
+        // SREG from r16, the stack pointer from r17 and r18 (within the
+        // data space, or just past it), then r16..r31 anew.
+        words.insert(words.end(), {0xBF0F, 0xBF1D, 0x702B, 0xBF2E});
+        for (int r = 16; r < 32; ++r) {
+            const unsigned k = random() & 0xFF;
+            words.push_back(static_cast<std::uint16_t>(0xE000 | ((k & 0xF0) << 4) | ((r - 16) << 4) | (k & 0x0F)));
+        }
+        words.push_back(static_cast<std::uint16_t>(opcode));
+        words.push_back(static_cast<std::uint16_t>(random()));
+        for (int i = 0; i < 4; ++i) words.push_back(0x0000);
+        std::vector<unsigned char> program;
+        for (std::uint16_t word : words) {
+            program.push_back(static_cast<unsigned char>(word & 0xFF));
+            program.push_back(static_cast<unsigned char>(word >> 8));
+        }
+        SimulatedDevice::Lockstep run = SimulatedDevice::lockstep(program, 400);
+        instructions += run.instructions;
+        if (!run.divergence.empty() && ++diverged <= 10) ADD_FAILURE() << "opcode " << std::hex << opcode << ": " << run.divergence;
+    }
+    EXPECT_EQ(diverged, 0);
+    std::printf("65536 opcodes, %llu instructions alike\n", static_cast<unsigned long long>(instructions));
+}
