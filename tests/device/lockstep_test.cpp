@@ -35,21 +35,28 @@ constexpr std::uint64_t second = SimulatedDevice::clockHz;
 
 }  // namespace
 
-// Each test game for 3 s of its time, with A and then B pressed and held a
-// while and the pad moved, as a player would: its start-up, title, play and
-// sound all go through both cores.
+// Each test game for 3 s of its time (1.5 s in the sanitized build), with A
+// and then B pressed and held a while and the pad moved, as a player would:
+// its start-up, title, play and sound all go through both cores.
+#ifndef KIV_LOCKSTEP_TENTHS
+#define KIV_LOCKSTEP_TENTHS 30
+#endif
+#ifndef KIV_LOCKSTEP_OPCODE_STEP
+#define KIV_LOCKSTEP_OPCODE_STEP 1
+#endif
+
 class LockstepGame : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(LockstepGame, RunsAlikeOnBothCores)
 {
+    // A press at a thirtieth of the run, `at`.
+    const auto when = [](int at) { return second * KIV_LOCKSTEP_TENTHS * at / 300; };
     const std::vector<SimulatedDevice::Press> presses = {
-        {second * 12 / 10, Button::a, true},      {second * 14 / 10, Button::a, false},
-        {second * 16 / 10, Button::right, true},  {second * 2, Button::right, false},
-        {second * 22 / 10, Button::b, true},      {second * 24 / 10, Button::b, false},
-        {second * 25 / 10, Button::a, true},      {second * 26 / 10, Button::a, false},
-        {second * 27 / 10, Button::up, true},
+        {when(12), Button::a, true},      {when(14), Button::a, false}, {when(16), Button::right, true},
+        {when(20), Button::right, false}, {when(22), Button::b, true},  {when(24), Button::b, false},
+        {when(25), Button::a, true},      {when(26), Button::a, false}, {when(27), Button::up, true},
     };
-    SimulatedDevice::Lockstep run = SimulatedDevice::lockstep(gameFlash(GetParam()), 3 * second, presses);
+    SimulatedDevice::Lockstep run = SimulatedDevice::lockstep(gameFlash(GetParam()), when(30), presses);
     EXPECT_EQ(run.divergence, "");
     std::printf("%llu instructions alike\n", static_cast<unsigned long long>(run.instructions));
 }
@@ -59,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(TestGames, LockstepGame, ::testing::ValuesIn(builtGames
                              return info.param.substr(0, info.param.size() - 4);
                          });
 
-// Every opcode, each after registers, SREG and the stack pointer are given
+// Every opcode (every fourth in the sanitized build), each after registers, SREG and the stack pointer are given
 // random values, followed by a random word (a two-word instruction's
 // second, or what a skip passes over) and the instructions after it.
 TEST(Lockstep, EveryOpcodeRunsAlikeOnBothCores)
@@ -67,7 +74,7 @@ TEST(Lockstep, EveryOpcodeRunsAlikeOnBothCores)
     std::mt19937 random(20261218);
     std::uint64_t instructions = 0;
     int diverged = 0;
-    for (std::uint32_t opcode = 0; opcode < 0x10000; ++opcode) {
+    for (std::uint32_t opcode = 0; opcode < 0x10000; opcode += KIV_LOCKSTEP_OPCODE_STEP) {
         std::vector<std::uint16_t> words;
         for (int r = 16; r < 32; ++r) {  // LDI r16..r31, then MOV r0..r15 from them
             const unsigned k = random() & 0xFF;
@@ -94,5 +101,6 @@ TEST(Lockstep, EveryOpcodeRunsAlikeOnBothCores)
         if (!run.divergence.empty() && ++diverged <= 10) ADD_FAILURE() << "opcode " << std::hex << opcode << ": " << run.divergence;
     }
     EXPECT_EQ(diverged, 0);
-    std::printf("65536 opcodes, %llu instructions alike\n", static_cast<unsigned long long>(instructions));
+    std::printf("%d opcodes, %llu instructions alike\n", 0x10000 / KIV_LOCKSTEP_OPCODE_STEP,
+                static_cast<unsigned long long>(instructions));
 }
