@@ -86,12 +86,15 @@ struct SimulatedDevice::Chip {
 
     // One step of the chip, as simavr's own run loop takes it: an
     // instruction when it is awake, then the timers that are due, its
-    // sleep until the next one, an interrupt.
+    // sleep until the next one, an interrupt. On simavr's core it is that
+    // loop's step itself; so is a watchdog reset, which simavr takes
+    // through a run callback of its own and then puts its loop back.
     int step()
     {
+        if (core == SimulatedDevice::Core::reference || avr->run != avr_callback_run_raw) return avr_run(avr);
         avr_flashaddr_t newPc = avr->pc;
         if (avr->state == cpu_Running)
-            newPc = core == SimulatedDevice::Core::flat ? avr_run_one_flat(avr) : avr_run_one(avr);
+            newPc = avr_run_one_flat(avr);
         return avr_flat_finish(avr, newPc);
     }
 
@@ -102,7 +105,8 @@ struct SimulatedDevice::Chip {
     int run(std::uint64_t until, bool& stackLow)
     {
         const avr_cycle_timer_slot_p next = avr->cycle_timers.timer;
-        if (core == SimulatedDevice::Core::flat && avr->state == cpu_Running && !avr->interrupt_state &&
+        if (core == SimulatedDevice::Core::flat && avr->run == avr_callback_run_raw && avr->state == cpu_Running &&
+            !avr->interrupt_state &&
             !(next != nullptr && next->when <= avr->cycle)) {
             const int state = avr_run_flat(avr, until, &watch);
             const unsigned stack = avr->data[SPL] | (avr->data[SPH] << 8);

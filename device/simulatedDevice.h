@@ -41,7 +41,8 @@ public:
     static constexpr long ramStart = 0x100, ramBytes = 2560;  // its RAM, 0x100 to 0xAFF
 
     // The chip's core: simavr's decoded through a table (the one the
-    // programs run), or simavr's own, which it is held to (lockstep()).
+    // programs run), or simavr's own core and run loop, which it is held
+    // to (lockstep()).
     enum class Core { flat, reference };
 
     // `program` is the flash image from address 0 (at most flashBytes).
