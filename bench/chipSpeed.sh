@@ -7,9 +7,10 @@
 #   with A held from 3 s to 9 s: device seconds a second, timed by hyperfine
 #   (3 runs after a warm-up), for both builds; the screen and every frame
 #   must be the same from both.
-# - cardmake's default card of 300 games (the four real test games and
-#   Comet's program, 75 of each made distinct, as bench/cardmakeGames.sh
-#   does), wall time, both builds; the cards must be the same byte for byte.
+# - cardmake's default card of 300 games (Comet's program and four test
+#   games, 60 of each made distinct by a byte past the program, as
+#   bench/cardmakeGames.sh does), wall time, both builds; the cards must be
+#   the same byte for byte.
 # Writes bench/chipSpeed-results.md.
 #   bash bench/chipSpeed.sh
 # KIV_BENCH_BUILD names another build folder than build-bench.
