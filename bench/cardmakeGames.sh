@@ -19,23 +19,7 @@ BIN=${KIV_BENCH_BUILD:-$ROOT/build-bench}
 configure_and_build "$BIN" -DKIV_TESTS=ON --target hexrun cardmake test_games >/dev/null
 WORK="$BIN/cardmake-games-bench"
 rm -rf "$WORK" && mkdir -p "$WORK/games"
-python3 - "$WORK/games" "$ROOT/examples/collection/Arcade/Comet/comet.hex" "$BIN"/tests/games/{arduinoGame,pagedGame,countedGame}.hex <<'PY'
-import os, sys
-out, sources = sys.argv[1], sys.argv[2:]
-for source in sources:
-    name = os.path.splitext(os.path.basename(source))[0]
-    lines = open(source).read().split('\n')
-    end = [line for line in lines if line.startswith(':00000001FF')]
-    body = [line for line in lines if line and not line.startswith(':00000001FF')]
-    for copy in range(75):
-        # One byte at 0x6FFF, past every program, where nothing reads it.
-        record = bytes([1, 0x6F, 0xFF, 0, copy])
-        extra = ':' + (record + bytes([-sum(record) & 0xFF])).hex().upper()
-        folder = os.path.join(out, f'{name} {copy + 1:02d}')
-        os.makedirs(folder)
-        with open(os.path.join(folder, name + '.hex'), 'w') as hex:
-            hex.write('\n'.join(body + [extra] + end) + '\n')
-PY
+python3 "$ROOT/bench/gameCopies.py" "$WORK/games" 300 "$ROOT/examples/collection/Arcade/Comet/comet.hex" "$BIN"/tests/games/{arduinoGame,pagedGame,countedGame}.hex
 cores=$(nproc)
 seconds() { local start end; start=$(date +%s.%N); "$@" > /dev/null; end=$(date +%s.%N); echo "$end - $start" | bc; }
 alone=$(seconds bash -c "for game in '$WORK'/games/*/*.hex; do '$BIN/hexrun/hexrun' -o '$WORK/title.png' \"\$game\" || exit 1; done")
