@@ -5,13 +5,10 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -82,63 +79,23 @@ namespace {
 RunResult runOnce(const fs::path& program, const fs::path& workDir, const std::string& setup, const char* runner,
                   const std::string& args)
 {
-    // Standard output and standard error each come back over a pipe of
-    // their own: a limit the setup puts on file sizes binds files only, so
-    // a runner's complaint under such a limit still reaches the test.
+    // Standard error goes to a file of its own, outside the folder the
+    // program works in, which tests compare whole.
+    static int runs = 0;
+    const fs::path errors = fs::temp_directory_path() /
+                            ("kiv-e2e-stderr-" + std::to_string(getpid()) + "-" + std::to_string(++runs));
     std::string command = setup + "cd " + quoted(workDir.string()) + " && " + (runner ? std::string(runner) + " " : "") +
-                          quoted(program.string()) + " " + args;
+                          quoted(program.string()) + " " + args + " 2>" + quoted(errors.string());
     RunResult result{"", -1, ""};
-    int out[2], err[2];
-    if (pipe(out) != 0) return result;
-    if (pipe(err) != 0) {
-        close(out[0]);
-        close(out[1]);
-        return result;
-    }
-    std::fflush(nullptr);
-    pid_t child = fork();
-    if (child == 0) {
-        int input = open("/dev/null", O_RDONLY);
-        if (input >= 0) dup2(input, 0);
-        dup2(out[1], 1);
-        dup2(err[1], 2);
-        for (int fd : {out[0], out[1], err[0], err[1]}) close(fd);
-        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(out[1]);
-    close(err[1]);
-    if (child < 0) {
-        close(out[0]);
-        close(err[0]);
-        return result;
-    }
-    pollfd streams[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-    std::string* into[2] = {&result.output, &result.errors};
-    for (int reading = 2; reading > 0;) {
-        if (poll(streams, 2, -1) < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        for (int i = 0; i < 2; ++i) {
-            if (streams[i].fd < 0 || streams[i].revents == 0) continue;
-            char buffer[4096];
-            ssize_t n = read(streams[i].fd, buffer, sizeof buffer);
-            if (n > 0) {
-                into[i]->append(buffer, static_cast<std::size_t>(n));
-            } else if (n == 0 || errno != EINTR) {
-                close(streams[i].fd);
-                streams[i].fd = -1;
-                --reading;
-            }
-        }
-    }
-    for (const pollfd& stream : streams)
-        if (stream.fd >= 0) close(stream.fd);
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return result;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.output.append(buffer, n);
+    int status = pclose(pipe);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::error_code error;
+    if (fs::exists(errors, error)) result.errors = readFile(errors);
+    fs::remove(errors, error);
     // A Windows console program ends its lines in CR LF.
     std::string plain;
     for (std::size_t i = 0; i < result.output.size(); ++i)
@@ -152,13 +109,24 @@ RunResult runOnce(const fs::path& program, const fs::path& workDir, const std::s
 // wineserver before the program itself has run ("wine client error: ...
 // Connection reset by peer", status 1, nothing printed). That is Wine's
 // failure, not the program's: such a run is made again, and said so.
+// (Standard error goes to a file rather than a pipe: a process Wine starts
+// may keep it open long after the program has ended.)
 RunResult runCommand(const fs::path& program, const fs::path& workDir, const std::string& setup, const char* runner,
                      const std::string& args)
 {
     RunResult result = runOnce(program, workDir, setup, runner, args);
-    for (int again = 0; again < 2 && runner != nullptr && result.errors.find("wine client error") != std::string::npos; ++again) {
+    // Under a limit on file sizes the runner's complaint cannot reach its
+    // file: a run that ended in failure having printed nothing at all is
+    // taken for the same failure (every program of ours says why it fails).
+    const auto lost = [&] {
+        return runner != nullptr && (result.errors.find("wine client error") != std::string::npos ||
+                                     (result.status != 0 && result.output.empty() && result.errors.empty()));
+    };
+    for (int again = 0; again < 2 && lost(); ++again) {
         std::fprintf(stderr, "Wine lost its wineserver (%s); running %s again\n",
-                     result.errors.substr(0, result.errors.find('\n')).c_str(), program.filename().string().c_str());
+                     result.errors.empty() ? "status 1, nothing printed"
+                                           : result.errors.substr(0, result.errors.find('\n')).c_str(),
+                     program.filename().string().c_str());
         result = runOnce(program, workDir, setup, runner, args);
     }
     return result;
