@@ -66,28 +66,30 @@ INSTANTIATE_TEST_SUITE_P(TestGames, LockstepGame, ::testing::ValuesIn(builtGames
                              return info.param.substr(0, info.param.size() - 4);
                          });
 
-// Every opcode (every fourth in the sanitized build), each after registers, SREG and the stack pointer are given
-// random values, followed by a random word (a two-word instruction's
-// second, or what a skip passes over) and the instructions after it.
+// Every opcode (every fourth in the sanitized build), each after registers,
+// SREG and the stack pointer are given random values, followed by a random
+// word (a two-word instruction's second, or what a skip passes over) and the
+// instructions after it.
 TEST(Lockstep, EveryOpcodeRunsAlikeOnBothCores)
 {
     std::mt19937 random(20261218);
     std::uint64_t instructions = 0;
     int diverged = 0;
-    for (std::uint32_t opcode = 0; opcode < 0x10000; opcode += KIV_LOCKSTEP_OPCODE_STEP) {
-        std::vector<std::uint16_t> words;
-        for (int r = 16; r < 32; ++r) {  // LDI r16..r31, then MOV r0..r15 from them
-            const unsigned k = random() & 0xFF;
-            words.push_back(static_cast<std::uint16_t>(0xE000 | ((k & 0xF0) << 4) | ((r - 16) << 4) | (k & 0x0F)));
-        }
-        for (int d = 0; d < 16; ++d) words.push_back(static_cast<std::uint16_t>(0x2E00 | (d << 4) | d));  // MOV rd, r(16+d)
-        // SREG from r16, the stack pointer from r17 and r18 (within the
-        // data space, or just past it), then r16..r31 anew.
-        words.insert(words.end(), {0xBF0F, 0xBF1D, 0x702B, 0xBF2E});
+    // LDI r16..r31 with random values.
+    const auto loadHighRegisters = [&random](std::vector<std::uint16_t>& words) {
         for (int r = 16; r < 32; ++r) {
             const unsigned k = random() & 0xFF;
             words.push_back(static_cast<std::uint16_t>(0xE000 | ((k & 0xF0) << 4) | ((r - 16) << 4) | (k & 0x0F)));
         }
+    };
+    for (std::uint32_t opcode = 0; opcode < 0x10000; opcode += KIV_LOCKSTEP_OPCODE_STEP) {
+        std::vector<std::uint16_t> words;
+        loadHighRegisters(words);  // then MOV r0..r15 from them
+        for (int d = 0; d < 16; ++d) words.push_back(static_cast<std::uint16_t>(0x2E00 | (d << 4) | d));  // MOV rd, r(16+d)
+        // SREG from r16, the stack pointer from r17 and r18 (within the
+        // data space, or just past it), then r16..r31 anew.
+        words.insert(words.end(), {0xBF0F, 0xBF1D, 0x702B, 0xBF2E});
+        loadHighRegisters(words);
         words.push_back(static_cast<std::uint16_t>(opcode));
         words.push_back(static_cast<std::uint16_t>(random()));
         for (int i = 0; i < 4; ++i) words.push_back(0x0000);
