@@ -1273,10 +1273,13 @@ TEST_F(Cardmake, HostileGamesTakeNothingDownWithThem)
     for (const auto& entry : fs::directory_iterator(root / "card1"))
         EXPECT_EQ(readFile(root / "card4" / entry.path().filename()), readFile(entry.path())) << entry.path().filename();
 
-    RunResult stopped = cardmake("-o card5 --run-limit 0.05 src/pagedGame src/countedGame");
+    // Two games whose runs take far longer than 0.05 s on any build (the
+    // USB one runs its whole 15 s; countedGame, once here, now finds its
+    // title sooner than that).
+    RunResult stopped = cardmake("-o card5 --run-limit 0.05 src/pagedGame src/hostileUsb");
     EXPECT_EQ(stopped.status, 0) << stopped.output;
     EXPECT_EQ(slashed(stopped.output),
-              "Added \"countedGame\" as COUNTEDG.HEX, no picture, and its game's run took more than 0.05 s and was "
+              "Added \"hostileUsb\" as HOSTILEU.HEX, no picture, and its game's run took more than 0.05 s and was "
               "stopped: listed without a cover\n"
               "Added \"pagedGame\" as PAGEDGAM.HEX, no picture, and its game's run took more than 0.05 s and was "
               "stopped: listed without a cover\n"
