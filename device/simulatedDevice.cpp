@@ -394,13 +394,16 @@ bool SimulatedDevice::runUntil(std::uint64_t cycle)
 }
 
 SimulatedDevice::Lockstep SimulatedDevice::lockstep(const std::vector<unsigned char>& program, std::uint64_t cycles,
-                                                    const std::vector<Press>& presses)
+                                                    const std::vector<Press>& presses, Stride stride)
 {
     SimulatedDevice flat(program, Core::flat), reference(program, Core::reference);
     avr_t* a = flat.chip_->avr;
     avr_t* b = reference.chip_->avr;
+    const avr_flat_watch_t& wa = flat.chip_->watch;
+    const avr_flat_watch_t& wb = reference.chip_->watch;
     Lockstep result;
     std::size_t pressed = 0;
+    std::uint64_t compared = 0;
     char say[256];
     // The registers and I/O after every step, the RAM every few (and at
     // the end): a byte written differently stays different until written
@@ -413,11 +416,29 @@ SimulatedDevice::Lockstep SimulatedDevice::lockstep(const std::vector<unsigned c
             reference.setButton(presses[pressed].button, presses[pressed].down);
         }
         const avr_flashaddr_t pc = a->pc;
-        const bool awake = a->state == cpu_Running;
         bool stackLow = false;
-        flat.chip_->run(a->cycle + 1, stackLow);
-        reference.chip_->step();
-        if (awake) ++result.instructions;
+        if (stride == Stride::instruction) {
+            const bool awake = a->state == cpu_Running;
+            flat.chip_->run(a->cycle + 1, stackLow);
+            reference.chip_->step();
+            if (awake) ++result.instructions;
+        } else {
+            std::uint64_t until = cycles;
+            if (pressed < presses.size()) until = std::min<std::uint64_t>(until, presses[pressed].cycle);
+            flat.chip_->run(std::max<std::uint64_t>(until, a->cycle + 1), stackLow);
+            const auto stepReference = [&] {
+                if (b->state == cpu_Running) ++result.instructions;
+                reference.chip_->run(b->cycle + 1, stackLow);
+            };
+            const auto stopped = [](const avr_t* avr) { return avr->state == cpu_Done || avr->state == cpu_Crashed; };
+            while (b->cycle < a->cycle && !stopped(b)) stepReference();
+            // Then the steps that take no time (a crash, a wake-up into an
+            // interrupt) the flat core ended on.
+            for (int more = 0; more < 4 && b->cycle == a->cycle && (b->pc != a->pc || b->state != a->state) && !stopped(b);
+                 ++more)
+                stepReference();
+        }
+        ++compared;
         const char* what = nullptr;
         unsigned where = 0;
         if (a->pc != b->pc) {
@@ -430,16 +451,21 @@ SimulatedDevice::Lockstep SimulatedDevice::lockstep(const std::vector<unsigned c
             what = "SREG";
         } else if (flat.chip_->crash != reference.chip_->crash) {
             what = "the crash";
+        } else if (stride == Stride::run &&
+                   (wa.spin_low != wb.spin_low || wa.spin_high != wb.spin_high || wa.spin_since != wb.spin_since ||
+                    wa.loop_first != wb.loop_first || wa.loop_last != wb.loop_last || wa.window_end != wb.window_end)) {
+            what = "the watch on the loop it spins in";
         } else if (std::memcmp(a->data, b->data, ramStart) != 0 ||
-                   (result.instructions % ramEvery == 0 && std::memcmp(a->data, b->data, dataBytes) != 0)) {
+                   ((stride == Stride::run || compared % ramEvery == 0) && std::memcmp(a->data, b->data, dataBytes) != 0)) {
             while (a->data[where] == b->data[where]) ++where;
             what = where < 32 ? "a register" : where == SPL || where == SPH ? "the stack pointer" : where < ramStart ? "an I/O register" : "the RAM";
         }
         if (what != nullptr) {
             std::snprintf(say, sizeof say,
-                          "%s differs after the instruction at 0x%04X (cycle %llu): pc 0x%04X/0x%04X, cycle %llu/%llu, "
+                          "%s differs after %s at 0x%04X (cycle %llu): pc 0x%04X/0x%04X, cycle %llu/%llu, "
                           "data[0x%03X] 0x%02X/0x%02X (flat/simavr)",
-                          what, pc, static_cast<unsigned long long>(b->cycle), a->pc, b->pc,
+                          what, stride == Stride::instruction ? "the instruction" : "the run from", pc,
+                          static_cast<unsigned long long>(b->cycle), a->pc, b->pc,
                           static_cast<unsigned long long>(a->cycle), static_cast<unsigned long long>(b->cycle), where,
                           a->data[where], b->data[where]);
             result.divergence = say;

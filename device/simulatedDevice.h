@@ -95,12 +95,16 @@ public:
     // never wrote (the free space between its variables and its stack).
     long ramUsed() const;
 
-    // Runs `program` on both cores side by side, an instruction at a time,
-    // until the device's time reaches `cycles` or the chips stop, with the
-    // buttons pressed and let go as `presses` say; after each step compares
-    // the program counter, the cycle count, the state, SREG and the whole
-    // data space (registers, I/O, stack pointer, RAM). `divergence` says
-    // the first difference; it is empty when the cores ran alike.
+    // Runs `program` on both cores side by side until the device's time
+    // reaches `cycles` or the chips stop, with the buttons pressed and let
+    // go as `presses` say, and compares the program counter, the cycle
+    // count, the state, SREG and the whole data space (registers, I/O,
+    // stack pointer, RAM). Stride::instruction compares after every
+    // instruction; Stride::run lets the flat core run as far as it does in
+    // a game (up to the next timer, press or step of its own) while simavr
+    // steps to the same cycle, and compares the watch on the run (the loop
+    // it spins in) as well. `divergence` says the first difference; it is
+    // empty when the cores ran alike.
     struct Press {
         std::uint64_t cycle;
         Button button;
@@ -110,8 +114,9 @@ public:
         std::uint64_t instructions = 0, cycles = 0;
         std::string divergence;
     };
+    enum class Stride { instruction, run };
     static Lockstep lockstep(const std::vector<unsigned char>& program, std::uint64_t cycles,
-                             const std::vector<Press>& presses = {});
+                             const std::vector<Press>& presses = {}, Stride stride = Stride::instruction);
 
     struct Chip;
 

@@ -47,6 +47,8 @@ constexpr std::uint64_t second = SimulatedDevice::clockHz;
 
 class LockstepGame : public ::testing::TestWithParam<std::string> {};
 
+// Instruction by instruction, then as a game runs (the flat core running on
+// to its next timer, counting the rounds of a loop that changes nothing).
 TEST_P(LockstepGame, RunsAlikeOnBothCores)
 {
     // A press at a thirtieth of the run, `at`.
@@ -56,9 +58,12 @@ TEST_P(LockstepGame, RunsAlikeOnBothCores)
         {when(20), Button::right, false}, {when(22), Button::b, true},  {when(24), Button::b, false},
         {when(25), Button::a, true},      {when(26), Button::a, false}, {when(27), Button::up, true},
     };
-    SimulatedDevice::Lockstep run = SimulatedDevice::lockstep(gameFlash(GetParam()), when(30), presses);
-    EXPECT_EQ(run.divergence, "");
-    std::printf("%llu instructions alike\n", static_cast<unsigned long long>(run.instructions));
+    for (auto stride : {SimulatedDevice::Stride::instruction, SimulatedDevice::Stride::run}) {
+        SimulatedDevice::Lockstep run = SimulatedDevice::lockstep(gameFlash(GetParam()), when(30), presses, stride);
+        EXPECT_EQ(run.divergence, "");
+        std::printf("%llu instructions alike (%s)\n", static_cast<unsigned long long>(run.instructions),
+                    stride == SimulatedDevice::Stride::run ? "run by run" : "step by step");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(TestGames, LockstepGame, ::testing::ValuesIn(builtGames()),
@@ -105,4 +110,45 @@ TEST(Lockstep, EveryOpcodeRunsAlikeOnBothCores)
     EXPECT_EQ(diverged, 0);
     std::printf("%d opcodes, %llu instructions alike\n", 0x10000 / KIV_LOCKSTEP_OPCODE_STEP,
                 static_cast<unsigned long long>(instructions));
+}
+
+// Loops whose rounds the flat core may count rather than run, and loops just
+// short of that, run as games run them: the cycle counts, the watch on the
+// loop (its span and since when) and the data space stay simavr's.
+TEST(Lockstep, LoopsRunAlikeWhenCounted)
+{
+    const auto words = [](std::vector<std::uint16_t> code) {
+        std::vector<unsigned char> program;
+        for (std::uint16_t word : code) {
+            program.push_back(static_cast<unsigned char>(word & 0xFF));
+            program.push_back(static_cast<unsigned char>(word >> 8));
+        }
+        return program;
+    };
+    std::vector<std::uint16_t> longLoop(20, 0x0000);  // 20 NOPs, then back: wider than the watch's span
+    longLoop.push_back(0xCFEB);                       // rjmp .-42
+    // Timer 0's overflow at clk/1 counts in r20 (its vector, word 0x2E:
+    // inc r20, reti); the program waits for 5 of them, then spins.
+    std::vector<std::uint16_t> timerWait = {0xC02F};  // rjmp to word 0x30
+    timerWait.resize(0x2E, 0x0000);
+    for (std::uint16_t word : {0x9543, 0x9518,                  // inc r20; reti
+                               0xE001, 0xBD05, 0x9300, 0x006E,  // ldi r16,1; out TCCR0B,r16; sts TIMSK0,r16
+                               0x9478, 0x3045, 0xF3F0, 0xCFFF})  // sei; cpi r20,5; brcs .-4; rjmp .-2
+        timerWait.push_back(word);
+    const struct {
+        const char* name;
+        std::vector<std::uint16_t> code;
+    } loops[] = {
+        {"a jump to itself", {0xCFFF}},
+        {"a wait on an I/O bit nothing sets", {0x9BF0, 0xCFFE}},  // sbis GPIOR0,0; rjmp .-4
+        {"a program run off the end of the flash", {0x0000}},
+        {"a loop that stores", {0x9200, 0x0100, 0xCFFD}},         // sts 0x0100,r0; rjmp .-6
+        {"a counted loop", {0x9503, 0xCFFE}},                     // inc r16; rjmp .-4
+        {"a loop wider than the watch", longLoop},
+        {"a wait on timer 0's interrupt", timerWait},
+    };
+    for (const auto& loop : loops) {
+        SimulatedDevice::Lockstep run = SimulatedDevice::lockstep(words(loop.code), 300000, {}, SimulatedDevice::Stride::run);
+        EXPECT_EQ(run.divergence, "") << loop.name;
+    }
 }
