@@ -348,6 +348,7 @@ SimulatedDevice::~SimulatedDevice()
 {
     chips().erase(chip_->avr);
     avr_terminate(chip_->avr);
+    avr_flat_free(chip_->avr);
     std::free(chip_->avr);
 }
 

@@ -112,9 +112,10 @@ TEST(Lockstep, EveryOpcodeRunsAlikeOnBothCores)
                 static_cast<unsigned long long>(instructions));
 }
 
-// Loops whose rounds the flat core may count rather than run, and loops just
-// short of that, run as games run them: the cycle counts, the watch on the
-// loop (its span and since when) and the data space stay simavr's.
+// Loops whose rounds the flat core may count rather than run, loops just
+// short of that, and code the program writes over, run as games run them:
+// the cycle counts, the watch on the loop (its span and since when) and the
+// data space stay simavr's.
 TEST(Lockstep, LoopsRunAlikeWhenCounted)
 {
     const auto words = [](std::vector<std::uint16_t> code) {
@@ -135,10 +136,24 @@ TEST(Lockstep, LoopsRunAlikeWhenCounted)
                                0xE001, 0xBD05, 0x9300, 0x006E,  // ldi r16,1; out TCCR0B,r16; sts TIMSK0,r16
                                0x9478, 0x3045, 0xF3F0, 0xCFFF})  // sei; cpi r20,5; brcs .-4; rjmp .-2
         timerWait.push_back(word);
+    // A routine at word 0x40 (ldi r20,0x11; ret) is called, then written
+    // over by SPM (page erase, the buffer filled with ldi r20,0x22; ret,
+    // page write) and called again: the new instruction runs.
+    std::vector<std::uint16_t> rewritten = {0xD03F};  // rcall 0x40
+    for (std::uint16_t word : {0xE8E0, 0xE0F0, 0xE003, 0xBF07, 0x95E8,          // Z=0x80; SPMCSR=PGERS|SPMEN; spm
+                               0xE482, 0xEE92, 0x010C, 0xE001, 0xBF07, 0x95E8,  // r1:r0=0xE242; SPMCSR=SPMEN; spm
+                               0xE8E2, 0xE088, 0xE995, 0x010C, 0xBF07, 0x95E8,  // Z=0x82, r1:r0=0x9508; spm
+                               0xE8E0, 0xE005, 0xBF07, 0x95E8})                 // Z=0x80; SPMCSR=PGWRT|SPMEN; spm
+        rewritten.push_back(word);
+    rewritten.push_back(static_cast<std::uint16_t>(0xD000 | (0x40 - rewritten.size() - 1)));  // rcall 0x40
+    rewritten.push_back(0xCFFF);
+    rewritten.resize(0x40, 0x0000);
+    rewritten.insert(rewritten.end(), {0xE141, 0x9508});  // ldi r20,0x11; ret
     const struct {
         const char* name;
         std::vector<std::uint16_t> code;
     } loops[] = {
+        {"a routine written over by SPM", rewritten},
         {"a jump to itself", {0xCFFF}},
         {"a wait on an I/O bit nothing sets", {0x9BF0, 0xCFFE}},  // sbis GPIOR0,0; rjmp .-4
         {"a program run off the end of the flash", {0x0000}},
