@@ -6,7 +6,8 @@
 //   odd:  the rest as raw code from address 0.
 // A second byte of the input presses buttons (bit n: the button n).
 // The same program then runs on the core the programs use and on simavr's
-// own side by side, which must agree after every instruction.
+// own side by side, which must agree after every instruction, and again
+// after every run of the flat core as a game runs it.
 
 #include <algorithm>
 #include <cstdint>
@@ -73,8 +74,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<SimulatedDevice::Press> presses;
     for (int button = 0; button < 6; ++button)
         if (data[1] & (1 << button)) presses.push_back({0, static_cast<Button>(button), true});
-    const SimulatedDevice::Lockstep both = SimulatedDevice::lockstep(flash, runCycles, presses);
-    if (both.divergence.empty()) return 0;
-    std::fprintf(stderr, "the cores differ: %s\n", both.divergence.c_str());
-    std::abort();
+    for (auto stride : {SimulatedDevice::Stride::instruction, SimulatedDevice::Stride::run}) {
+        const SimulatedDevice::Lockstep both = SimulatedDevice::lockstep(flash, runCycles, presses, stride);
+        if (both.divergence.empty()) continue;
+        std::fprintf(stderr, "the cores differ: %s\n", both.divergence.c_str());
+        std::abort();
+    }
+    return 0;
 }
