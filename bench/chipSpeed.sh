@@ -7,10 +7,15 @@
 #   with A held from 3 s to 9 s: device seconds a second, timed by hyperfine
 #   (3 runs after a warm-up), for both builds; the screen and every frame
 #   must be the same from both.
+# - hexrun on 8 programs of random instructions (bench/generatedPrograms.py:
+#   arithmetic, moves, loads and stores, skips and branches, with a timer's
+#   interrupt), each run for 10 s, the same way.
 # - cardmake's default card of 300 games (Comet's program and four test
 #   games, 60 of each made distinct by a byte past the program, as
 #   bench/cardmakeGames.sh does), wall time, both builds; the cards must be
 #   the same byte for byte.
+# - the page's Card tab making the same card in headless Chromium, against
+#   this build's cardmake in the same run (bench/pageCard.py).
 # Writes bench/chipSpeed-results.md.
 #   bash bench/chipSpeed.sh
 # KIV_BENCH_BUILD names another build folder than build-bench.
@@ -18,7 +23,7 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 source "$ROOT/scripts/deps.sh"
 need_build_packages
-need_packages hyperfine python3 bc libgtest-dev gcc-avr avr-libc arduino-core-avr arduino-mk
+need_packages hyperfine python3 bc libgtest-dev gcc-avr avr-libc arduino-core-avr arduino-mk chromium chromium-driver python3-selenium
 BIN=${KIV_BENCH_BUILD:-$ROOT/build-bench}
 BASE_REV=${KIV_BASE_REV:-ad31ac7}
 configure_and_build "$BIN" -DKIV_TESTS=ON --target hexrun cardmake test_games >/dev/null
@@ -54,6 +59,18 @@ for play in pressed held; do
     done
 done
 
+# Programs of random instructions.
+python3 "$ROOT/bench/generatedPrograms.py" "$WORK/generated" 8
+for program in "$WORK"/generated/*.hex; do
+    name=$(basename "$program" .hex)
+    "$BASE/hexrun/hexrun" --seconds 10 -o "$WORK/base.png" "$program" > /dev/null
+    "$BIN/hexrun/hexrun" --seconds 10 -o "$WORK/new.png" "$program" > /dev/null
+    cmp -s "$WORK/base.png" "$WORK/new.png" || { echo "$name: the builds show other screens" >&2; exit 1; }
+    hyperfine -N --warmup 1 --runs 3 --export-json "$WORK/$name-generated.json" \
+        --command-name base "'$BASE/hexrun/hexrun' --seconds 10 -o '$WORK/base.png' '$program'" \
+        --command-name new "'$BIN/hexrun/hexrun' --seconds 10 -o '$WORK/new.png' '$program'" > /dev/null
+done
+
 # The default card of 300 games.
 python3 "$ROOT/bench/gameCopies.py" "$WORK/collection" 300 "$ROOT/examples/collection/Arcade/Comet/comet.hex" "$BIN"/tests/games/{arduinoGame,pagedGame,countedGame,blinkGame}.hex
 seconds() { local start end; start=$(date +%s.%N); "$@" > /dev/null; end=$(date +%s.%N); echo "$end - $start" | bc; }
@@ -62,9 +79,13 @@ card_new=$(seconds "$BIN/cardmake/cardmake" -o "$WORK/card-new" "$WORK/collectio
 diff -r -q "$WORK/card-base" "$WORK/card-new" > /dev/null || { echo "the builds made other cards" >&2; exit 1; }
 games=$(grep -c . "$WORK/card-new/list.txt")
 
-python3 - "$WORK" "$ROOT/bench/chipSpeed-results.md" "$BASE_REV" "$(nproc)" "$card_base" "$card_new" "$games" <<'PY'
+# The same card made by the page.
+bash "$ROOT/scripts/studio.sh" "$WORK/studio" > /dev/null
+page=$(/usr/bin/python3 "$ROOT/bench/pageCard.py" "$WORK/studio" "$BIN/cardmake/cardmake" "$WORK/collection")
+
+python3 - "$WORK" "$ROOT/bench/chipSpeed-results.md" "$BASE_REV" "$(nproc)" "$card_base" "$card_new" "$games" $page <<'PY'
 import glob, json, os, statistics, sys, time
-work, out, base_rev, cores, card_base, card_new, games = sys.argv[1:]
+work, out, base_rev, cores, card_base, card_new, games, page_card, page_native, page_games = sys.argv[1:]
 rows = {}
 for path in sorted(glob.glob(os.path.join(work, '*.json'))):
     name, play = os.path.basename(path)[:-5].rsplit('-', 1)
@@ -76,8 +97,10 @@ lines = [f'# The simulated chip\'s speed ({time.strftime("%Y-%m-%d")}, {cores} c
          'device seconds a second are 10 s over the median of 3 timed runs. Both builds show the same screens, frame',
          'for frame.', '',
          '| game | A pressed: before | now | times | A held: before | now | times |', '|---|---|---|---|---|---|---|']
-ratios = {'pressed': [], 'held': []}
-speeds = {'pressed': [], 'held': []}
+ratios = {'pressed': [], 'held': [], 'generated': []}
+speeds = {'pressed': [], 'held': [], 'generated': []}
+generated = {name: plays.pop('generated') for name, plays in rows.items() if 'generated' in plays}
+rows = {name: plays for name, plays in rows.items() if plays}
 for name, plays in rows.items():
     cells = [name]
     for play in ('pressed', 'held'):
@@ -92,10 +115,27 @@ for play in ('pressed', 'held'):
     lines.append(f'A {play}: times as fast, median {statistics.median(r):.2f} (slowest game {min(r):.2f}, fastest '
                  f'{max(r):.2f}); device seconds a second now, median {statistics.median(s):.1f} (slowest '
                  f'{min(s):.1f}, fastest {max(s):.1f}).')
+lines += ['', '## Programs of random instructions', '',
+          'Made by `bench/generatedPrograms.py` (a loop of 400 random instructions of the kinds compiled code is made',
+          'of, timer 0\'s interrupt counting in RAM), each run for 10 s of the device\'s time as the games are.', '',
+          '| program | before | now | times |', '|---|---|---|---|']
+for name, (before, now) in generated.items():
+    ratios['generated'].append(now / before)
+    speeds['generated'].append(now)
+    lines.append(f'| {name} | {before:.1f} | {now:.1f} | {now / before:.2f} |')
+r, s = ratios['generated'], speeds['generated']
+lines += ['', f'Times as fast, median {statistics.median(r):.2f} (slowest {min(r):.2f}, fastest {max(r):.2f}); device '
+          f'seconds a second now, median {statistics.median(s):.1f} (slowest {min(s):.1f}, fastest {max(s):.1f}).']
 lines += ['', '## The default card of 300 games', '',
           '| build | wall time |', '|---|---|',
           f'| {base_rev} | {float(card_base):.1f} s |', f'| now | {float(card_new):.1f} s ({float(card_new) / float(card_base):.2f} of it) |',
-          '', f'{games} games on each card; the two cards are the same, byte for byte.']
+          '', f'{games} games on each card; the two cards are the same, byte for byte.',
+          '', '## The page\'s card', '',
+          'The Card tab in headless Chromium, from choosing the collection\'s folder to card.zip offered, against this',
+          'build\'s cardmake on the same 300 games (the median of a run before the page and one after).', '',
+          '| | wall time |', '|---|---|',
+          f'| the page | {float(page_card):.1f} s ({float(page_card) / float(page_native):.2f} times cardmake\'s) |',
+          f'| cardmake | {float(page_native):.1f} s |']
 open(out, 'w').write('\n'.join(lines) + '\n')
 print('\n'.join(lines))
 PY
