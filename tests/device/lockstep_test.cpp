@@ -1,6 +1,7 @@
 // The core the programs run (simavr's decoded through a table) against
-// simavr's own, side by side, an instruction at a time: the program counter,
-// cycles, state, SREG and the whole data space after every step.
+// simavr's own, side by side: the program counter, cycles, state, SREG and
+// the whole data space after every instruction, and after every run of the
+// flat core as a game runs it (the watch on the loop it spins in too).
 
 #include <gtest/gtest.h>
 
