@@ -79,6 +79,9 @@ RunOutcome runGame(const std::vector<unsigned char>& program, const RunPlan& pla
     std::uint64_t pressedAt = 0;
     bool tookAny = false;
 
+    std::vector<TitleFinder::Bits> skip;
+    for (const Screen& screen : plan.skip) skip.push_back(TitleFinder::bitsOf(screen));
+
     std::uint64_t end = cyclesOf(findTitle ? plan.titleLimit : plan.seconds);
     std::size_t next = 0;
     // The screen the finder took, when it is one to skip: pressed past
@@ -86,8 +89,8 @@ RunOutcome runGame(const std::vector<unsigned char>& program, const RunPlan& pla
     auto skipTaken = [&](bool pressing) {
         const std::uint64_t now = device.cycle();
         std::size_t which = 0;
-        while (which < plan.skip.size() && !finder.tookLike(plan.skip[which])) ++which;
-        if (which == plan.skip.size()) return false;
+        while (which < skip.size() && !finder.tookLike(skip[which])) ++which;
+        if (which == skip.size()) return false;
         if (!tookAny) {
             tookAny = true;
             outcome.firstTaken = finder.title();

@@ -27,7 +27,9 @@ int lowestBit(std::uint64_t word) { return bitCount((word & (~word + 1)) - 1); }
 // The pixel of bit `bit` of word `w` (a word is 64 pixels of a row).
 std::size_t pixelOf(std::size_t w, int bit) { return w * 64 + static_cast<std::size_t>(bit); }
 
-Bits bitsOf(const Screen& screen)
+}  // namespace
+
+Bits TitleFinder::bitsOf(const Screen& screen)
 {
     Bits bits{};
     for (std::size_t w = 0; w < bits.size(); ++w) {
@@ -37,6 +39,8 @@ Bits bitsOf(const Screen& screen)
     }
     return bits;
 }
+
+namespace {
 
 Screen screenOf(const Bits& bits)
 {
@@ -330,9 +334,21 @@ void TitleFinder::lookForMoving(std::uint64_t cycle)
 
 bool TitleFinder::tookLike(const Screen& screen) const
 {
+    return found() && tookLike(bitsOf(screen));
+}
+
+bool TitleFinder::tookLike(const Bits& screen) const
+{
     if (!found()) return false;
-    for (const Bits& bits : taken_)
-        if (nearlySame(screenOf(bits), screen)) return true;
+    // nearlySame, a word of pixels at a time.
+    for (const Bits& bits : taken_) {
+        int differ = 0, either = 0;
+        for (std::size_t w = 0; w < bits.size(); ++w) {
+            differ += bitCount(bits[w] ^ screen[w]);
+            either += bitCount(bits[w] | screen[w]);
+        }
+        if (32 * differ <= either) return true;
+    }
     return false;
 }
 

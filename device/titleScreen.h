@@ -55,6 +55,10 @@ enum class TitleKind { still, moving, fallback };
 
 class TitleFinder {
 public:
+    // A screen a bit a pixel: row y in words 2y (x 0..63) and 2y+1, bit x % 64.
+    using Bits = std::array<std::uint64_t, 2 * screenHeight>;
+    static Bits bitsOf(const Screen& screen);
+
     explicit TitleFinder(std::uint64_t stillCycles);
 
     // A screen the game sent at `cycle`.
@@ -77,6 +81,8 @@ public:
     // Whether the title found is nearly `screen` (nearlySame), or, for a
     // moving one, any screen of its window is.
     bool tookLike(const Screen& screen) const;
+    // The same for a screen as bits (bitsOf), for one asked of again and again.
+    bool tookLike(const Bits& screen) const;
     // The title found is not one (a splash to press past): the search goes
     // on from `cycle`, the screens shown before it not counted, so that the
     // same screen, still there, is found again half a second later.
@@ -93,9 +99,6 @@ public:
     // the picture moved up to `reach` pixels each way (an animation in place
     // or a motion holds most of them), or it is blank where `before` is not.
     static bool cut(const Screen& before, const Screen& after);
-
-    // A screen a bit a pixel: row y in words 2y (x 0..63) and 2y+1, bit x % 64.
-    using Bits = std::array<std::uint64_t, 2 * screenHeight>;
 
 private:
     struct Shown {

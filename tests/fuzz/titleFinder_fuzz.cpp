@@ -93,6 +93,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             since = finder.since();
             if (finder.kind() == TitleKind::fallback || !finder.tookLike(title)) std::abort();
         }
+        // A still title is taken like the screens nearly the same as it.
+        if (finder.kind() == TitleKind::still &&
+            finder.tookLike(screen) != TitleFinder::nearlySame(finder.title(), screen))
+            std::abort();
         if (finder.since() > now) std::abort();
         if (finder.anyPicture() && !sent.count(finder.title())) std::abort();
     }
