@@ -86,11 +86,18 @@ RunOutcome runGame(const std::vector<unsigned char>& program, const RunPlan& pla
     std::size_t next = 0;
     // The screen the finder took, when it is one to skip: pressed past
     // (while `pressing`), the search going on. False when it is the title.
+    // A title found stays the same until passed over: once found to be none
+    // to skip, it is not compared again.
+    bool noneToSkip = false;
     auto skipTaken = [&](bool pressing) {
+        if (noneToSkip) return false;
         const std::uint64_t now = device.cycle();
         std::size_t which = 0;
         while (which < skip.size() && !finder.tookLike(skip[which])) ++which;
-        if (which == skip.size()) return false;
+        if (which == skip.size()) {
+            noneToSkip = true;
+            return false;
+        }
         if (!tookAny) {
             tookAny = true;
             outcome.firstTaken = finder.title();
@@ -137,6 +144,7 @@ RunOutcome runGame(const std::vector<unsigned char>& program, const RunPlan& pla
                 passed.push_back({finder.title(), finder.kind(), candidateSince, gaveWayAt});
                 watching = gaveWay = false;
                 finder.passOver(gaveWayAt);
+                noneToSkip = false;
                 continue;
             }
             if (device.cycle() >= candidateSince + patienceCycles) break;  // it held: the title
