@@ -93,8 +93,12 @@ TEST(DisplayController, ShowsItsRamAsItsSettingsSay)
         commands(display, c.setting);
         const Screen screen = display.shown();
         EXPECT_EQ(litCount(screen), c.lit);
-        if (c.lit > 0) EXPECT_EQ(litAt(screen, c.x, c.y), 1);
-        if (c.lit == 8191) EXPECT_EQ(litAt(screen, 0, 0), 0);
+        if (c.lit > 0) {
+            EXPECT_EQ(litAt(screen, c.x, c.y), 1);
+        }
+        if (c.lit == 8191) {
+            EXPECT_EQ(litAt(screen, 0, 0), 0);
+        }
     }
 }
 
