@@ -57,6 +57,17 @@ int bitCount(const Bits& bits)
     return n;
 }
 
+// TitleFinder::nearlySame, a word of pixels at a time.
+bool nearlySameBits(const Bits& a, const Bits& b)
+{
+    int differ = 0, either = 0;
+    for (std::size_t w = 0; w < a.size(); ++w) {
+        differ += bitCount(a[w] ^ b[w]);
+        either += bitCount(a[w] | b[w]);
+    }
+    return 32 * differ <= either;
+}
+
 // Row y of `bits` with its picture moved right by dx (left when negative):
 // low and high words.
 void rowMoved(const Bits& bits, int y, int dx, std::uint64_t& low, std::uint64_t& high)
@@ -180,12 +191,7 @@ bool TitleFinder::cut(const Screen& before, const Screen& after)
 
 bool TitleFinder::nearlySame(const Screen& a, const Screen& b)
 {
-    int differ = 0, either = 0;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        differ += a[i] != b[i];
-        either += a[i] || b[i];
-    }
-    return 32 * differ <= either;
+    return nearlySameBits(bitsOf(a), bitsOf(b));
 }
 
 void TitleFinder::sent(const Screen& screen, std::uint64_t cycle)
@@ -339,17 +345,8 @@ bool TitleFinder::tookLike(const Screen& screen) const
 
 bool TitleFinder::tookLike(const Bits& screen) const
 {
-    if (!found()) return false;
-    // nearlySame, a word of pixels at a time.
-    for (const Bits& bits : taken_) {
-        int differ = 0, either = 0;
-        for (std::size_t w = 0; w < bits.size(); ++w) {
-            differ += bitCount(bits[w] ^ screen[w]);
-            either += bitCount(bits[w] | screen[w]);
-        }
-        if (32 * differ <= either) return true;
-    }
-    return false;
+    return found() && std::any_of(taken_.begin(), taken_.end(),
+                                  [&screen](const Bits& bits) { return nearlySameBits(bits, screen); });
 }
 
 void TitleFinder::passOver(std::uint64_t cycle)
