@@ -49,10 +49,13 @@ RunOutcome runGame(const std::vector<unsigned char>& program, const RunPlan& pla
     };
     std::vector<Passed> passed;
 
+    // The search ends with the title; the run may go on for the moments.
+    bool searching = findTitle;
     device.onFrame = [&](const Frame& frame) {
         ++outcome.frameCount;
         if (plan.keepFrames) outcome.frames.push_back(frame);
-        if (!findTitle) return;
+        if (plan.onFrame) plan.onFrame(frame);
+        if (!searching) return;
         // Sent to the finder first: a screen that shows the one before held
         // long enough is also the cut away from it.
         finder.sent(frame.screen, frame.cycle);
@@ -61,6 +64,19 @@ RunOutcome runGame(const std::vector<unsigned char>& program, const RunPlan& pla
             gaveWayAt = frame.cycle;
         }
         lastSent = frame.screen;
+    };
+
+    if (plan.onSpeaker) device.onSpeaker = plan.onSpeaker;
+
+    // The moments whose screens are taken, earliest first.
+    std::vector<std::pair<std::uint64_t, std::size_t>> moments;
+    for (std::size_t i = 0; i < plan.moments.size(); ++i) moments.push_back({cyclesOf(plan.moments[i]), i});
+    std::sort(moments.begin(), moments.end());
+    outcome.moments.resize(moments.size());
+    std::size_t nextMoment = 0;
+    auto takeMoments = [&] {
+        for (; nextMoment < moments.size() && moments[nextMoment].first <= device.cycle(); ++nextMoment)
+            outcome.moments[moments[nextMoment].second] = device.screen();
     };
 
     std::vector<ButtonChange> changes;
@@ -156,10 +172,27 @@ RunOutcome runGame(const std::vector<unsigned char>& program, const RunPlan& pla
         }
         std::uint64_t until = std::min(end, (device.cycle() / step + 1) * step);
         if (next < changes.size()) until = std::min(until, std::max(changes[next].cycle, device.cycle() + 1));
+        if (nextMoment < moments.size()) until = std::min(until, std::max(moments[nextMoment].first, device.cycle() + 1));
+        takeMoments();
         running = device.runUntil(until);
+        takeMoments();
         if (findTitle) finder.timeIs(device.cycle());
     }
     if (findTitle && finder.found()) skipTaken(false);  // found as the game stopped
+    searching = false;
+    const Screen endScreen = device.screen();
+    const std::uint64_t searchEnd = device.cycle();
+    // On to the last moment, the presses still made.
+    while (running && nextMoment < moments.size()) {
+        while (next < changes.size() && changes[next].cycle <= device.cycle()) {
+            device.setButton(changes[next].button, changes[next].pressed);
+            ++next;
+        }
+        std::uint64_t until = std::max(moments[nextMoment].first, device.cycle() + 1);
+        if (next < changes.size()) until = std::min(until, std::max(changes[next].cycle, device.cycle() + 1));
+        running = device.runUntil(until);
+        takeMoments();
+    }
     outcome.crash = device.crash();
     outcome.endCycle = device.cycle();
     outcome.sleptCycles = device.sleptCycles();
@@ -196,8 +229,8 @@ RunOutcome runGame(const std::vector<unsigned char>& program, const RunPlan& pla
         outcome.afterSkip =
             outcome.skipped > 0 && (outcome.titleFound() || outcome.endCycle > pressedAt + 2 * stillCycles + splashHold);
     } else {
-        outcome.screen = device.screen();
-        outcome.screenCycle = device.cycle();
+        outcome.screen = endScreen;
+        outcome.screenCycle = searchEnd;
         outcome.anyPicture = !TitleFinder::blank(outcome.screen);
     }
     if (!tookAny) {

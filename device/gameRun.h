@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,14 @@ struct RunPlan {
     std::vector<ButtonPress> presses;
     bool keepFrames = false;    // keep every screen the game sends
     std::vector<Screen> skip;   // screens that are not the title (splashes): pressed past
+    // Times (seconds of the device's time) whose screens are also taken
+    // (RunOutcome::moments): the run goes on to the last of them, past the
+    // title or `seconds`, whose screen is still the one given.
+    std::vector<double> moments;
+    // Told of every screen the game sends and every change of the speaker's
+    // level (SimulatedDevice::onFrame, onSpeaker), for recordings.
+    std::function<void(const Frame&)> onFrame;
+    std::function<void(std::uint64_t cycle, int level)> onSpeaker;
 };
 
 struct RunOutcome {
@@ -71,6 +80,7 @@ struct RunOutcome {
     std::uint64_t firstTakenCycle = 0;  // when that was first shown
     bool anyPicture = false;    // the game showed anything but blank screens
     std::vector<Frame> frames;  // every screen sent, when kept
+    std::vector<Screen> moments;  // the screens at RunPlan::moments, in their order
     std::uint64_t frameCount = 0;
     std::uint64_t endCycle = 0, sleptCycles = 0;
     long ramUsed = 0;

@@ -2,13 +2,11 @@
 // of it as a 128x64 PNG: its title screen, or the screen after a given time.
 //
 //   hexrun [-o SCREEN.png] [--seconds S] [--press BUTTON@T[+HOLD]]...
-//          [--skip SCREEN.png]... [--frames DIR] [--profile] GAME.hex
-
-#include <stb_image.h>
+//          [--input FILE] [--skip SCREEN.png]... [--frames DIR] [--profile]
+//          [--expect [S:]SCREEN.png]... [--diff DIFF.png]
+//          [--gif FILE.gif [--scale N]] [--wav FILE.wav] GAME.hex
 
 #include <algorithm>
-#include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,10 +16,14 @@
 #include "commandLine.h"
 #include "fileOperands.h"
 #include "gameRun.h"
+#include "gifRecording.h"
 #include "image.h"
-#include "imageFile.h"
+#include "inputScript.h"
 #include "intelHex.h"
+#include "outputFile.h"
 #include "platform.h"
+#include "screenTest.h"
+#include "wavRecording.h"
 #include "wholeFile.h"
 
 namespace fs = std::filesystem;
@@ -30,7 +32,9 @@ namespace {
 
 const char* const usage =
     "usage: hexrun [-o SCREEN.png] [--seconds S] [--press BUTTON@T[+HOLD]]...\n"
-    "              [--skip SCREEN.png]... [--frames DIR] [--profile] GAME.hex\n"
+    "              [--input FILE] [--skip SCREEN.png]... [--frames DIR] [--profile]\n"
+    "              [--expect [S:]SCREEN.png]... [--diff DIFF.png]\n"
+    "              [--gif FILE.gif [--scale N]] [--wav FILE.wav] GAME.hex\n"
     "       hexrun -h | --help | --version\n"
     "Runs a game's program (Intel HEX) on a simulated device: its chip, an\n"
     "ATmega32U4 at 16 MHz, wired to the display, the buttons and the speaker as on\n"
@@ -60,6 +64,8 @@ const char* const usage =
     "                      hold BUTTON (up, down, left, right, a, b) from T seconds\n"
     "                      of the device's time for HOLD seconds (0.1 unless given);\n"
     "                      may be given many times\n"
+    "  --input FILE        the presses of a file, one BUTTON@T[+HOLD] a line (blank\n"
+    "                      lines and lines that start with # passed over)\n"
     "  --skip SCREEN.png   a screen that is not the title, such as a splash that\n"
     "                      waits for a button: a 128x64 PNG of two tones (lit\n"
     "                      pixels the lighter), as hexrun writes. When the search\n"
@@ -75,6 +81,21 @@ const char* const usage =
     "                      flash and RAM the game uses, and its reads and writes\n"
     "                      past the end of the RAM (which touch nothing: the\n"
     "                      chip has no memory there), the first one named\n"
+    "  --expect [S:]SCREEN.png\n"
+    "                      a screen test: the screen written (with S:, the one\n"
+    "                      after S seconds of the device's time) must be SCREEN.png,\n"
+    "                      a 128x64 PNG of two tones (lit pixels the lighter), or\n"
+    "                      the status is 1 and the pixels that differ are counted;\n"
+    "                      may be given many times, the run going on to the last\n"
+    "  --diff DIFF.png     with --expect: where a screen test fails, a picture of\n"
+    "                      the screen expected, the one shown, and that one with\n"
+    "                      the pixels that differ in red (a row a failed test)\n"
+    "  --gif FILE.gif      record the screens the game sends as an animated GIF,\n"
+    "                      each held as long as the device showed it (to a\n"
+    "                      hundredth of a second), lit pixels white\n"
+    "  --scale N           the GIF's pixels N x N (1 to 8; 1 unless given)\n"
+    "  --wav FILE.wav      record the speaker (the level across its pins) as a\n"
+    "                      16-bit 44.1 kHz WAV file\n"
     "  -h, --help          show this help\n"
     "  --version           show the version\n"
     "\n"
@@ -91,78 +112,17 @@ struct Settings {
     std::string output, framesFolder, game;
     RunPlan plan;
     bool profile = false;
+    std::vector<ScreenExpectation> expected;
+    std::string diff, gif, wav;
+    int scale = 0;
 };
-
-bool readSeconds(const std::string& text, double& seconds)
-{
-    if (text.empty()) return false;
-    errno = 0;
-    char* end = nullptr;
-    seconds = std::strtod(text.c_str(), &end);
-    return errno == 0 && end != nullptr && *end == '\0' && std::isfinite(seconds) && seconds >= 0 && seconds <= 3600;
-}
-
-// BUTTON@T[+HOLD]
-bool readPress(const std::string& text, ButtonPress& press)
-{
-    const std::size_t at = text.find('@');
-    if (at == std::string::npos || !buttonNamed(text.substr(0, at), press.button)) return false;
-    std::string when = text.substr(at + 1), hold;
-    const std::size_t plus = when.find('+');
-    if (plus != std::string::npos) {
-        hold = when.substr(plus + 1);
-        when = when.substr(0, plus);
-    }
-    if (!readSeconds(when, press.at)) return false;
-    press.hold = 0.1;
-    return hold.empty() || (readSeconds(hold, press.hold) && press.hold > 0);
-}
 
 // A screen to skip, from a PNG: empty `problem` when it is one.
 Screen screenFromPng(const std::string& path, std::string& problem)
 {
-    Screen screen{};
-    std::FILE* probe = openFile(path.c_str(), "rb");
-    if (probe == nullptr) {
-        problem = "cannot be read";
-        return screen;
-    }
-    std::fclose(probe);
-    ImageFile file;
-    if (!openImage(path.c_str(), file)) {
-        problem = "not a picture the decoder reads";
-        return screen;
-    }
-    if (file.width != screenWidth || file.height != screenHeight) {
-        problem = std::to_string(file.width) + "x" + std::to_string(file.height) + ", not a screen of 128x64";
-        closeImage(file);
-        return screen;
-    }
-    unsigned char* rgba = decodeImage(file);
-    if (rgba == nullptr) {
-        problem = "broken picture data";
-        return screen;
-    }
-    // Its two colours, each as it shows laid over black; the lighter is lit.
-    std::vector<unsigned long> tones;
-    std::vector<unsigned long> toneOf(screen.size());
-    for (std::size_t i = 0; i < screen.size(); ++i) {
-        const unsigned char* p = rgba + 4 * i;
-        const unsigned long tone = (299ul * p[0] + 587ul * p[1] + 114ul * p[2]) * p[3];
-        toneOf[i] = tone;
-        if (std::find(tones.begin(), tones.end(), tone) == tones.end()) tones.push_back(tone);
-    }
-    stbi_image_free(rgba);
-    if (tones.size() > 2) {
-        problem = "more than two tones; give a screen as hexrun writes it, lit pixels the lighter";
-        return screen;
-    }
-    if (tones.size() < 2) {
-        problem = "one tone, a blank screen: one is never taken for the title";
-        return screen;
-    }
-    const unsigned long lit = std::max(tones[0], tones[1]);
-    for (std::size_t i = 0; i < screen.size(); ++i) screen[i] = toneOf[i] == lit ? 1 : 0;
+    int tones = 0;
+    const Screen screen = readScreenPicture(path, tones, problem);
+    if (problem.empty() && tones < 2) problem = "one tone, a blank screen: one is never taken for the title";
     return screen;
 }
 
@@ -183,11 +143,32 @@ bool parseArguments(const std::vector<std::string>& arguments, Settings& setting
             settings.profile = true;
             continue;
         }
-        if (name != "-o" && name != "--seconds" && name != "--press" && name != "--frames" && name != "--skip")
+        if (name != "-o" && name != "--seconds" && name != "--press" && name != "--frames" && name != "--skip" &&
+            name != "--input" && name != "--expect" && name != "--diff" && name != "--gif" && name != "--scale" && name != "--wav")
             return status = badCommandLine(("unknown option " + name).c_str(), usage), false;
         if (!option.value(value)) return status = badCommandLine((name + " needs a value").c_str(), usage), false;
         if (name == "-o") {
             settings.output = value;
+        } else if (name == "--diff" || name == "--gif" || name == "--wav") {
+            (name == "--diff" ? settings.diff : name == "--gif" ? settings.gif : settings.wav) = value;
+        } else if (name == "--scale") {
+            char* end = nullptr;
+            const long scale = std::strtol(value.c_str(), &end, 10);
+            if (end == value.c_str() || *end != '\0' || scale < 1 || scale > GifRecording::largestScale)
+                return status = badCommandLine(("--scale " + value + ": give a whole number from 1 to 8").c_str(), usage), false;
+            settings.scale = static_cast<int>(scale);
+        } else if (name == "--expect") {
+            ScreenExpectation expectation;
+            std::string problem;
+            if (!readExpectation(value, expectation, problem)) return status = badCommandLine(("--expect " + problem).c_str(), usage), false;
+            if (expectation.timed) settings.plan.moments.push_back(expectation.seconds);
+            settings.expected.push_back(expectation);
+        } else if (name == "--input") {
+            std::string text, problem;
+            if (!readWholeFile(value.c_str(), text))
+                return status = badCommandLine(("--input " + value + ": cannot be read").c_str(), usage), false;
+            if (!readPressScript(text, settings.plan.presses, problem))
+                return status = badCommandLine(("--input " + value + ": " + problem).c_str(), usage), false;
         } else if (name == "--frames") {
             settings.framesFolder = value;
         } else if (name == "--skip") {
@@ -210,6 +191,8 @@ bool parseArguments(const std::vector<std::string>& arguments, Settings& setting
     }
     if (!settings.plan.skip.empty() && settings.plan.seconds > 0)
         return status = badCommandLine("--skip goes with the title search, not with --seconds", usage), false;
+    if (!settings.diff.empty() && settings.expected.empty()) return status = badCommandLine("--diff goes with --expect", usage), false;
+    if (settings.scale > 0 && settings.gif.empty()) return status = badCommandLine("--scale goes with --gif", usage), false;
     std::vector<std::string> games;
     // On Windows the command prompt hands "games\*.hex" over as typed.
     if (!expandFileOperands(operands, games)) return status = 1, false;
@@ -270,6 +253,47 @@ void printProfile(const RunOutcome& outcome, long programBytes)
     }
 }
 
+// A recording's bytes as the file `path`; false when it cannot be written.
+bool writeRecording(const std::vector<unsigned char>& bytes, const std::string& path)
+{
+    OutputFile file;
+    if (bytes.empty() || !beginOutput(file, path.c_str())) return false;
+    std::fwrite(bytes.data(), 1, bytes.size(), file.stream);
+    return finishOutput(file);
+}
+
+// The screen tests: 0 when every screen was the one expected, else 1, the
+// failed ones drawn into the --diff picture, a row each.
+int checkScreens(const Settings& settings, const RunOutcome& outcome)
+{
+    std::vector<Image> failed;
+    std::size_t moment = 0;
+    for (const ScreenExpectation& expected : settings.expected) {
+        char when[64];
+        std::snprintf(when, sizeof when, "%.4f", expected.timed ? expected.seconds : settings.plan.seconds);
+        const std::string which = expected.timed || settings.plan.seconds > 0
+                                      ? "the screen after " + std::string(when) + " s of the device's time"
+                                      : outcome.titleFound() ? "the title screen" : "the screen taken";
+        const Screen& shown = expected.timed ? outcome.moments[moment++] : outcome.screen;
+        const long differ = differingPixels(expected.screen, shown);
+        if (differ == 0) {
+            std::printf("Screen test passed: %s is %s\n", which.c_str(), expected.picture.c_str());
+            continue;
+        }
+        std::printf("Screen test failed: %s differs from %s in %ld %s\n", which.c_str(), expected.picture.c_str(), differ,
+                    differ == 1 ? "pixel" : "pixels");
+        failed.push_back(differencePicture(expected.screen, shown));
+    }
+    if (!failed.empty() && !settings.diff.empty()) {
+        if (!writePng(stack(failed, 4, Color{128, 128, 128}), settings.diff)) {
+            std::printf("ERROR: %s: cannot be written\n", settings.diff.c_str());
+            return 1;
+        }
+        std::printf("The screens expected and shown, the pixels that differ in red: %s\n", settings.diff.c_str());
+    }
+    return failed.empty() ? 0 : 1;
+}
+
 // A game stuck in a short loop at the end of its run.
 void printSpin(const RunOutcome& outcome)
 {
@@ -300,6 +324,10 @@ int main(int argc, char** argv)
     }
 
     settings.plan.keepFrames = settings.profile || !settings.framesFolder.empty();
+    GifRecording gif(std::max(settings.scale, 1));
+    WavRecording wav;
+    if (!settings.gif.empty()) settings.plan.onFrame = [&gif](const Frame& frame) { gif.add(frame); };
+    if (!settings.wav.empty()) settings.plan.onSpeaker = [&wav](std::uint64_t cycle, int level) { wav.level(cycle, level); };
     const RunOutcome outcome = runGame(flash, settings.plan);
     if (!outcome.crash.empty()) {
         std::printf("ERROR: %s: the game crashed the chip: %s\n", settings.game.c_str(), outcome.crash.c_str());
@@ -335,6 +363,21 @@ int main(int argc, char** argv)
         std::printf("ERROR: %s: cannot be written\n", settings.output.c_str());
         return 1;
     }
+    if (!settings.gif.empty()) {
+        if (!writeRecording(gif.finish(outcome.endCycle), settings.gif)) {
+            std::printf("ERROR: %s: cannot be written\n", settings.gif.c_str());
+            return 1;
+        }
+        std::printf("%zu frames of the screens the game sent, at a scale of %d: %s\n", gif.frames(), std::max(settings.scale, 1),
+                    settings.gif.c_str());
+    }
+    if (!settings.wav.empty()) {
+        if (!writeRecording(wav.finish(outcome.endCycle), settings.wav)) {
+            std::printf("ERROR: %s: cannot be written\n", settings.wav.c_str());
+            return 1;
+        }
+        std::printf("The speaker's sound, %s s at 44.1 kHz: %s\n", secondsText(outcome.endCycle).c_str(), settings.wav.c_str());
+    }
     for (const RunOutcome::Intro& intro : outcome.intros)
         std::printf("Passed an intro shown from %s s to %s s of the device's time\n", secondsText(intro.since).c_str(),
                     secondsText(intro.until).c_str());
@@ -358,5 +401,5 @@ int main(int argc, char** argv)
                     deviceSeconds(outcome.endCycle), secondsText(outcome.screenCycle).c_str(), settings.output.c_str());
     if (settings.profile) printProfile(outcome, checkIntelHex(text).programBytes);
     if (settings.profile || (settings.plan.seconds <= 0 && !outcome.titleFound())) printSpin(outcome);
-    return 0;
+    return checkScreens(settings, outcome);
 }

@@ -6,10 +6,13 @@
 
 #include <stb_image.h>
 
+#include <cmath>
+#include <cstring>
 #include <regex>
 
 #include "e2e.h"
 #include "games/pictures.h"
+#include "games/recordedPictures.h"
 
 namespace {
 
@@ -29,6 +32,13 @@ std::string screenOf(const fs::path& png)
     }
     stbi_image_free(pixels);
     return std::to_string(w) + "x" + std::to_string(h) + "\n" + text;
+}
+
+// A 128x64 PNG of a screen, lit pixels white.
+template <class Pixel>
+void writeScreen(const fs::path& path, Pixel pixel)
+{
+    writePng(path, 128, 64, [&](int x, int y) { return pixel(x, y) ? Rgba{255, 255, 255, 255} : Rgba{0, 0, 0, 255}; });
 }
 
 template <class Pixel>
@@ -226,7 +236,10 @@ TEST_F(Hexrun, RefusalsSayWhyAndWriteNothing)
         EXPECT_FALSE(fs::exists(work / "shots"));
     }
     for (const char* args : {"", "a.hex b.hex", "--press jump@1 game.hex", "--press a@x game.hex", "--seconds 0 game.hex",
-                             "--seconds -1 game.hex", "--frames", "--turbo game.hex"}) {
+                             "--seconds -1 game.hex", "--frames", "--turbo game.hex", "--expect missing.png game.hex",
+                             "--expect 2: game.hex", "--diff diff.png game.hex", "--input missing.txt game.hex",
+                             "--gif a.gif --scale 0 game.hex", "--gif a.gif --scale 9 game.hex", "--gif a.gif --scale 2x game.hex",
+                             "--scale 2 game.hex"}) {
         SCOPED_TRACE(args);
         RunResult run = hexrun(args);
         EXPECT_EQ(run.status, 2);
@@ -305,4 +318,164 @@ TEST_F(Hexrun, HostileGamesEndWithAMessage)
                                                             "ERROR: game\\.hex: the game crashed the chip: [^\n]+\n")))
             << run.output;
     }
+}
+
+// Screen tests on the game that shows the buttons held: a passing run
+// (presses from a script, screens at times before and after --seconds), a
+// failing one with its picture of the difference, and a script's error.
+TEST_F(Hexrun, RunsScreenTests)
+{
+    NEED_GAME("buttonsGame.hex", "buttons.hex");
+    const std::uint8_t a = 1 << 4, b = 1 << 5;
+    writeScreen(work / "none.png", [](int x, int y) { return buttonsPixel(x, y, 0); });
+    writeScreen(work / "a.png", [&](int x, int y) { return buttonsPixel(x, y, a); });
+    writeFile(work / "presses.txt", "# A, held for a second\r\na@0.5+1\r\n");
+    RunResult run = hexrun("--input presses.txt --seconds 0.4 --expect 0.3:none.png --expect none.png --expect 1.2:a.png buttons.hex");
+    EXPECT_EQ(run.status, 0) << run.output << run.errors;
+    EXPECT_EQ(run.output, "Screen after 0.4000 s of the device's time: buttons.png\n"
+                          "Screen test passed: the screen after 0.3000 s of the device's time is none.png\n"
+                          "Screen test passed: the screen after 0.4000 s of the device's time is none.png\n"
+                          "Screen test passed: the screen after 1.2000 s of the device's time is a.png\n");
+    EXPECT_EQ(screenOf(work / "buttons.png"), drawn([](int x, int y) { return buttonsPixel(x, y, 0); }));
+
+    run = hexrun("--press b@0.5+1 --seconds 1 --expect a.png --expect 0.2:none.png --diff diff.png buttons.hex");
+    EXPECT_EQ(run.status, 1) << run.output << run.errors;
+    int differ = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 128; ++x) differ += buttonsPixel(x, y, a) != buttonsPixel(x, y, b);
+    EXPECT_EQ(run.output, "Screen after 1.0000 s of the device's time: buttons.png\n"
+                          "Screen test failed: the screen after 1.0000 s of the device's time differs from a.png in " +
+                              std::to_string(differ) + " pixels\n"
+                                                       "Screen test passed: the screen after 0.2000 s of the device's time is none.png\n"
+                                                       "The screens expected and shown, the pixels that differ in red: diff.png\n");
+    // The screen expected, the one shown, and the one shown with the pixels
+    // that differ red, on grey.
+    int w = 0, h = 0, n = 0;
+    unsigned char* diff = stbi_load((work / "diff.png").string().c_str(), &w, &h, &n, 3);
+    ASSERT_NE(diff, nullptr);
+    ASSERT_EQ(w, 3 * 128 + 8);
+    ASSERT_EQ(h, 64);
+    std::string wrong;
+    auto colour = [&](int x, int y) {
+        const unsigned char* p = diff + 3 * (y * w + x);
+        return p[0] << 16 | p[1] << 8 | p[2];
+    };
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 128; ++x) {
+            const bool was = buttonsPixel(x, y, a), is = buttonsPixel(x, y, b);
+            if (colour(x, y) != (was ? 0xFFFFFF : 0) || colour(132 + x, y) != (is ? 0xFFFFFF : 0) ||
+                colour(264 + x, y) != (was != is ? 0xFF0000 : is ? 0xFFFFFF : 0) || colour(128, y) != 0x808080)
+                wrong += std::to_string(x) + "," + std::to_string(y) + " ";
+        }
+    stbi_image_free(diff);
+    EXPECT_EQ(wrong, "");
+
+    writeFile(work / "presses.txt", "a@0.5\nb@1.5+\n");
+    run = hexrun("--input presses.txt buttons.hex");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.output.substr(0, run.output.find('\n') + 1),
+              "ERROR: --input presses.txt: line 2: \"b@1.5+\" is no press: give BUTTON@T or BUTTON@T+HOLD, a press a line, "
+              "BUTTON one of up, down, left, right, a, b, T and HOLD in seconds\n");
+}
+
+// The animation at 30 frames a second, recorded: the GIF's frames are the
+// screens --frames writes, in their order, each shown from its time (to the
+// hundredth of a second) and the last to the end of the run.
+TEST_F(Hexrun, RecordsTheScreensAsAGif)
+{
+    NEED_GAME("animationGame.hex", "animation.hex");
+    RunResult run = hexrun("--seconds 2 --frames shots --gif run.gif --scale 2 animation.hex");
+    ASSERT_EQ(run.status, 0) << run.output << run.errors;
+    // The screens sent, a screen sent again (the blank ones of the display's
+    // set-up) going into the one before.
+    std::vector<std::pair<std::string, double>> shots;
+    for (const auto& entry : fs::directory_iterator(work / "shots")) {
+        const std::string name = entry.path().filename().string();
+        shots.push_back({name, std::stod(name.substr(6))});
+    }
+    std::sort(shots.begin(), shots.end());
+    std::vector<std::pair<std::string, long>> screens;
+    for (const auto& [name, seconds] : shots) {
+        const std::string screen = screenOf(work / "shots" / name);
+        if (screens.empty() || screen != screens.back().first) screens.push_back({screen, std::lround(seconds * 100)});
+    }
+    ASSERT_GE(screens.size(), 55u);
+    EXPECT_NE(run.output.find(std::to_string(screens.size()) + " frames of the screens the game sent, at a scale of 2: run.gif\n"),
+              std::string::npos)
+        << run.output;
+
+    const std::string bytes = readFile(work / "run.gif");
+    int w = 0, h = 0, frames = 0, n = 0;
+    int* delays = nullptr;
+    unsigned char* rgba = stbi_load_gif_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()),
+                                                    &delays, &w, &h, &frames, &n, 4);
+    ASSERT_NE(rgba, nullptr);
+    ASSERT_EQ(w, 256);
+    ASSERT_EQ(h, 128);
+    ASSERT_EQ(static_cast<std::size_t>(frames), screens.size());
+    long at = screens[0].second;
+    for (int i = 0; i < frames; ++i) {
+        SCOPED_TRACE(i);
+        // Each GIF pixel is 2 x 2; black and white only.
+        std::string screen = "128x64\n";
+        const unsigned char* frame = rgba + static_cast<std::size_t>(i) * w * h * 4;
+        for (int y = 0; y < 64; ++y) {
+            for (int x = 0; x < 128; ++x) {
+                const unsigned char* p = frame + ((2 * y + 1) * w + 2 * x + 1) * 4;
+                screen += p[0] == 255 && p[1] == 255 && p[2] == 255 ? '#' : p[0] == 0 && p[1] == 0 && p[2] == 0 ? '.' : '?';
+            }
+            screen += '\n';
+        }
+        EXPECT_EQ(screen, screens[static_cast<std::size_t>(i)].first);
+        EXPECT_EQ(at, screens[static_cast<std::size_t>(i)].second);
+        at += delays[i] / 10;
+    }
+    EXPECT_EQ(at, 200);
+    stbi_image_free(rgba);
+    stbi_image_free(delays);
+}
+
+// The tone game's 440 Hz for a second, then silence, recorded: 16-bit
+// 44.1 kHz mono, its strongest frequency within 1% of the game's.
+TEST_F(Hexrun, RecordsTheSpeakerAsAWav)
+{
+    NEED_GAME("toneGame.hex", "tone.hex");
+    RunResult run = hexrun("--seconds 2 --wav tone.wav tone.hex");
+    ASSERT_EQ(run.status, 0) << run.output << run.errors;
+    EXPECT_NE(run.output.find("The speaker's sound, 2.0000 s at 44.1 kHz: tone.wav\n"), std::string::npos) << run.output;
+    const std::string file = readFile(work / "tone.wav");
+    const std::size_t count = 88200;
+    ASSERT_EQ(file.size(), 44 + 2 * count);
+    const std::string header("RIFF\x34\xB1\x02\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x44\xAC\0\0\x88\x58\x01\0\x02\0\x10\0data\x10\xB1\x02\0", 44);
+    EXPECT_EQ(file.substr(0, 44), header);
+    std::vector<double> samples(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::int16_t sample;
+        std::memcpy(&sample, file.data() + 44 + 2 * i, 2);
+        samples[i] = sample;
+    }
+    // The strongest of 20 Hz to 2 kHz, a hertz at a time, over the tone's
+    // second (its first twentieth left out).
+    int strongest = 0;
+    double most = -1;
+    for (int f = 20; f <= 2000; ++f) {
+        const double c = 2 * std::cos(2 * 3.14159265358979323846 * f / 44100);
+        double s1 = 0, s2 = 0;
+        for (std::size_t i = 2205; i < 44100; ++i) {
+            const double s0 = samples[i] + c * s1 - s2;
+            s2 = s1;
+            s1 = s0;
+        }
+        const double power = s1 * s1 + s2 * s2 - c * s1 * s2;
+        if (power > most) most = power, strongest = f;
+    }
+    // 16 MHz / 8 / 2272 / 2 = 440.14 Hz.
+    EXPECT_NEAR(strongest, 440.14, 4.4);
+    // A square wave of half the full scale, then silence.
+    std::size_t loud = 0;
+    for (std::size_t i = 2205; i < 44100; ++i) loud += std::abs(samples[i]) > 15000;
+    EXPECT_GT(loud, 30000u);
+    std::size_t sounding = 0;
+    for (std::size_t i = 44100 + 441; i < count; ++i) sounding += samples[i] != 0;
+    EXPECT_EQ(sounding, 0u);
 }

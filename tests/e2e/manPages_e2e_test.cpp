@@ -68,7 +68,9 @@ TEST(ManPages, SayWhatHelpSays)
         TempDir work;
         RunResult help = runProgram(programFromEnv(row.variable), work.path(), "", "--help");
         ASSERT_EQ(help.status, 0);
-        std::string page = manText(row.program);
+        // The commands of the chip's own tools in its examples (avr-gcc,
+        // avr-objcopy) have options of theirs.
+        const std::string page = std::regex_replace(manText(row.program), std::regex("(^|\n)avr-[^\n]*"), "$1");
         std::set<std::string> helpOptions = optionsIn(help.output);
         EXPECT_GE(helpOptions.size(), 3u);
         EXPECT_EQ(optionsIn(page), helpOptions) << help.output;
