@@ -62,15 +62,27 @@ void WavRecording::advance(std::uint64_t cycle)
         sum_ += static_cast<double>(level_) * static_cast<double>(until - at_);
         at_ = until;
         if (at_ == spanEnd) {
-            spans_.push_back(static_cast<float>(sum_ / partsPerSpan));
+            push(static_cast<float>(sum_ / partsPerSpan));
             sum_ = 0;
-            // Long stretches of one level: whole spans at a time.
-            const std::uint64_t whole = (to - at_) / partsPerSpan;
-            spans_.insert(spans_.end(), whole, static_cast<float>(level_));
-            at_ += whole * partsPerSpan;
+            // Long stretches of one level: whole spans at a time, filtered
+            // as they go so that they are never all kept.
+            for (std::uint64_t whole = (to - at_) / partsPerSpan; whole > 0;) {
+                const std::uint64_t now = std::min<std::uint64_t>(whole, 4096);
+                push(static_cast<float>(level_));
+                spans_.insert(spans_.end(), now - 1, static_cast<float>(level_));
+                at_ += now * partsPerSpan;
+                whole -= now;
+                filter(false);
+            }
         }
     }
     filter(false);
+}
+
+void WavRecording::push(float span)
+{
+    if (spans_.empty() || span != spans_.back()) steps_.push_back(spansFrom_ + spans_.size());
+    spans_.push_back(span);
 }
 
 void WavRecording::level(std::uint64_t cycle, int level)
@@ -90,10 +102,16 @@ void WavRecording::filter(bool all)
         // them from spansFrom_ on).
         const std::uint64_t first = perSample * static_cast<std::uint64_t>(samples_.size());
         if (all ? samples_.size() >= wanted_ : first - spansFrom_ + tapCount > spans_.size()) break;
+        // Where the level holds under the whole filter (silence, or between
+        // a tone's edges), the sample is that level: no sum to make.
+        while (!steps_.empty() && steps_.front() <= first) steps_.pop_front();
         double sum = 0;
-        for (std::size_t t = 0; t < static_cast<std::size_t>(tapCount); ++t) {
-            const std::size_t index = static_cast<std::size_t>(first - spansFrom_) + t;
-            sum += taps_[t] * (index < spans_.size() ? spans_[index] : static_cast<float>(level_));
+        const std::size_t from = static_cast<std::size_t>(first - spansFrom_);
+        if ((steps_.empty() || steps_.front() >= first + tapCount) && from < spans_.size()) {
+            sum = spans_[from];
+            if (from + tapCount > spans_.size() && spans_.back() != static_cast<float>(level_)) sum = filtered(from);
+        } else {
+            sum = filtered(from);
         }
         samples_.push_back(static_cast<std::int16_t>(std::clamp(std::lround(sum * fullScale), -32767L, 32767L)));
     }
@@ -104,6 +122,18 @@ void WavRecording::filter(bool all)
         spans_.erase(spans_.begin(), spans_.begin() + static_cast<std::ptrdiff_t>(drop));
         spansFrom_ += drop;
     }
+}
+
+// The filter's sum for the sample whose first tap is spans_[from], the
+// level held on past the spans there are.
+double WavRecording::filtered(std::size_t from) const
+{
+    double sum = 0;
+    for (std::size_t t = 0; t < static_cast<std::size_t>(tapCount); ++t) {
+        const std::size_t index = from + t;
+        sum += taps_[t] * (index < spans_.size() ? spans_[index] : static_cast<float>(level_));
+    }
+    return sum;
 }
 
 std::vector<unsigned char> WavRecording::finish(std::uint64_t cycle)

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 class WavRecording {
@@ -28,12 +29,17 @@ public:
 
 private:
     void advance(std::uint64_t cycle);
+    void push(float span);
     void filter(bool all);
+    double filtered(std::size_t from) const;
 
     std::vector<float> taps_;
     // The level's averages over the spans: spans_[0] is span `spansFrom_`.
     std::vector<float> spans_;
     std::uint64_t spansFrom_ = 0;
+    // The spans (counted as spansFrom_ is) whose average differs from the
+    // one before, not yet behind every sample's filter.
+    std::deque<std::uint64_t> steps_;
     // Where the averaging stands: the span being filled, as 441ths of a
     // cycle (a span is 40000 of them), and its sum so far.
     std::uint64_t at_ = 0;

@@ -17,7 +17,7 @@ need_packages() {
 
 # The packages every build needs.
 need_build_packages() {
-    need_packages g++ gcc cmake ninja-build libstb-dev libfreetype-dev dpkg-dev avr-libc
+    need_packages g++ gcc cmake ninja-build libstb-dev libfreetype-dev libgif-dev dpkg-dev avr-libc
 }
 
 # configure_and_build DIR [CMAKE ARGS...] [--target TARGET...]
@@ -32,12 +32,13 @@ configure_and_build() {
     cmake --build "$dir" -j "$(nproc)" "${targets[@]}"
 }
 
-# The Windows build in build-windows: mingw-w64, FreeType built from
-# Debian's source package for fontstrip.exe (simavr, for hexrun.exe and
-# cardmake.exe, is prepared by the build itself).
+# The Windows build in build-windows: mingw-w64, FreeType and giflib built
+# from Debian's source packages for fontstrip.exe and hexrun.exe (simavr,
+# for hexrun.exe and cardmake.exe, is prepared by the build itself).
 build_windows() {
     need_packages g++-mingw-w64-x86-64-posix dpkg-dev avr-libc
     bash "$ROOT/scripts/freetype.sh" "$ROOT/build-windows/freetype" windows
+    bash "$ROOT/scripts/giflib.sh" "$ROOT/build-windows/giflib" windows
     configure_and_build "$ROOT/build-windows" -DKIV_TESTS=OFF \
         -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" "$@"
 }

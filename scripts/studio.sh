@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the web page, studio, into out/studio/ (or DIR): our programs
 # compiled to WebAssembly with Debian's emscripten (FreeType for fontstrip
-# built for it from Debian's source package, as for Windows), the page's
+# and giflib for hexrun built for it from Debian's source packages, as for
+# Windows), the page's
 # own files, and the zip writer fflate from npm's registry, checked against
 # the digest pinned here. Installs the Debian packages it lacks.
 #   bash scripts/studio.sh [DIR]
@@ -18,6 +19,7 @@ export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
 
 BUILD=$ROOT/build-web
 bash "$ROOT/scripts/freetype.sh" "$BUILD/freetype" web
+bash "$ROOT/scripts/giflib.sh" "$BUILD/giflib" web
 emcmake cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKIV_TESTS=OFF > "$BUILD/configure.log" 2>&1 ||
     { cat "$BUILD/configure.log" >&2; exit 1; }
 cmake --build "$BUILD" -j "$(nproc)" --target kivstudio
@@ -47,10 +49,11 @@ tar -xzf "$TARBALL" -O package/umd/index.js > "$OUT/fflate.js"
 python3 "$ROOT/scripts/studioPack.py" "$BUILD/studio/kivstudio.js" "$BUILD/studio/kivstudio.wasm" "$OUT/kiv-wasm.js"
 {
     echo "The page carries these third-party parts, each under its own licence."
-    for notice in stb.txt freetype.txt simavr.txt emscripten.txt; do
+    for notice in stb.txt freetype.txt simavr.txt giflib.txt emscripten.txt; do
         printf '\n==============================================================================\n\n'
         sed -e 's/^(linked into fontstrip.exe:/(compiled into kiv-wasm.js:/' \
-            -e 's/^(linked into hexrun and cardmake:/(compiled into kiv-wasm.js, for hexrun and cardmake:/' "$ROOT/notices/$notice"
+            -e 's/^(linked into hexrun and cardmake:/(compiled into kiv-wasm.js, for hexrun and cardmake:/' \
+            -e 's/^(linked into hexrun.exe:/(compiled into kiv-wasm.js, for hexrun:/' "$ROOT/notices/$notice"
     done
     printf '\n==============================================================================\n\n'
     echo "fflate $FFLATE_VERSION (fflate.js), the zip writer:"
@@ -61,4 +64,5 @@ cp "$ROOT/LICENSE" "$OUT/LICENSE.txt"
 cp "$BUILD/freetype/share/doc/freetype/FTL.TXT" "$OUT/FreeType-FTL.txt"
 cp "$BUILD/simavr/share/doc/simavr/COPYING" "$OUT/simavr-COPYING.txt"
 cp "$BUILD/freetype/share/doc/freetype/LICENSE.TXT" "$OUT/FreeType-LICENSE.txt"
+cp "$BUILD/giflib/share/doc/giflib/COPYING" "$OUT/giflib-COPYING.txt"
 echo "studio: the page is in $OUT (open $OUT/index.html); $(du -cb "$OUT"/*.html "$OUT"/*.js "$OUT"/*.css 2>/dev/null | tail -n 1 | cut -f1) bytes"

@@ -56,22 +56,24 @@ check "the zip holds every program and the README" \
     test -f "$TOP/hexlist.exe" -a -f "$TOP/glyphgen.exe" -a -f "$TOP/preview.exe" -a -f "$TOP/picfit.exe" \
     -a -f "$TOP/fontstrip.exe" -a -f "$TOP/spritegen.exe" -a -f "$TOP/cardmake.exe" -a -f "$TOP/hexrun.exe" \
     -a -f "$TOP/README.md"
-check "the zip holds the licence and the notices of stb, FreeType, simavr and the mingw-w64 runtime" sh -c \
+check "the zip holds the licence and the notices of stb, FreeType, simavr, giflib and the mingw-w64 runtime" sh -c \
     "grep -q '^MIT License' '$TOP/LICENSE.txt' && grep -q 'Sean Barrett' '$TOP/THIRD-PARTY-NOTICES.txt' &&
      grep -q 'Michel Pollet' '$TOP/THIRD-PARTY-NOTICES.txt' && grep -q 'GNU GENERAL PUBLIC LICENSE' '$TOP/simavr-COPYING.txt' &&
      grep -q 'Portions of this software are copyright (c) 2022 The FreeType Project' '$TOP/THIRD-PARTY-NOTICES.txt' &&
-     grep -q 'winpthreads' '$TOP/THIRD-PARTY-NOTICES.txt' && grep -q 'The FreeType Project LICENSE' '$TOP/FreeType-FTL.txt'"
+     grep -q 'winpthreads' '$TOP/THIRD-PARTY-NOTICES.txt' && grep -q 'The FreeType Project LICENSE' '$TOP/FreeType-FTL.txt' &&
+     grep -q 'Eric S. Raymond' '$TOP/THIRD-PARTY-NOTICES.txt' && grep -q 'Eric S. Raymond' '$TOP/giflib-COPYING.txt'"
 # The web page: what it loads (its style and every script index.html names), and
 # the notices of what it carries.
 pageComplete() {
     local page=$1 file scripts
     scripts=$(grep -o '<script src="[^"]*"' "$page/index.html" | cut -d'"' -f2)
     [ -n "$scripts" ] || return 1
-    for file in index.html studio.css $scripts FreeType-FTL.txt simavr-COPYING.txt; do
+    for file in index.html studio.css $scripts FreeType-FTL.txt simavr-COPYING.txt giflib-COPYING.txt; do
         test -s "$page/$file" || return 1
     done
     grep -q 'The Emscripten Authors' "$page/THIRD-PARTY-NOTICES.txt" && grep -q '^fflate' "$page/THIRD-PARTY-NOTICES.txt" &&
-        grep -q 'The FreeType Project' "$page/THIRD-PARTY-NOTICES.txt" && grep -q 'Michel Pollet' "$page/THIRD-PARTY-NOTICES.txt"
+        grep -q 'The FreeType Project' "$page/THIRD-PARTY-NOTICES.txt" && grep -q 'Michel Pollet' "$page/THIRD-PARTY-NOTICES.txt" &&
+        grep -q 'Eric S. Raymond' "$page/THIRD-PARTY-NOTICES.txt"
 }
 check "the zip holds the web page, studio\\index.html, with its notices" pageComplete "$TOP/studio"
 WINE=$(command -v wine64 || echo /usr/lib/wine/wine64)
