@@ -16,7 +16,9 @@
 //   // a game run on the simulated device, in a worker of its own, at the
 //   // device's speed; message: {type: 'frame', screen (128x64 bytes, 1
 //   // lit), samples (the speaker, -1..1, at sampleRate), seconds, frames,
-//   // busy (the share of real time the simulation took)} or
+//   // busy (the share of real time the simulation took), presses (the
+//   // presses made, a BUTTON@T+HOLD line each as hexrun's --input takes
+//   // them; only when they changed)} or
 //   // {type: 'failed', message}
 //   game.buttons(mask);  // bit 0 up, 1 right, 2 left, 3 down, 4 A, 5 B
 //   game.stop();
@@ -148,8 +150,12 @@ var KivEngine = (function () {
             const screen = module.HEAPU8.slice(at, at + 128 * 64);
             const sound = module._kivPlaySound(game.sampleRate, game.count) >> 2;
             const samples = module.HEAPF32.slice(sound, sound + module.HEAP32[game.count >> 2]);
+            // The presses made, as hexrun's --input takes them, when they changed.
+            const presses = module.UTF8ToString(module._kivPlayPresses());
             self.postMessage({type: 'frame', screen, samples, seconds: module._kivPlaySeconds(),
-                              frames: module._kivPlayFrames(), busy}, [screen.buffer, samples.buffer]);
+                              frames: module._kivPlayFrames(), busy,
+                              presses: presses !== game.presses ? (game.presses = presses) : undefined},
+                             [screen.buffer, samples.buffer]);
             if (crashed) {
                 self.postMessage({type: 'failed', message: module.UTF8ToString(module._kivPlayMessage())});
                 game = null;

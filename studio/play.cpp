@@ -1,11 +1,15 @@
 // A game played in the page: the simulated device (device/) behind a few C
 // functions the page's player worker calls, a slice of the device's time at
 // a time, with the buttons held, taking back the screen as the display
-// shows it and the speaker's sound since the last slice.
+// shows it and the speaker's sound since the last slice; and the presses
+// made, as hexrun's --input takes them, for hexrun to run the play again
+// (its GIF, its screen at a time).
 
 #include <emscripten/emscripten.h>
 
+#include <cinttypes>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +35,29 @@ std::vector<float> samples;
 
 constexpr Button buttons[] = {Button::up, Button::right, Button::left, Button::down, Button::a, Button::b};
 
+// The presses let go of, a BUTTON@T+HOLD line each, and when each button
+// held now went down; the text given back with those held, to now.
+std::string pressesMade, pressesGiven;
+std::uint64_t downAt[6];
+
+// Seconds of the device's time to the cycle (16 MHz: 0.0000000625 s), with
+// no trailing zeros.
+std::string exactSeconds(std::uint64_t cycles)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "%" PRIu64 ".%010" PRIu64, cycles / SimulatedDevice::clockHz,
+                  cycles % SimulatedDevice::clockHz * 625);
+    std::string seconds = text;
+    seconds.erase(seconds.find_last_not_of('0') + 1);
+    if (seconds.back() == '.') seconds.pop_back();
+    return seconds;
+}
+
+std::string pressLine(int button, std::uint64_t from, std::uint64_t to)
+{
+    return std::string(buttonName(buttons[button])) + "@" + exactSeconds(from) + "+" + exactSeconds(to - from) + "\n";
+}
+
 }  // namespace
 
 extern "C" {
@@ -51,6 +78,7 @@ EMSCRIPTEN_KEEPALIVE int kivPlayLoad(const char* text, int size)
     shown = Screen{};
     frames = soundFrom = 0;
     buttonsHeld = 0;
+    pressesMade.clear();
     changes.clear();
     levelBefore = 0;
     message.clear();
@@ -65,8 +93,14 @@ EMSCRIPTEN_KEEPALIVE const char* kivPlayMessage() { return message.c_str(); }
 EMSCRIPTEN_KEEPALIVE int kivPlayRun(double seconds, int held)
 {
     if (!device) return 1;
-    for (int i = 0; i < 6; ++i)
-        if (((held ^ buttonsHeld) >> i) & 1) device->setButton(buttons[i], (held >> i) & 1);
+    for (int i = 0; i < 6; ++i) {
+        if (!(((held ^ buttonsHeld) >> i) & 1)) continue;
+        device->setButton(buttons[i], (held >> i) & 1);
+        if ((held >> i) & 1)
+            downAt[i] = device->cycle();
+        else if (device->cycle() > downAt[i])
+            pressesMade += pressLine(i, downAt[i], device->cycle());
+    }
     buttonsHeld = held;
     const auto cycles = static_cast<std::uint64_t>(std::llround(seconds * SimulatedDevice::clockHz));
     if (!device->runUntil(device->cycle() + cycles)) {
@@ -75,6 +109,16 @@ EMSCRIPTEN_KEEPALIVE int kivPlayRun(double seconds, int held)
     }
     shown = device->screen();
     return 0;
+}
+
+// The presses made since the game started, one BUTTON@T+HOLD a line as
+// hexrun's --input takes them, those held now held to now.
+EMSCRIPTEN_KEEPALIVE const char* kivPlayPresses()
+{
+    pressesGiven = pressesMade;
+    for (int i = 0; device && i < 6; ++i)
+        if (((buttonsHeld >> i) & 1) && device->cycle() > downAt[i]) pressesGiven += pressLine(i, downAt[i], device->cycle());
+    return pressesGiven.c_str();
 }
 
 // The screen as the display shows it: 128x64 bytes, 1 lit, rows top down.

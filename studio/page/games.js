@@ -3,11 +3,14 @@
 // screen drawn as the display shows it, the keyboard its buttons; the screen
 // shown can be taken as the game's cover, on the Covers tab. Runs hexrun's
 // simulation (the engine's play), the Card tab hands it games (games.play).
+// The play so far is run again by hexrun itself, with the presses made
+// (--input), for its GIF (--gif) or its screen at a time (--seconds).
 'use strict';
 
 (function () {
 
-const {commandLine, stem, fileBytes, drawPixels, twoTonePng, engineReady, acceptDrops, acceptInput, tabs, showTab} = KivStudio;
+const {el, commandLine, stem, fileBytes, downloadLink, revokeUrlsIn, messageText, drawPixels, twoTonePng, engineReady,
+       acceptDrops, acceptInput, tabs, showTab} = KivStudio;
 
 const GAME_ZOOM = 4;
 // The keys that are the device's buttons, and their bits.
@@ -23,6 +26,9 @@ function setUpGames() {
     const command = form.querySelector('.command code');
     let game = null, current = null, screen = null, held = 0, drawn = true;
     let audio = null, playHead = 0;
+    let presses = '', playedSeconds = 0;  // the presses made so far, as hexrun's --input takes them
+    const recorded = form.querySelector('.recorded');
+    const recordCommand = form.querySelector('.recording-command');
     const rates = [];   // [time, frames] of the last second, for the frame rate
 
     function draw() {
@@ -55,6 +61,8 @@ function setUpGames() {
             return;
         }
         screen = message.screen;
+        if (message.presses !== undefined) presses = message.presses;
+        playedSeconds = message.seconds;
         if (drawn) {
             drawn = false;
             requestAnimationFrame(draw);
@@ -75,6 +83,11 @@ function setUpGames() {
     function start() {
         if (game) game.stop();
         messages.textContent = '';
+        presses = '';
+        playedSeconds = 0;
+        revokeUrlsIn(recorded);
+        recorded.replaceChildren();
+        recordCommand.hidden = true;
         screen = null;
         held = 0;
         rates.length = 0;
@@ -141,6 +154,56 @@ function setUpGames() {
         });
     });
     form.querySelector('.restart').addEventListener('click', () => { if (current) start(); });
+
+    // hexrun runs the play so far again, the presses made its --input; what
+    // it writes is shown with its command line and offered for download.
+    const PRESSES = 'presses.txt';
+    let runs = 0;  // only the latest run's result is shown
+    function runAgain(args, output, type) {
+        const name = current.name, run = ++runs;
+        const script = new TextEncoder().encode(presses);
+        const fullArgs = ['--input', PRESSES].concat(args, [name]);
+        recordCommand.querySelector('code').textContent = commandLine('hexrun', fullArgs);
+        recordCommand.hidden = false;
+        revokeUrlsIn(recorded);
+        recorded.replaceChildren(el('p', {class: 'hint', text: 'hexrun is running the play again…'}));
+        const show = (...nodes) => {
+            if (run !== runs) return false;
+            revokeUrlsIn(recorded);
+            recorded.replaceChildren(...nodes);
+            return true;
+        };
+        engineReady().then(engine => engine.run({program: 'hexrun', args: fullArgs,
+                                                 files: [{name, data: current.bytes.slice()}, {name: PRESSES, data: script}]}))
+            .then(result => {
+                if (run !== runs) return;
+                const file = result.files.find(f => f.name === output);
+                if (result.code !== 0 || !file) {
+                    show(el('pre', {class: 'messages', text: messageText(result)}));
+                    return;
+                }
+                const url = () => URL.createObjectURL(new Blob([file.data], {type}));
+                show(el('img', {src: url(), alt: output, width: type === 'image/png' ? 512 : null}),
+                     el('p', {}, el('a', {class: 'download', href: url(), download: output, text: output}), ' ',
+                        downloadLink(PRESSES, script)));
+            }, error => show(el('pre', {class: 'messages', text: 'ERROR: ' + (error && error.message || error)})));
+    }
+    // The device's time played, to the ten-thousandth of a second, at
+    // least the last press's end.
+    const playedTime = () => Math.min(3600, Math.max(0.0001, Math.ceil(playedSeconds * 10000) / 10000)).toFixed(4);
+    form.querySelector('.record-gif').addEventListener('click', () => {
+        if (!current) return;
+        const scale = String(Math.min(8, Math.max(1, Math.round(Number(form.elements.scale.value) || 1))));
+        const gif = stem(current.name) + '.gif';
+        runAgain(['--seconds', playedTime(), '--gif', gif, '--scale', scale, '-o', stem(current.name) + '.png'], gif, 'image/gif');
+    });
+    form.querySelector('.screen-at').addEventListener('click', () => {
+        if (!current) return;
+        const at = Math.min(3600, Math.max(0.0001, Number(form.elements.seconds.value) || 0));
+        const text = String(Math.round(at * 10000) / 10000);
+        const png = stem(current.name) + ' ' + text + 's.png';
+        runAgain(['--seconds', text, '-o', png], png, 'image/png');
+    });
     acceptInput(form.querySelector('.game-file'), choose);
     acceptDrops(form, choose, message => { messages.textContent = message; });
     return {play};

@@ -1354,6 +1354,51 @@ class StudioTest(unittest.TestCase):
         finally:
             shutil.rmtree(work)
 
+    def test_play_run_again_for_its_gif_and_a_screen(self):
+        # The buttons game played with A held a while: hexrun runs the play
+        # again with the presses made, for its GIF and its screen at a time,
+        # byte for byte what the command lines shown write.
+        page = self.page
+        work = tempfile.mkdtemp(prefix='kiv-recorded-')
+        try:
+            game = os.path.join(work, 'buttons.hex')
+            shutil.copyfile(os.path.join(BUILD, 'tests', 'games', 'buttonsGame.hex'), game)
+            form = page.tab('hexrun')
+            page.choose(form, [game], 'input.game-file')
+            page.wait_for(lambda: self.device_seconds(form) > 0.5, 'half a second of the game')
+            canvas = form.find_element(By.CSS_SELECTOR, '.game-screen')
+            ActionChains(page.driver).click(canvas).key_down('z').pause(0.4).key_up('z').perform()
+            page.wait_for(lambda: self.device_seconds(form) > 1.5, 'a second and a half of the game')
+
+            def made(button, output):
+                form.find_element(By.CSS_SELECTOR, button).click()
+                page.wait_for(lambda: form.find_elements(By.CSS_SELECTOR, '.recorded a.download'), output)
+                command = form.find_element(By.CSS_SELECTOR, '.recording-command code').text
+                links = {link.get_attribute('download'): link
+                         for link in form.find_elements(By.CSS_SELECTOR, '.recorded a.download')}
+                self.assertEqual(set(links), {output, 'presses.txt'})
+                _, presses = page.download(links['presses.txt'])
+                self.assertRegex(presses.decode(), r'^a@[0-9.]+\+0\.[3-6][0-9]*\n$')
+                with open(os.path.join(work, 'presses.txt'), 'wb') as out:
+                    out.write(presses)
+                self.assert_same_as_native('hexrun', command, links[output],
+                                           {'buttons.hex': game, 'presses.txt': os.path.join(work, 'presses.txt')})
+                return command
+
+            page.type(form, 'scale', '3')
+            command = made('.record-gif', 'buttons.gif')
+            words = shown_args(command, 'hexrun')
+            self.assertEqual(words[:2], ['--input', 'presses.txt'])
+            self.assertEqual(words[words.index('--scale') + 1], '3')
+            self.assertGreater(float(words[words.index('--seconds') + 1]), 1.5)
+
+            page.type(form, 'seconds', '1.2')
+            command = made('.screen-at', 'buttons 1.2s.png')
+            self.assertEqual(shown_args(command, 'hexrun'),
+                             ['--input', 'presses.txt', '--seconds', '1.2', '-o', 'buttons 1.2s.png', 'buttons.hex'])
+        finally:
+            shutil.rmtree(work)
+
 
 if __name__ == '__main__':
     unittest.main(verbosity=2)
