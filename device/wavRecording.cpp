@@ -156,6 +156,12 @@ std::vector<unsigned char> WavRecording::finish(std::uint64_t cycle)
     put16(out, 16);
     out.insert(out.end(), {'d', 'a', 't', 'a'});
     put32(out, dataBytes);
-    for (std::int16_t sample : samples_) put16(out, static_cast<std::uint16_t>(sample));
+    out.resize(44 + dataBytes);
+    unsigned char* data = out.data() + 44;
+    for (std::int16_t sample : samples_) {
+        const auto bits = static_cast<std::uint16_t>(sample);
+        *data++ = static_cast<unsigned char>(bits & 0xff);
+        *data++ = static_cast<unsigned char>(bits >> 8);
+    }
     return out;
 }
