@@ -338,6 +338,14 @@ TEST_F(Hexrun, RunsScreenTests)
                           "Screen test passed: the screen after 1.2000 s of the device's time is a.png\n");
     EXPECT_EQ(screenOf(work / "buttons.png"), drawn([](int x, int y) { return buttonsPixel(x, y, 0); }));
 
+    // The title, and a screen after the search has ended with it.
+    run = hexrun("--expect none.png --expect 6:a.png --press a@5.5+1 buttons.hex");
+    EXPECT_EQ(run.status, 0) << run.output << run.errors;
+    EXPECT_TRUE(std::regex_match(run.output, std::regex("Title screen, shown from 0\\.[0-9]{4} s of the device's time: buttons\\.png\n"
+                                                        "Screen test passed: the title screen is none\\.png\n"
+                                                        "Screen test passed: the screen after 6\\.0000 s of the device's time is a\\.png\n")))
+        << run.output;
+
     run = hexrun("--press b@0.5+1 --seconds 1 --expect a.png --expect 0.2:none.png --diff diff.png buttons.hex");
     EXPECT_EQ(run.status, 1) << run.output << run.errors;
     int differ = 0;
