@@ -262,6 +262,28 @@ bool writeRecording(const std::vector<unsigned char>& bytes, const std::string& 
     return finishOutput(file);
 }
 
+// The GIF and the WAV asked for, ended at `cycle`; false, said, when one
+// cannot be written.
+bool writeRecordings(const Settings& settings, GifRecording& gif, WavRecording& wav, std::uint64_t cycle)
+{
+    if (!settings.gif.empty()) {
+        if (!writeRecording(gif.finish(cycle), settings.gif)) {
+            std::printf("ERROR: %s: cannot be written\n", settings.gif.c_str());
+            return false;
+        }
+        std::printf("%zu frames of the screens the game sent, at a scale of %d: %s\n", gif.frames(), std::max(settings.scale, 1),
+                    settings.gif.c_str());
+    }
+    if (!settings.wav.empty()) {
+        if (!writeRecording(wav.finish(cycle), settings.wav)) {
+            std::printf("ERROR: %s: cannot be written\n", settings.wav.c_str());
+            return false;
+        }
+        std::printf("The speaker's sound, %s s at 44.1 kHz: %s\n", secondsText(cycle).c_str(), settings.wav.c_str());
+    }
+    return true;
+}
+
 // The screen tests: 0 when every screen was the one expected, else 1, the
 // failed ones drawn into the --diff picture, a row each.
 int checkScreens(const Settings& settings, const RunOutcome& outcome)
@@ -363,21 +385,7 @@ int main(int argc, char** argv)
         std::printf("ERROR: %s: cannot be written\n", settings.output.c_str());
         return 1;
     }
-    if (!settings.gif.empty()) {
-        if (!writeRecording(gif.finish(outcome.endCycle), settings.gif)) {
-            std::printf("ERROR: %s: cannot be written\n", settings.gif.c_str());
-            return 1;
-        }
-        std::printf("%zu frames of the screens the game sent, at a scale of %d: %s\n", gif.frames(), std::max(settings.scale, 1),
-                    settings.gif.c_str());
-    }
-    if (!settings.wav.empty()) {
-        if (!writeRecording(wav.finish(outcome.endCycle), settings.wav)) {
-            std::printf("ERROR: %s: cannot be written\n", settings.wav.c_str());
-            return 1;
-        }
-        std::printf("The speaker's sound, %s s at 44.1 kHz: %s\n", secondsText(outcome.endCycle).c_str(), settings.wav.c_str());
-    }
+    if (!writeRecordings(settings, gif, wav, outcome.endCycle)) return 1;
     for (const RunOutcome::Intro& intro : outcome.intros)
         std::printf("Passed an intro shown from %s s to %s s of the device's time\n", secondsText(intro.since).c_str(),
                     secondsText(intro.until).c_str());

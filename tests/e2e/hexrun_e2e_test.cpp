@@ -441,6 +441,13 @@ TEST_F(Hexrun, RecordsTheScreensAsAGif)
     EXPECT_EQ(at, 200);
     stbi_image_free(rgba);
     stbi_image_free(delays);
+
+    for (const char* option : {"--gif", "--wav"}) {
+        SCOPED_TRACE(option);
+        run = hexrun("--seconds 0.5 " + std::string(option) + " missing/run animation.hex");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.output.find("ERROR: missing/run: cannot be written\n"), std::string::npos) << run.output;
+    }
 }
 
 // The tone game's 440 Hz for a second, then silence, recorded: 16-bit
