@@ -236,3 +236,30 @@ TEST(CrossBuild, SpritegenWritesTheSameHeaderEverywhere)
         EXPECT_EQ(outputs[0], outputs[1]);
     }
 }
+
+#ifdef KIV_BUILT_HEXRUN
+// The example game played a while, its screens and its sound recorded: the
+// filter's sums and the GIF's encoding give the same bytes everywhere.
+TEST(CrossBuild, HexrunRecordsTheSameBytesEverywhere)
+{
+    if (!otherBuild()) GTEST_SKIP() << "no other build to compare (KIV_RUNNER is not set)";
+    if (programFromEnv("KIV_HEXRUN").empty()) GTEST_SKIP() << "no hexrun in the other build";
+    const std::string args = "--seconds 6 --press a@2+0.3 --press right@3+1 --gif run.gif --scale 2 --wav run.wav comet.hex";
+    std::string outputs[2], gifs[2], wavs[2];
+    for (int side = 0; side < 2; ++side) {
+        TempDir work;
+        fs::copy_file(sourceDir() / "examples/collection/Arcade/Comet/comet.hex", work / "comet.hex");
+        RunResult run = side == 0 ? runNative(KIV_BUILT_HEXRUN, work.path(), args)
+                                  : runProgram(programFromEnv("KIV_HEXRUN"), work.path(), "", args);
+        ASSERT_EQ(run.status, 0) << run.output;
+        outputs[side] = run.output;
+        gifs[side] = readFile(work / "run.gif");
+        wavs[side] = readFile(work / "run.wav");
+    }
+    EXPECT_EQ(outputs[0], outputs[1]);
+    EXPECT_EQ(wavs[0].size(), 44 + 2 * 6 * 44100u);
+    EXPECT_TRUE(wavs[0] == wavs[1]);
+    EXPECT_GT(gifs[0].size(), 1000u);
+    EXPECT_TRUE(gifs[0] == gifs[1]);
+}
+#endif
