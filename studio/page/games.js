@@ -173,11 +173,20 @@ function setUpGames() {
             recorded.replaceChildren(...nodes);
             return true;
         };
-        engineReady().then(engine => engine.run({program: 'hexrun', args: fullArgs,
-                                                 files: [{name, data: current.bytes.slice()}, {name: PRESSES, data: script}]}))
+        // A game's run is a stranger's code: in a worker of its own, ended
+        // if it takes far longer than the device's time it runs.
+        const limit = 30 + 2 * Number(args[args.indexOf('--seconds') + 1]);
+        engineReady().then(engine => engine.runAlone({program: 'hexrun', args: fullArgs,
+                                                      files: [{name, data: current.bytes.slice()}, {name: PRESSES, data: script}]},
+                                                     limit))
             .then(result => {
                 if (run !== runs) return;
                 const file = result.files.find(f => f.name === output);
+                if (result.timedOut || result.failed) {
+                    show(el('pre', {class: 'messages', text: 'ERROR: ' + name + ': ' +
+                        (result.timedOut ? 'the run took longer than ' + limit + ' s, and was stopped' : 'the run failed, and was stopped')}));
+                    return;
+                }
                 if (result.code !== 0 || !file) {
                     show(el('pre', {class: 'messages', text: messageText(result)}));
                     return;
