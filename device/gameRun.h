@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,11 @@ struct RunPlan {
     std::vector<ButtonPress> presses;
     bool keepFrames = false;    // keep every screen the game sends
     std::vector<Screen> skip;   // screens that are not the title (splashes): pressed past
+    // Called with the device before it runs: a debugger attached, a profile
+    // taken (SimulatedDevice::attach, onStep).
+    std::function<void(SimulatedDevice&)> prepare;
+    // Names a program address in the device's messages (SimulatedDevice::placeOf).
+    std::function<std::string(std::uint32_t pc)> placeOf;
 };
 
 struct RunOutcome {
@@ -79,6 +85,7 @@ struct RunOutcome {
     // loop for a second or more (SimulatedDevice::spin); else empty.
     std::string spin;
     std::uint64_t spinSince = 0;
+    std::uint32_t spinAt = 0;   // the loop's first address
 };
 
 RunOutcome runGame(const std::vector<unsigned char>& program, const RunPlan& plan);
