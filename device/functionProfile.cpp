@@ -61,8 +61,10 @@ void FunctionProfile::stepped(const SimulatedDevice::Stepped& step)
     bool interrupted = false;
     if (step.ran) {
         const int here = functionAt(step.pc);
-        // A frame's function is the first it runs code of.
-        if (frames_.back().function < 0 && here != static_cast<int>(functions_.size()) - 1) frames_.back().function = here;
+        // An interrupt's frame is the function it first runs code of (its
+        // vector is none); the program's own from reset is none.
+        if (frames_.size() > 1 && frames_.back().function < 0 && here != static_cast<int>(functions_.size()) - 1)
+            frames_.back().function = here;
         interrupted = std::any_of(frames_.begin(), frames_.end(), [](const Frame& f) { return f.interrupt; });
         std::vector<Totals>& totals = interrupted ? inInterrupt_ : main_;
         totals[static_cast<std::size_t>(here)].self += step.cycles;

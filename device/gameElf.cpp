@@ -95,9 +95,11 @@ bool GameElf::read(const std::string& bytes, std::uint32_t flashLimit, std::stri
     }
 
     // The program: each loadable segment at its load address in the flash.
-    std::size_t segments = 0;
-    if (elf_getphdrnum(file.elf, &segments) != 0) segments = 0;
-    for (std::size_t i = 0; i < segments; ++i) {
+    std::size_t count = 0;
+    if (elf_getphdrnum(file.elf, &count) != 0) count = 0;
+    std::vector<GElf_Phdr> segments;
+    std::uint64_t end = 0;
+    for (std::size_t i = 0; i < count; ++i) {
         GElf_Phdr segment;
         if (gelf_getphdr(file.elf, static_cast<int>(i), &segment) == nullptr || segment.p_type != PT_LOAD || segment.p_filesz == 0 ||
             segment.p_paddr >= ramBase)
@@ -106,20 +108,23 @@ bool GameElf::read(const std::string& bytes, std::uint32_t flashLimit, std::stri
             problem = "a segment reaches past the end of the file";
             return false;
         }
-        const std::uint64_t end = segment.p_paddr + segment.p_filesz;
-        if (end > flashLimit) {
-            problem = "the program reaches " + std::to_string(end) + " bytes, more than the chip's " +
-                      std::to_string(flashLimit) + " bytes of flash";
-            return false;
-        }
-        if (flash.size() < end) flash.resize(static_cast<std::size_t>(end), 0xFF);
-        std::memcpy(flash.data() + segment.p_paddr, image.data() + segment.p_offset, static_cast<std::size_t>(segment.p_filesz));
-        programBytes = std::max(programBytes, static_cast<std::uint32_t>(end));
+        segments.push_back(segment);
+        end = std::max<std::uint64_t>(end, segment.p_paddr + segment.p_filesz);
     }
-    if (programBytes == 0) {
+    if (end == 0) {
         problem = "no program in the flash (no loadable segment below 0x800000)";
         return false;
     }
+    if (end > flashLimit) {
+        problem = "the program reaches " + std::to_string(end) + " bytes, more than the chip's " + std::to_string(flashLimit) +
+                  " bytes of flash";
+        return false;
+    }
+    // Erased flash (0xFF) where no segment lies, as on the chip.
+    programBytes = static_cast<std::uint32_t>(end);
+    flash.assign(programBytes, 0xFF);
+    for (const GElf_Phdr& segment : segments)
+        std::memcpy(flash.data() + segment.p_paddr, image.data() + segment.p_offset, static_cast<std::size_t>(segment.p_filesz));
 
     // The symbols: functions and data that have a size.
     for (Elf_Scn* section = elf_nextscn(file.elf, nullptr); section != nullptr; section = elf_nextscn(file.elf, section)) {
@@ -132,7 +137,7 @@ bool GameElf::read(const std::string& bytes, std::uint32_t flashLimit, std::stri
             GElf_Sym entry;
             if (gelf_getsym(data, static_cast<int>(i), &entry) == nullptr) break;
             const int type = GELF_ST_TYPE(entry.st_info);
-            if ((type != STT_FUNC && type != STT_OBJECT) || entry.st_size == 0 || entry.st_shndx == SHN_UNDEF ||
+            if ((type != STT_FUNC && type != STT_OBJECT && type != STT_NOTYPE) || entry.st_size == 0 || entry.st_shndx == SHN_UNDEF ||
                 entry.st_shndx >= SHN_LORESERVE || entry.st_value >= eepromBase)
                 continue;
             const char* name = elf_strptr(file.elf, table.sh_link, entry.st_name);
@@ -140,7 +145,9 @@ bool GameElf::read(const std::string& bytes, std::uint32_t flashLimit, std::stri
             if (name == nullptr || *name == '\0' || gelf_getshdr(elf_getscn(file.elf, entry.st_shndx), &home) == nullptr) continue;
             GameSymbol symbol;
             symbol.name = readableName(name);
-            symbol.function = type == STT_FUNC;
+            // Code: a function, or a label of the startup code's that has
+            // a size, in a section of instructions.
+            symbol.function = type == STT_FUNC || (type == STT_NOTYPE && (home.sh_flags & SHF_EXECINSTR) != 0);
             symbol.global = GELF_ST_BIND(entry.st_info) != STB_LOCAL;
             symbol.size = static_cast<std::uint32_t>(std::min<GElf_Xword>(entry.st_size, 0xFFFFFF));
             const bool inRam = entry.st_value >= ramBase;

@@ -727,8 +727,10 @@ bool SimulatedDevice::readMemory(Space space, std::uint32_t address, std::uint32
         from = avr->data;
         size = static_cast<std::uint32_t>(avr->ramend) + 1;
     } else {
-        eeprom.size = 0;
-        if (avr_ioctl(const_cast<avr_t*>(avr), AVR_IOCTL_EEPROM_GET, &eeprom) != 0 || eeprom.ee == nullptr) return false;
+        // simavr's EEPROM gives its memory for a request of none (and
+        // answers -1 all the same).
+        avr_ioctl(const_cast<avr_t*>(avr), AVR_IOCTL_EEPROM_GET, &eeprom);
+        if (eeprom.ee == nullptr) return false;
         from = eeprom.ee;
         size = avr->e2end + 1;
     }
@@ -751,7 +753,8 @@ bool SimulatedDevice::writeMemory(Space space, std::uint32_t address, const std:
     }
     if (space == Space::eeprom) {
         avr_eeprom_desc_t eeprom{};
-        if (avr_ioctl(avr, AVR_IOCTL_EEPROM_GET, &eeprom) != 0 || eeprom.ee == nullptr) return false;
+        avr_ioctl(avr, AVR_IOCTL_EEPROM_GET, &eeprom);
+        if (eeprom.ee == nullptr) return false;
         if (!within(address, length, avr->e2end + 1)) return false;
         std::memcpy(eeprom.ee + address, bytes.data(), length);
         return true;
