@@ -38,10 +38,10 @@ const char* const usage =
     "              GAME.hex|GAME.elf\n"
     "       hexrun -h | --help | --version\n"
     "Runs a game's program (Intel HEX, or the ELF avr-gcc links) on a simulated\n"
-    "device: its chip, an\n"
-    "ATmega32U4 at 16 MHz, wired to the display, the buttons and the speaker as on\n"
-    "the device. Writes a screen of it as a 128x64 two-tone PNG (lit pixels white),\n"
-    "as the display shows it: by default the game's title screen.\n"
+    "device: its chip, an ATmega32U4 at 16 MHz, wired to the display, the buttons\n"
+    "and the speaker as on the device. Writes a screen of it as a 128x64 two-tone\n"
+    "PNG (lit pixels white), as the display shows it: by default the game's title\n"
+    "screen.\n"
     "\n"
     "The title screen is the first screen that stays still for half a second and\n"
     "shows more than the start-up animation: blank screens are passed over, and so\n"
@@ -98,8 +98,8 @@ const char* const usage =
     "is reported (with the line, or the address and time) and nothing is written;\n"
     "the status is then 1. A game that ends its run stuck in a short loop, with no\n"
     "title found, is said, with where it spins and what it polls.\n"
-    "From an ELF with symbols and line information (avr-gcc -g), a message that\n"
-    "gives a program address also names its function and source line.\n";
+    "From an ELF with symbols and DWARF line information, a message that gives a\n"
+    "program address also names its function and source line.\n";
 
 struct Settings {
     std::string output, framesFolder, game;
