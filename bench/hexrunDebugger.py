@@ -51,12 +51,15 @@ for name in GAMES:
     pngs = {kind: os.path.join(work, f'{name}-{kind}.png') for kind in ('base', 'new', 'gdb')}
     runs = {'base': lambda: alone(base, game, pngs['base']), 'new': lambda: alone(new, game, pngs['new']),
             'gdb': lambda: attached(game, elf, pngs['gdb'])}
-    for action in runs.values():  # a warm-up
-        action()
+    warmup = timed(runs['new'])  # a warm-up of each
+    runs['base']()
+    runs['gdb']()
     if not (filecmp.cmp(pngs['base'], pngs['new'], shallow=False) and filecmp.cmp(pngs['new'], pngs['gdb'], shallow=False)):
         raise SystemExit(name + ': the runs show other screens')
+    # Runs of a few hundredths of a second are many: their time is mostly
+    # the processes' start, which varies from run to run.
     times = {kind: [] for kind in runs}
-    for _ in range(RUNS):
+    for _ in range(max(RUNS, min(41, int(1 / warmup)))):
         for kind, action in runs.items():
             times[kind].append(timed(action))
     rows.append((name, {kind: statistics.median(t) for kind, t in times.items()}))
@@ -65,8 +68,8 @@ lines = [f'# hexrun under avr-gdb ({time.strftime("%Y-%m-%d")}, {cores} cores)',
          'Made by `bash bench/hexrunDebugger.sh`. Each game runs for 60 s of the device\'s time (`hexrun --seconds 60`):',
          f'on the build of {base_rev} (before the debugger), on this one, and on this one with avr-gdb attached',
          '(`--gdb PORT`, a breakpoint at `__bad_interrupt`, which the game never reaches, then `continue` to the end;',
-         'avr-gdb\'s start and connection are in its time). Each figure is the median of 5 runs taken in turn; the',
-         'three show the same screen.', '',
+         'avr-gdb\'s start and connection are in its time). Each figure is the median of 5 runs taken in turn (of more,',
+         'up to 41, for a game whose run takes less than a fifth of a second); the three show the same screen.', '',
          f'| game | {base_rev} | now | now / {base_rev} | under avr-gdb | under avr-gdb / now |', '|---|---|---|---|---|---|']
 for name, t in rows:
     lines.append(f'| {name} | {t["base"]:.3f} s | {t["new"]:.3f} s | {t["new"] / t["base"]:.2f} | {t["gdb"]:.3f} s | '

@@ -505,12 +505,15 @@ bool SimulatedDevice::runUntil(std::uint64_t cycle)
             // instruction at a time while watchpoints are set, or for a
             // profile, or from the breakpoint it stopped at.
             if (chip_->debugger != nullptr) {
+                // (A step the debugger took meanwhile may have crashed it.)
                 if ((polls++ & 1023) == 0 && chip_->debugger->stopAsked()) {
                     chip_->stopFor({SimulatedDevice::Stop::asked});
+                    if (!chip_->crash.empty()) return false;
                     continue;
                 }
                 if (!chip_->passBreak && chip_->breakpointAt(avr->pc)) {
                     chip_->stopFor({SimulatedDevice::Stop::breakpoint, Watch::write, avr->pc});
+                    if (!chip_->crash.empty()) return false;
                     continue;
                 }
             }
@@ -526,7 +529,10 @@ bool SimulatedDevice::runUntil(std::uint64_t cycle)
             chip_->stopFor({SimulatedDevice::Stop::crashed});
             return false;
         }
-        if (hit.kind == SimulatedDevice::Stop::watchpoint) chip_->stopFor(hit);
+        if (hit.kind == SimulatedDevice::Stop::watchpoint) {
+            chip_->stopFor(hit);
+            if (!chip_->crash.empty()) return false;
+        }
     }
     return true;
 }
