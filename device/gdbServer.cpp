@@ -292,6 +292,12 @@ void GdbServer::sendPacket(const std::string& body)
 void GdbServer::stopped(SimulatedDevice& device, const SimulatedDevice::Stop& why)
 {
     if (peer_ < 0) return;
+    sendPacket(stopReplyFor(why));
+    serve(device, why);
+}
+
+std::string GdbServer::stopReplyFor(const SimulatedDevice::Stop& why)
+{
     std::string reply;
     switch (why.kind) {
     case SimulatedDevice::Stop::asked:
@@ -312,13 +318,12 @@ void GdbServer::stopped(SimulatedDevice& device, const SimulatedDevice::Stop& wh
     default:
         reply = signalReply(sigtrap);
     }
-    sendPacket(reply);
-    serve(device, why);
+    return reply;
 }
 
 void GdbServer::serve(SimulatedDevice& device, const SimulatedDevice::Stop& why)
 {
-    std::string stopReply = why.kind == SimulatedDevice::Stop::crashed ? signalReply(sigsegv) : signalReply(sigtrap);
+    std::string stopReply = stopReplyFor(why);
     std::string packet;
     while (peer_ >= 0) {
         if (!readPacket(packet)) {

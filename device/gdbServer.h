@@ -45,6 +45,9 @@ private:
     void sendPacket(const std::string& body);
     // Serves packets while the chip is stopped; returns when it is to run.
     void serve(SimulatedDevice& device, const SimulatedDevice::Stop& why);
+    // The stop reply avr-gdb is given: the signal (SIGTRAP, SIGINT when
+    // asked to stop, SIGSEGV for a crash), and a watchpoint's address.
+    static std::string stopReplyFor(const SimulatedDevice::Stop& why);
     std::string answer(SimulatedDevice& device, const std::string& packet, bool& resume, std::string& stopReply);
     // avr-gdb left: what it set is taken away, and the run goes on alone.
     void leave();

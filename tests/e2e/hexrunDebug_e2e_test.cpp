@@ -11,9 +11,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <map>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include "e2e.h"
 
@@ -54,6 +56,32 @@ int freePort()
     }
     ::close(s);
     return ntohs(address.sin_port);
+}
+
+// The GDB remote protocol's framing of a packet.
+std::string packet(const std::string& body)
+{
+    unsigned sum = 0;
+    for (unsigned char c : body) sum += c;
+    char tail[4];
+    std::snprintf(tail, sizeof tail, "#%02x", sum & 0xFF);
+    return "$" + body + tail;
+}
+
+// What the server sends until `ending` has come (or 10 s pass).
+std::string readUntil(int s, const std::string& ending)
+{
+    std::string got;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (got.find(ending) == std::string::npos && std::chrono::steady_clock::now() < give_up) {
+        char bytes[256];
+        const ssize_t n = recv(s, bytes, sizeof bytes, MSG_DONTWAIT);
+        if (n > 0)
+            got.append(bytes, static_cast<std::size_t>(n));
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return got;
 }
 
 }  // namespace
@@ -214,4 +242,57 @@ TEST_F(HexrunDebug, GdbListensOnAPortItCanHaveOnly)
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.output, "ERROR: --gdb: cannot listen on 127.0.0.1:" + p + " (is it taken?)\n");
     EXPECT_FALSE(fs::exists(work / "debugGame.png"));
+}
+
+TEST_F(HexrunDebug, AnInterruptOnTheWireStopsTheRunningGame)
+{
+    // On the protocol itself, as avr-gdb's Ctrl-C sends it: a byte 0x03
+    // while the game runs stops it with SIGINT; the registers are read,
+    // and the run goes on to its end once detached.
+    const int port = freePort();
+    ASSERT_GT(port, 0);
+    RunResult run{"", -1, ""};
+    std::thread hexrunning([&] { run = hexrun("--gdb " + std::to_string(port) + " --seconds 60 -o screen.png debugGame.hex"); });
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    int s = -1;
+    for (int tries = 0; tries < 400 && s < 0; ++tries) {  // while hexrun starts (Wine's too)
+        s = socket(AF_INET, SOCK_STREAM, 0);
+        if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            ::close(s);
+            s = -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+    }
+    ASSERT_GE(s, 0);
+    auto say = [s](const std::string& bytes) { ASSERT_EQ(send(s, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size())); };
+    say(packet("?"));
+    EXPECT_EQ(readUntil(s, packet("T05")), "+" + packet("T05"));  // stopped before the first instruction
+    say("+" + packet("c"));
+    EXPECT_EQ(readUntil(s, "+"), "+");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    say("\x03");
+    EXPECT_EQ(readUntil(s, packet("T02")), packet("T02"));
+    say("+" + packet("?"));
+    EXPECT_EQ(readUntil(s, packet("T02")), "+" + packet("T02"));
+    // r0..r31, SREG, SP (the stack in the RAM), PC (in the program).
+    say("+" + packet("g"));
+    const std::string registers = readUntil(s, "#");
+    ASSERT_EQ(registers.size(), 1 + 1 + 78 + 3) << registers;
+    const unsigned sp = std::stoul(registers.substr(2 + 66, 2), nullptr, 16) | std::stoul(registers.substr(2 + 68, 2), nullptr, 16) << 8;
+    const unsigned pc = std::stoul(registers.substr(2 + 70, 2), nullptr, 16) | std::stoul(registers.substr(2 + 72, 2), nullptr, 16) << 8;
+    EXPECT_GT(sp, 0xA00u);
+    EXPECT_LE(sp, 0xAFFu);
+    EXPECT_LT(pc, 532u);
+    // A packet whose checksum is wrong is asked for again, and not taken.
+    say("+$D#00");
+    EXPECT_EQ(readUntil(s, "-"), "-");
+    say(packet("D"));
+    EXPECT_EQ(readUntil(s, packet("OK")), "+" + packet("OK"));
+    ::close(s);
+    hexrunning.join();
+    EXPECT_EQ(run.status, 0) << run.output << run.errors;
+    EXPECT_NE(run.output.find("Screen after 60.0000 s of the device's time: screen.png\n"), std::string::npos) << run.output;
 }
