@@ -317,3 +317,17 @@ TEST(FunctionProfile, CountsEachFunctionsCyclesWithItsCalleesAndInterruptsApart)
     EXPECT_NE(sizes.find("       1      1  D     score\n"), std::string::npos) << sizes;
     EXPECT_LT(sizes.find(" main\n"), sizes.find(" drawFrame\n"));  // largest first
 }
+
+TEST(Debugging, ACrashNamesThePlaceOfItsAddress)
+{
+    // A NOP, then a word the chip has no instruction for.
+    const std::vector<unsigned char> program = {0x00, 0x00, 0x01, 0x00};
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named);
+        SimulatedDevice device(program);
+        if (named) device.placeOf = [](std::uint32_t pc) { return " in f" + std::to_string(pc) + "() at game.c:3"; };
+        EXPECT_FALSE(device.runUntil(1000));
+        EXPECT_EQ(device.crash(), std::string("an instruction the chip does not have at 0x0002") + (named ? " in f2() at game.c:3" : "") +
+                                      ", 0.000 s after it started");
+    }
+}

@@ -296,3 +296,22 @@ TEST_F(HexrunDebug, AnInterruptOnTheWireStopsTheRunningGame)
     EXPECT_EQ(run.status, 0) << run.output << run.errors;
     EXPECT_NE(run.output.find("Screen after 60.0000 s of the device's time: screen.png\n"), std::string::npos) << run.output;
 }
+
+TEST_F(HexrunDebug, ASpinLoopIsNamedByItsFunction)
+{
+    if (!readsElf()) GTEST_SKIP() << "the Windows build reads no ELF";
+    // The chip check that spins on a flag nothing sets, built with its
+    // symbols (no line table): the loop is named by its function.
+    for (const char* name : {"checkSpin.elf", "checkSpin.hex"}) {
+        if (!fs::exists(testGames() / name)) GTEST_SKIP() << name << " was not built";
+        fs::copy_file(testGames() / name, work / name);
+    }
+    const std::string spin = "The game spins in a loop at 0x012C%s, polling TIFR1 (0x36) bit 0, from 0.0000 s of the device's time "
+                             "to the end: what it waits for never came\n";
+    RunResult hex = hexrun("checkSpin.hex");
+    RunResult elf = hexrun("checkSpin.elf");
+    EXPECT_EQ(hex.status, 1);
+    EXPECT_EQ(elf.status, 1);
+    EXPECT_NE(hex.output.find(std::regex_replace(spin, std::regex("%s"), "")), std::string::npos) << hex.output;
+    EXPECT_NE(elf.output.find(std::regex_replace(spin, std::regex("%s"), " in main()")), std::string::npos) << elf.output;
+}
