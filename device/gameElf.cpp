@@ -11,21 +11,6 @@
 #include <libelf.h>
 #endif
 
-namespace {
-
-// Where avr-gcc's linker puts the RAM and the EEPROM in an ELF's addresses.
-constexpr std::uint64_t ramBase = 0x800000, eepromBase = 0x810000;
-
-std::string baseName(const char* path)
-{
-    const char* slash = std::strrchr(path, '/');
-    const char* backslash = std::strrchr(path, '\\');
-    if (backslash != nullptr && (slash == nullptr || backslash > slash)) slash = backslash;
-    return slash != nullptr ? slash + 1 : path;
-}
-
-}  // namespace
-
 bool GameElf::isElf(const std::string& bytes) { return bytes.size() >= 4 && bytes.compare(0, 4, "\x7f" "ELF") == 0; }
 
 #if !KIV_GAME_ELF
@@ -43,6 +28,17 @@ bool GameElf::read(const std::string&, std::uint32_t, std::string& problem)
 bool GameElf::supported() { return true; }
 
 namespace {
+
+// Where avr-gcc's linker puts the RAM and the EEPROM in an ELF's addresses.
+constexpr std::uint64_t ramBase = 0x800000, eepromBase = 0x810000;
+
+std::string baseName(const char* path)
+{
+    const char* slash = std::strrchr(path, '/');
+    const char* backslash = std::strrchr(path, '\\');
+    if (backslash != nullptr && (slash == nullptr || backslash > slash)) slash = backslash;
+    return slash != nullptr ? slash + 1 : path;
+}
 
 std::string readableName(const char* name)
 {
