@@ -100,10 +100,10 @@ struct SimulatedDevice::Chip {
 
     bool breakpointAt(avr_flashaddr_t pc) const { return breakpoints > 0 && (pc >> 1) < breakAt.size() && breakAt[pc >> 1]; }
 
+    // With no debugger (gone, its breakpoints left), the run goes on.
     void stopFor(const SimulatedDevice::Stop& why)
     {
-        if (debugger == nullptr) return;
-        debugger->stopped(device, why);
+        if (debugger != nullptr) debugger->stopped(device, why);
         passBreak = true;
     }
 
@@ -499,7 +499,7 @@ bool SimulatedDevice::runUntil(std::uint64_t cycle)
         bool stackLow = false;
         int state;
         SimulatedDevice::Stop hit;
-        if (chip_->debugger != nullptr || onStep) {
+        if (chip_->debugger != nullptr || onStep || chip_->breakpoints > 0) {
             // A debugger is asked now and then whether to stop; the chip
             // stops at a breakpoint before its instruction, and runs an
             // instruction at a time while watchpoints are set, or for a
@@ -511,11 +511,11 @@ bool SimulatedDevice::runUntil(std::uint64_t cycle)
                     if (!chip_->crash.empty()) return false;
                     continue;
                 }
-                if (!chip_->passBreak && chip_->breakpointAt(avr->pc)) {
-                    chip_->stopFor({SimulatedDevice::Stop::breakpoint, Watch::write, avr->pc});
-                    if (!chip_->crash.empty()) return false;
-                    continue;
-                }
+            }
+            if (!chip_->passBreak && chip_->breakpointAt(avr->pc)) {
+                chip_->stopFor({SimulatedDevice::Stop::breakpoint, Watch::write, avr->pc});
+                if (!chip_->crash.empty()) return false;
+                continue;
             }
             if (chip_->passBreak || !chip_->watchpoints.empty() || onStep)
                 state = chip_->stepWatched(stackLow, hit);

@@ -65,6 +65,7 @@ struct Recorder : SimulatedDevice::Debugger {
     std::uint64_t stepCycle = 0;
     int asks = 0;
     std::vector<std::uint32_t> breakpoints;
+    bool leaveBreakpoints = false;  // a debugger that goes leaving them set
 
     void stopped(SimulatedDevice& device, const SimulatedDevice::Stop& why) override
     {
@@ -75,7 +76,8 @@ struct Recorder : SimulatedDevice::Debugger {
             stepCycle = device.cycle();
         }
         if (seen.size() >= most) {
-            for (std::uint32_t pc : breakpoints) device.setBreakpoint(pc, false);
+            if (!leaveBreakpoints)
+                for (std::uint32_t pc : breakpoints) device.setBreakpoint(pc, false);
             device.attach(nullptr);
         }
     }
@@ -179,13 +181,25 @@ TEST(Debugging, ABreakpointStopsEitherCoreBeforeItsInstructionAtTheSameCycle)
     }
     EXPECT_EQ(stepCycles[0], 2u);
     EXPECT_EQ(stepCycles[1], 2u);
-    // Stopping does not change the run: the frames come as without it.
+    // Stopping does not change the run: the frames come as without it; nor
+    // do breakpoints a debugger left when it went.
     SimulatedDevice plain(elf.flash);
     std::vector<std::uint64_t> alone;
     plain.onFrame = [&](const Frame& frame) { alone.push_back(frame.cycle); };
     plain.runUntil(seconds(0.3));
     EXPECT_EQ(frames[0], alone);
     EXPECT_EQ(frames[1], alone);
+    SimulatedDevice left(elf.flash);
+    Recorder going;
+    going.most = 1;
+    going.leaveBreakpoints = true;
+    left.setBreakpoint(drawFrame, true);
+    left.attach(&going);
+    std::vector<std::uint64_t> after;
+    left.onFrame = [&](const Frame& frame) { after.push_back(frame.cycle); };
+    ASSERT_TRUE(left.runUntil(seconds(0.3)));
+    EXPECT_EQ(going.seen.size(), 1u);
+    EXPECT_EQ(after, alone);
 }
 
 TEST(Debugging, WatchpointsStopAfterTheInstructionThatReadsOrChangesTheRam)
