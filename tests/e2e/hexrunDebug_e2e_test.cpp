@@ -252,7 +252,7 @@ TEST_F(HexrunDebug, AnInterruptOnTheWireStopsTheRunningGame)
     const int port = freePort();
     ASSERT_GT(port, 0);
     RunResult run{"", -1, ""};
-    std::thread hexrunning([&] { run = hexrun("--gdb " + std::to_string(port) + " --seconds 60 -o screen.png debugGame.hex"); });
+    std::thread hexrunning([&] { run = hexrun("--gdb " + std::to_string(port) + " --seconds 20 -o screen.png debugGame.hex"); });
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -294,7 +294,7 @@ TEST_F(HexrunDebug, AnInterruptOnTheWireStopsTheRunningGame)
     ::close(s);
     hexrunning.join();
     EXPECT_EQ(run.status, 0) << run.output << run.errors;
-    EXPECT_NE(run.output.find("Screen after 60.0000 s of the device's time: screen.png\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Screen after 20.0000 s of the device's time: screen.png\n"), std::string::npos) << run.output;
 }
 
 TEST_F(HexrunDebug, ASpinLoopIsNamedByItsFunction)
