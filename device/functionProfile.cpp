@@ -134,7 +134,7 @@ std::string FunctionProfile::text() const
                   "Functions by cycles awake: self (their own instructions) and total (with the functions they call),\n"
                   "as shares of the %llu cycles the chip ran; what interrupts ran is counted apart (%llu cycles, %s):\n",
                   static_cast<unsigned long long>(cycles_), static_cast<unsigned long long>(interrupts_),
-                  shareOf(interrupts_, cycles_).c_str());
+                  shareOf(interrupts_, cycles_).c_str() + shareOf(interrupts_, cycles_).find_first_not_of(' '));
     text += line;
     text += "        self           total    calls  function\n";
     bool interrupts = false;
