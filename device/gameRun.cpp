@@ -31,6 +31,8 @@ RunOutcome runGame(const std::vector<unsigned char>& program, const RunPlan& pla
 {
     RunOutcome outcome;
     SimulatedDevice device(program);
+    device.placeOf = plan.placeOf;
+    if (plan.prepare) plan.prepare(device);
     const std::uint64_t stillCycles = cyclesOf(plan.stillFor);
     TitleFinder finder(stillCycles);
     const bool findTitle = plan.seconds <= 0;
@@ -202,6 +204,7 @@ RunOutcome runGame(const std::vector<unsigned char>& program, const RunPlan& pla
     if (outcome.crash.empty() && !spin.where.empty() && device.cycle() >= spin.since + SimulatedDevice::clockHz) {
         outcome.spin = spin.where;
         outcome.spinSince = spin.since;
+        outcome.spinAt = spin.at;
     }
     if (findTitle) {
         outcome.titleKind = finder.kind();

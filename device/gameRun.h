@@ -55,6 +55,11 @@ struct RunPlan {
     // level (SimulatedDevice::onFrame, onSpeaker), for recordings.
     std::function<void(const Frame&)> onFrame;
     std::function<void(std::uint64_t cycle, int level)> onSpeaker;
+    // Called with the device before it runs: a debugger attached, a profile
+    // taken (SimulatedDevice::attach, onStep).
+    std::function<void(SimulatedDevice&)> prepare;
+    // Names a program address in the device's messages (SimulatedDevice::placeOf).
+    std::function<std::string(std::uint32_t pc)> placeOf;
 };
 
 struct RunOutcome {
@@ -89,6 +94,7 @@ struct RunOutcome {
     // loop for a second or more (SimulatedDevice::spin); else empty.
     std::string spin;
     std::uint64_t spinSince = 0;
+    std::uint32_t spinAt = 0;   // the loop's first address
 };
 
 RunOutcome runGame(const std::vector<unsigned char>& program, const RunPlan& plan);

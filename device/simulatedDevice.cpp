@@ -12,6 +12,7 @@
 #include "spinLoop.h"
 
 extern "C" {
+#include <simavr/avr_eeprom.h>
 #include <simavr/avr_ioport.h>
 #include <simavr/avr_spi.h>
 #include <simavr/avr_uart.h>
@@ -82,7 +83,132 @@ struct SimulatedDevice::Chip {
 
     const SimulatedDevice::Core core;
 
+    // A debugger's hold on the run: its breakpoints (one a word of the
+    // flash), watchpoints, and whether the instruction at the PC runs next
+    // whatever breakpoint is there (the run goes on from where it stopped).
+    SimulatedDevice::Debugger* debugger = nullptr;
+    std::vector<bool> breakAt;
+    std::size_t breakpoints = 0;
+    struct Watchpoint {
+        std::uint32_t address, length;
+        SimulatedDevice::Watch kind;
+    };
+    std::vector<Watchpoint> watchpoints;
+    bool passBreak = false;
+
     Chip(SimulatedDevice& owner, SimulatedDevice::Core which) : device(owner), core(which) {}
+
+    bool breakpointAt(avr_flashaddr_t pc) const { return breakpoints > 0 && (pc >> 1) < breakAt.size() && breakAt[pc >> 1]; }
+
+    // With no debugger (gone, its breakpoints left), the run goes on.
+    void stopFor(const SimulatedDevice::Stop& why)
+    {
+        if (debugger != nullptr) debugger->stopped(device, why);
+        passBreak = true;
+    }
+
+    std::uint16_t flashWord(avr_flashaddr_t at) const
+    {
+        return at + 1 <= avr->flashend ? static_cast<std::uint16_t>(avr->flash[at] | (avr->flash[at + 1] << 8)) : 0;
+    }
+
+    // After a step or a run: how it crashed the chip, said with where and
+    // when, or that the chip stopped for good. False when it crashed.
+    bool settle(int state, bool stackLow)
+    {
+        if (state == cpu_Crashed) {
+            // The core's message may have said how already (log()); else
+            // the program ran off the flash.
+            char say[160];
+            std::snprintf(say, sizeof say, "the program ran past the end of the flash (0x%04X)", avr->flashend + 1);
+            if (crash.empty()) crash = say;
+        } else if (stackLow) {
+            char say[160];
+            std::snprintf(say, sizeof say, "the stack overflowed the RAM at 0x%04X", avr->pc);
+            crash = say + named(avr->pc);
+        } else if (state == cpu_Done) {
+            stopped = true;  // asleep with interrupts off: nothing wakes it
+        }
+        if (crash.empty()) return true;
+        char when[64];
+        std::snprintf(when, sizeof when, ", %.3f s after it started", deviceSeconds(avr->cycle));
+        crash += when;
+        return false;
+    }
+
+    // " in f() at game.c:12" for a program address, when the game's
+    // symbols name it.
+    std::string named(std::uint32_t pc) const { return device.placeOf ? device.placeOf(pc) : std::string(); }
+
+    // One step, told to onStep when a profile is taken.
+    int stepOne(bool& stackLow)
+    {
+        if (!device.onStep) {
+            const int state = step();
+            stackLow = avr_flat_watch(avr, &watch) != 0;
+            return state;
+        }
+        SimulatedDevice::Stepped stepped;
+        stepped.pc = avr->pc;
+        stepped.opcode = flashWord(avr->pc);
+        const std::uint64_t before = avr->cycle, sleptBefore = slept;
+        int state;
+        if (core == SimulatedDevice::Core::reference || avr->run != avr_callback_run_raw) {
+            stepped.ran = avr->state == cpu_Running;
+            state = avr_run(avr);
+            stepped.cycles = avr->cycle - before;
+            stepped.next = avr->pc;
+        } else {
+            avr_flashaddr_t newPc = avr->pc;
+            if (avr->state == cpu_Running) {
+                newPc = avr_run_one_flat(avr);
+                stepped.ran = true;
+            }
+            stepped.cycles = avr->cycle - before;
+            stepped.next = newPc;
+            const std::uint64_t ran = avr->cycle;
+            state = avr_flat_finish(avr, newPc);
+            stepped.slept = slept - sleptBefore;
+            stepped.interrupt = state != cpu_Crashed && avr->pc != newPc;
+            stepped.vector = avr->pc;
+            const std::uint64_t after = avr->cycle - ran;
+            stepped.interruptCycles = stepped.interrupt && after > stepped.slept ? after - stepped.slept : 0;
+        }
+        stackLow = avr_flat_watch(avr, &watch) != 0;
+        stepped.sp = static_cast<std::uint16_t>(avr->data[SPL] | (avr->data[SPH] << 8));
+        device.onStep(stepped);
+        return state;
+    }
+
+    // One step with the watchpoints looked at: the data it reads (as
+    // decoded before it runs) and the bytes it changes.
+    int stepWatched(bool& stackLow, SimulatedDevice::Stop& hit)
+    {
+        hit.kind = SimulatedDevice::Stop::start;
+        if (watchpoints.empty()) return stepOne(stackLow);
+        long read = -1;
+        if (avr->state == cpu_Running)
+            read = dataReadBy(flashWord(avr->pc), flashWord(avr->pc + 2), avr->data);
+        std::vector<std::uint8_t> before;
+        for (const Watchpoint& w : watchpoints)
+            before.insert(before.end(), avr->data + w.address, avr->data + w.address + w.length);
+        const int state = stepOne(stackLow);
+        std::size_t at = 0;
+        for (const Watchpoint& w : watchpoints) {
+            const bool reads = w.kind != SimulatedDevice::Watch::write && read >= static_cast<long>(w.address) &&
+                               read < static_cast<long>(w.address + w.length);
+            bool changed = false;
+            if (w.kind != SimulatedDevice::Watch::read)
+                for (std::uint32_t i = 0; i < w.length; ++i) changed = changed || avr->data[w.address + i] != before[at + i];
+            at += w.length;
+            if ((reads || changed) && hit.kind == SimulatedDevice::Stop::start) {
+                hit.kind = SimulatedDevice::Stop::watchpoint;
+                hit.watch = w.kind;
+                hit.address = w.address;
+            }
+        }
+        return state;
+    }
 
     // One step of the chip, as simavr's own run loop takes it: an
     // instruction when it is awake, then the timers that are due, its
@@ -252,7 +378,7 @@ struct SimulatedDevice::Chip {
         if (std::strstr(text, "Invalid Opcode") != nullptr) {
             char say[160];
             std::snprintf(say, sizeof say, "an instruction the chip does not have at 0x%04X", avr->pc);
-            crash = say;
+            crash = say + found->second->named(avr->pc);
         }
     }
 
@@ -359,6 +485,7 @@ bool SimulatedDevice::runUntil(std::uint64_t cycle)
     // A sleeping chip wakes at its next timer: one at `cycle` ends the
     // sleep there, so that the run stops on time.
     if (cycle > avr->cycle) avr_cycle_timer_register(avr, cycle - avr->cycle, Chip::deadline, chip_.get());
+    std::uint64_t polls = 0;
     while (avr->cycle < cycle) {
         if (chip_->stopped) {
             // Nothing runs, but what is under way ends: the last byte goes
@@ -370,29 +497,57 @@ bool SimulatedDevice::runUntil(std::uint64_t cycle)
             continue;
         }
         bool stackLow = false;
-        const int state = chip_->run(cycle, stackLow);
-        if (state == cpu_Crashed) {
-            // The core's message may have said how already (log()); else
-            // the program ran off the flash.
-            char say[160];
-            std::snprintf(say, sizeof say, "the program ran past the end of the flash (0x%04X)", avr->flashend + 1);
-            if (chip_->crash.empty()) chip_->crash = say;
-        } else if (stackLow) {
-            char say[160];
-            std::snprintf(say, sizeof say, "the stack overflowed the RAM at 0x%04X", avr->pc);
-            chip_->crash = say;
-        } else if (state == cpu_Done) {
-            chip_->stopped = true;  // asleep with interrupts off: nothing wakes it
+        int state;
+        SimulatedDevice::Stop hit;
+        if (chip_->debugger != nullptr || onStep || chip_->breakpoints > 0) {
+            // A debugger is asked now and then whether to stop; the chip
+            // stops at a breakpoint before its instruction, and runs an
+            // instruction at a time while watchpoints are set, or for a
+            // profile, or from the breakpoint it stopped at.
+            if (chip_->debugger != nullptr) {
+                // (A step the debugger took meanwhile may have crashed it.)
+                if ((polls++ & 1023) == 0 && chip_->debugger->stopAsked()) {
+                    chip_->stopFor({SimulatedDevice::Stop::asked});
+                    if (!chip_->crash.empty()) return false;
+                    continue;
+                }
+            }
+            if (!chip_->passBreak && chip_->breakpointAt(avr->pc)) {
+                chip_->stopFor({SimulatedDevice::Stop::breakpoint, Watch::write, avr->pc});
+                if (!chip_->crash.empty()) return false;
+                continue;
+            }
+            if (chip_->passBreak || !chip_->watchpoints.empty() || onStep)
+                state = chip_->stepWatched(stackLow, hit);
+            else
+                state = chip_->run(cycle, stackLow);
+            chip_->passBreak = false;
+        } else {
+            state = chip_->run(cycle, stackLow);
         }
-        if (!chip_->crash.empty()) {
-            char when[64];
-            std::snprintf(when, sizeof when, ", %.3f s after it started", deviceSeconds(avr->cycle));
-            chip_->crash += when;
+        if (!chip_->settle(state, stackLow)) {
+            chip_->stopFor({SimulatedDevice::Stop::crashed});
             return false;
+        }
+        if (hit.kind == SimulatedDevice::Stop::watchpoint) {
+            chip_->stopFor(hit);
+            if (!chip_->crash.empty()) return false;
         }
     }
     return true;
 }
+
+bool SimulatedDevice::step()
+{
+    if (!chip_->crash.empty()) return false;
+    if (chip_->stopped) return true;
+    bool stackLow = false;
+    const int state = chip_->stepOne(stackLow);
+    chip_->passBreak = false;
+    return chip_->settle(state, stackLow);
+}
+
+bool SimulatedDevice::stoppedForGood() const { return chip_->stopped; }
 
 SimulatedDevice::Lockstep SimulatedDevice::lockstep(const std::vector<unsigned char>& program, std::uint64_t cycles,
                                                     const std::vector<Press>& presses, Stride stride)
@@ -500,6 +655,7 @@ SimulatedDevice::Spin SimulatedDevice::spin() const
     if (chip_->stopped || avr->state != cpu_Running) return spin;
     spin.since = chip_->watch.spin_since;
     if (avr->cycle < spin.since + 2 * spinWindow) return spin;  // no whole window of it yet
+    spin.at = chip_->watch.loop_first;
     spin.where = describeSpinLoop(avr->flash, avr->flashend + 1, chip_->watch.loop_first, chip_->watch.loop_last, avr->data);
     return spin;
 }
@@ -530,3 +686,127 @@ long SimulatedDevice::ramUsed() const
     }
     return ramBytes - longest;
 }
+
+SimulatedDevice::Registers SimulatedDevice::registers() const
+{
+    const avr_t* avr = chip_->avr;
+    Registers registers;
+    std::memcpy(registers.r, avr->data, 32);
+    for (int i = 0; i < 8; ++i)
+        if (avr->sreg[i]) registers.sreg |= static_cast<std::uint8_t>(1 << i);
+    registers.sp = static_cast<std::uint16_t>(avr->data[SPL] | (avr->data[SPH] << 8));
+    registers.pc = avr->pc;
+    return registers;
+}
+
+void SimulatedDevice::setRegisters(const Registers& registers)
+{
+    avr_t* avr = chip_->avr;
+    std::memcpy(avr->data, registers.r, 32);
+    for (int i = 0; i < 8; ++i) avr->sreg[i] = (registers.sreg >> i) & 1;
+    avr->data[R_SREG] = registers.sreg;
+    avr->data[SPL] = static_cast<std::uint8_t>(registers.sp);
+    avr->data[SPH] = static_cast<std::uint8_t>(registers.sp >> 8);
+    // The program counter stays in the flash, on an instruction's word.
+    if (registers.pc <= avr->flashend) avr->pc = registers.pc & ~1u;
+}
+
+namespace {
+
+bool within(std::uint32_t address, std::uint32_t length, std::uint32_t size)
+{
+    return address <= size && length <= size - address;
+}
+
+}  // namespace
+
+bool SimulatedDevice::readMemory(Space space, std::uint32_t address, std::uint32_t length, std::vector<std::uint8_t>& bytes) const
+{
+    const avr_t* avr = chip_->avr;
+    const std::uint8_t* from = nullptr;
+    std::uint32_t size = 0;
+    avr_eeprom_desc_t eeprom{};
+    if (space == Space::flash) {
+        from = avr->flash;
+        size = avr->flashend + 1;
+    } else if (space == Space::data) {
+        from = avr->data;
+        size = static_cast<std::uint32_t>(avr->ramend) + 1;
+    } else {
+        // simavr's EEPROM gives its memory for a request of none (and
+        // answers -1 all the same).
+        avr_ioctl(const_cast<avr_t*>(avr), AVR_IOCTL_EEPROM_GET, &eeprom);
+        if (eeprom.ee == nullptr) return false;
+        from = eeprom.ee;
+        size = avr->e2end + 1;
+    }
+    if (!within(address, length, size)) return false;
+    bytes.assign(from + address, from + address + length);
+    return true;
+}
+
+bool SimulatedDevice::writeMemory(Space space, std::uint32_t address, const std::vector<std::uint8_t>& bytes)
+{
+    avr_t* avr = chip_->avr;
+    const std::uint32_t length = static_cast<std::uint32_t>(bytes.size());
+    if (space == Space::flash) {
+        if (!within(address, length, avr->flashend + 1)) return false;
+        std::memcpy(avr->flash + address, bytes.data(), length);
+        // The words written are decoded again where they run.
+        for (std::uint32_t word = address & ~1u; word < address + length; word += 2)
+            avr_flat_stop_at(avr, word, chip_->breakpointAt(word));
+        return true;
+    }
+    if (space == Space::eeprom) {
+        avr_eeprom_desc_t eeprom{};
+        avr_ioctl(avr, AVR_IOCTL_EEPROM_GET, &eeprom);
+        if (eeprom.ee == nullptr) return false;
+        if (!within(address, length, avr->e2end + 1)) return false;
+        std::memcpy(eeprom.ee + address, bytes.data(), length);
+        return true;
+    }
+    if (!within(address, length, static_cast<std::uint32_t>(avr->ramend) + 1)) return false;
+    for (std::uint32_t i = 0; i < length; ++i) {
+        const std::uint32_t at = address + i;
+        const std::uint8_t value = bytes[i];
+        if (at == R_SREG) {
+            for (int bit = 0; bit < 8; ++bit) avr->sreg[bit] = (value >> bit) & 1;
+            avr->data[at] = value;
+        } else if (at >= 32 && at < ramStart && at != SPL && at != SPH && avr->io[AVR_DATA_TO_IO(at)].w.c != nullptr) {
+            // An I/O register with a handler: written as the program would.
+            avr->io[AVR_DATA_TO_IO(at)].w.c(avr, static_cast<avr_io_addr_t>(at), value, avr->io[AVR_DATA_TO_IO(at)].w.param);
+        } else {
+            avr->data[at] = value;
+        }
+    }
+    return true;
+}
+
+bool SimulatedDevice::setBreakpoint(std::uint32_t pc, bool on)
+{
+    avr_t* avr = chip_->avr;
+    if (pc >= avr->flashend) return false;
+    std::vector<bool>& at = chip_->breakAt;
+    if (at.empty()) at.assign((avr->flashend + 1) / 2, false);
+    const std::size_t word = pc >> 1;
+    if (at[word] != on) chip_->breakpoints += on ? 1 : static_cast<std::size_t>(-1);
+    at[word] = on;
+    // The flat core stops there itself; simavr's own is looked at before
+    // each of its steps.
+    avr_flat_stop_at(avr, word << 1, on);
+    return true;
+}
+
+bool SimulatedDevice::setWatchpoint(std::uint32_t address, std::uint32_t length, Watch kind, bool on)
+{
+    avr_t* avr = chip_->avr;
+    if (length == 0 || !within(address, length, static_cast<std::uint32_t>(avr->ramend) + 1)) return false;
+    auto& all = chip_->watchpoints;
+    auto same = [&](const Chip::Watchpoint& w) { return w.address == address && w.length == length && w.kind == kind; };
+    const auto found = std::find_if(all.begin(), all.end(), same);
+    if (on && found == all.end()) all.push_back({address, length, kind});
+    if (!on && found != all.end()) all.erase(found);
+    return true;
+}
+
+void SimulatedDevice::attach(Debugger* debugger) { chip_->debugger = debugger; }

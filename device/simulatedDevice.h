@@ -71,6 +71,11 @@ public:
     // `cycle`.
     std::function<void(std::uint64_t cycle, int level)> onSpeaker;
 
+    // Names a program address (a byte address) for messages that give
+    // one, as " in waitForFrame() at game.c:212", when the game's symbols
+    // are known (gameElf.h); unset or "" gives the address alone.
+    std::function<std::string(std::uint32_t pc)> placeOf;
+
     // Cycles the chip spent asleep since it started.
     std::uint64_t sleptCycles() const;
     // Reads and writes of the data space past the end of the RAM so far:
@@ -89,6 +94,7 @@ public:
     struct Spin {
         std::uint64_t since = 0;
         std::string where;
+        std::uint32_t at = 0;  // the loop's first address
     };
     Spin spin() const;
     // RAM the program has used so far: all but the largest stretch it
@@ -117,6 +123,69 @@ public:
     enum class Stride { instruction, run };
     static Lockstep lockstep(const std::vector<unsigned char>& program, std::uint64_t cycles,
                              const std::vector<Press>& presses = {}, Stride stride = Stride::instruction);
+
+    // For a debugger (gdbServer.h) and a profiler (functionProfile.h): the
+    // chip's state, its memories, breakpoints and watchpoints, a step.
+    struct Registers {
+        std::uint8_t r[32] = {};
+        std::uint8_t sreg = 0;
+        std::uint16_t sp = 0;
+        std::uint32_t pc = 0;  // a byte address
+    };
+    Registers registers() const;
+    void setRegisters(const Registers& registers);
+    // The flash (bytes from 0), the data space (registers, I/O, RAM: 0 to
+    // 0xAFF; an I/O register read as it holds, written as the program
+    // would write it) and the EEPROM. False for a span that reaches past
+    // the memory's end.
+    enum class Space { flash, data, eeprom };
+    bool readMemory(Space space, std::uint32_t address, std::uint32_t length, std::vector<std::uint8_t>& bytes) const;
+    bool writeMemory(Space space, std::uint32_t address, const std::vector<std::uint8_t>& bytes);
+    // A breakpoint at the flash's byte address `pc`: the run stops before
+    // its instruction, at the cycle it would start (on the flat core too).
+    // False when `pc` lies past the flash.
+    bool setBreakpoint(std::uint32_t pc, bool on);
+    // A watchpoint on `length` bytes of the data space from `address`: the
+    // run stops after an instruction that reads them (read), changes them
+    // (write), or either (access). While one is set the chip runs an
+    // instruction at a time.
+    enum class Watch { write, read, access };
+    bool setWatchpoint(std::uint32_t address, std::uint32_t length, Watch kind, bool on);
+    // Why the run stopped for the debugger.
+    struct Stop {
+        enum Kind { start, breakpoint, watchpoint, asked, step, crashed } kind = start;
+        Watch watch = Watch::write;   // for a watchpoint: which, and the address it saw
+        std::uint32_t address = 0;
+    };
+    // What holds a run for a debugger: stopped() is called inside
+    // runUntil() when the chip stops (at the start, a breakpoint, a
+    // watchpoint, when stopAsked(), polled as it runs, says so, and when
+    // the game crashes the chip), and returns when the run is to go on;
+    // it may look, change and step the chip meanwhile.
+    class Debugger {
+    public:
+        virtual ~Debugger() = default;
+        virtual void stopped(SimulatedDevice& device, const Stop& why) = 0;
+        virtual bool stopAsked() = 0;
+    };
+    void attach(Debugger* debugger);
+    // Runs one instruction (and the interrupt taken after it, if any), a
+    // breakpoint at the PC passed over. False when the chip crashed.
+    bool step();
+    bool stoppedForGood() const;  // asleep with interrupts off: nothing runs
+
+    // Each step the chip takes, for a profile: when set, the chip runs an
+    // instruction at a time. `pc` is the instruction's, `cycles` its own;
+    // `interrupt` says an interrupt was taken after it, at `vector`, in
+    // `interruptCycles`; `slept` the cycles it then slept; `sp` is the
+    // stack pointer after it all.
+    struct Stepped {
+        std::uint32_t pc = 0, next = 0, vector = 0;
+        std::uint16_t opcode = 0, sp = 0;
+        std::uint64_t cycles = 0, interruptCycles = 0, slept = 0;
+        bool ran = false, interrupt = false;
+    };
+    std::function<void(const Stepped&)> onStep;
 
     struct Chip;
 

@@ -98,3 +98,5 @@ std::string describeSpinLoop(const std::uint8_t* flash, std::uint32_t flashBytes
         std::snprintf(text, sizeof text, "at 0x%04X, polling %s", static_cast<unsigned>(first), what);
     return text;
 }
+
+long dataReadBy(std::uint16_t op, std::uint16_t next, const std::uint8_t* registers) { return readOf(op, next, registers).address; }

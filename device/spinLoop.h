@@ -16,3 +16,8 @@
 // or polls a button's pins, which the player may yet change.
 std::string describeSpinLoop(const std::uint8_t* flash, std::uint32_t flashBytes, std::uint32_t first, std::uint32_t last,
                              const std::uint8_t* registers);
+
+// The data-space address the instruction `op` (then `next`, its second
+// word) reads, with `registers` as they are before it runs; -1 when it
+// reads none through IN, SBIC, SBIS, LDS, LD or LDD.
+long dataReadBy(std::uint16_t op, std::uint16_t next, const std::uint8_t* registers);

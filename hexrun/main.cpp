@@ -4,7 +4,8 @@
 //   hexrun [-o SCREEN.png] [--seconds S] [--press BUTTON@T[+HOLD]]...
 //          [--input FILE] [--skip SCREEN.png]... [--frames DIR] [--profile]
 //          [--expect [S:]SCREEN.png]... [--diff DIFF.png]
-//          [--gif FILE.gif [--scale N]] [--wav FILE.wav] GAME.hex
+//          [--gif FILE.gif [--scale N]] [--wav FILE.wav] [--gdb PORT]
+//          GAME.hex|GAME.elf
 
 #include <algorithm>
 #include <cstdio>
@@ -15,8 +16,11 @@
 
 #include "commandLine.h"
 #include "fileOperands.h"
+#include "functionProfile.h"
+#include "gameElf.h"
 #include "gameRun.h"
 #include "gifRecording.h"
+#include "gdbServer.h"
 #include "image.h"
 #include "inputScript.h"
 #include "intelHex.h"
@@ -34,12 +38,14 @@ const char* const usage =
     "usage: hexrun [-o SCREEN.png] [--seconds S] [--press BUTTON@T[+HOLD]]...\n"
     "              [--input FILE] [--skip SCREEN.png]... [--frames DIR] [--profile]\n"
     "              [--expect [S:]SCREEN.png]... [--diff DIFF.png]\n"
-    "              [--gif FILE.gif [--scale N]] [--wav FILE.wav] GAME.hex\n"
+    "              [--gif FILE.gif [--scale N]] [--wav FILE.wav] [--gdb PORT]\n"
+    "              GAME.hex|GAME.elf\n"
     "       hexrun -h | --help | --version\n"
-    "Runs a game's program (Intel HEX) on a simulated device: its chip, an\n"
-    "ATmega32U4 at 16 MHz, wired to the display, the buttons and the speaker as on\n"
-    "the device. Writes a screen of it as a 128x64 two-tone PNG (lit pixels white),\n"
-    "as the display shows it: by default the game's title screen.\n"
+    "Runs a game's program (Intel HEX, or the ELF avr-gcc links) on a simulated\n"
+    "device: its chip, an ATmega32U4 at 16 MHz, wired to the display, the buttons\n"
+    "and the speaker as on the device. Writes a screen of it as a 128x64 two-tone\n"
+    "PNG (lit pixels white), as the display shows it: by default the game's title\n"
+    "screen.\n"
     "\n"
     "The title screen is the first screen that stays still for half a second and\n"
     "shows more than the start-up animation: blank screens are passed over, and so\n"
@@ -80,7 +86,10 @@ const char* const usage =
     "                      as a share of the chip's 16 MHz, the frame rate, the\n"
     "                      flash and RAM the game uses, and its reads and writes\n"
     "                      past the end of the RAM (which touch nothing: the\n"
-    "                      chip has no memory there), the first one named\n"
+    "                      chip has no memory there), the first one named; with\n"
+    "                      an ELF's symbols also the functions by cycles spent\n"
+    "                      (self, and with the functions they call; interrupts\n"
+    "                      apart) and the flash and RAM each symbol takes\n"
     "  --expect [S:]SCREEN.png\n"
     "                      a screen test: the screen written (with S:, the one\n"
     "                      after S seconds of the device's time) must be SCREEN.png,\n"
@@ -96,6 +105,9 @@ const char* const usage =
     "  --scale N           the GIF's pixels N x N (1 to 8; 1 unless given)\n"
     "  --wav FILE.wav      record the speaker (the level across its pins) as a\n"
     "                      16-bit 44.1 kHz WAV file\n"
+    "  --gdb PORT          wait for avr-gdb on 127.0.0.1:PORT (target remote\n"
+    "                      :PORT) and run under it: breakpoints, watchpoints on\n"
+    "                      the RAM, step, continue, registers, memory, Ctrl-C\n"
     "  -h, --help          show this help\n"
     "  --version           show the version\n"
     "\n"
@@ -106,7 +118,9 @@ const char* const usage =
     "program larger than the chip's 32 KB of flash, or a game that crashes the chip\n"
     "is reported (with the line, or the address and time) and nothing is written;\n"
     "the status is then 1. A game that ends its run stuck in a short loop, with no\n"
-    "title found, is said, with where it spins and what it polls.\n";
+    "title found, is said, with where it spins and what it polls.\n"
+    "From an ELF with symbols and DWARF line information, a message that gives a\n"
+    "program address also names its function and source line.\n";
 
 struct Settings {
     std::string output, framesFolder, game;
@@ -115,6 +129,7 @@ struct Settings {
     std::vector<ScreenExpectation> expected;
     std::string diff, gif, wav;
     int scale = 0;
+    int gdbPort = 0;
 };
 
 // A screen to skip, from a PNG: empty `problem` when it is one.
@@ -144,7 +159,8 @@ bool parseArguments(const std::vector<std::string>& arguments, Settings& setting
             continue;
         }
         if (name != "-o" && name != "--seconds" && name != "--press" && name != "--frames" && name != "--skip" &&
-            name != "--input" && name != "--expect" && name != "--diff" && name != "--gif" && name != "--scale" && name != "--wav")
+            name != "--input" && name != "--expect" && name != "--diff" && name != "--gif" && name != "--scale" &&
+            name != "--wav" && name != "--gdb")
             return status = badCommandLine(("unknown option " + name).c_str(), usage), false;
         if (!option.value(value)) return status = badCommandLine((name + " needs a value").c_str(), usage), false;
         if (name == "-o") {
@@ -171,6 +187,12 @@ bool parseArguments(const std::vector<std::string>& arguments, Settings& setting
                 return status = badCommandLine(("--input " + value + ": " + problem).c_str(), usage), false;
         } else if (name == "--frames") {
             settings.framesFolder = value;
+        } else if (name == "--gdb") {
+            char* end = nullptr;
+            const long port = std::strtol(value.c_str(), &end, 10);
+            if (value.empty() || *end != '\0' || port < 1 || port > 65535)
+                return status = badCommandLine(("--gdb " + value + ": give a TCP port, 1 to 65535").c_str(), usage), false;
+            settings.gdbPort = static_cast<int>(port);
         } else if (name == "--skip") {
             std::string problem;
             settings.plan.skip.push_back(screenFromPng(value, problem));
@@ -197,7 +219,7 @@ bool parseArguments(const std::vector<std::string>& arguments, Settings& setting
     // On Windows the command prompt hands "games\*.hex" over as typed.
     if (!expandFileOperands(operands, games)) return status = 1, false;
     if (games.size() != 1)
-        return status = badCommandLine(games.empty() ? "no game: give one .hex file" : "one game at a time: give one .hex file", usage), false;
+        return status = badCommandLine(games.empty() ? "no game: give one .hex or .elf file" : "one game at a time: give one .hex or .elf file", usage), false;
     settings.game = games[0];
     if (settings.output.empty()) settings.output = fs::u8path(settings.game).stem().u8string() + ".png";
     return true;
@@ -217,7 +239,7 @@ std::string secondsText(std::uint64_t cycles)
     return text;
 }
 
-void printProfile(const RunOutcome& outcome, long programBytes)
+void printProfile(const RunOutcome& outcome, long programBytes, const GameElf* elf)
 {
     std::printf("Frames (busy cycles since the screen before, as a share of the 16 MHz):\n");
     std::uint64_t previous = 0, busiest = 0;
@@ -246,10 +268,10 @@ void printProfile(const RunOutcome& outcome, long programBytes)
         std::printf("No read or write past the end of the RAM\n");
     } else {
         std::printf("Past the end of the RAM (0x%04lX), where the chip has no memory: %llu %s, the first a %s 0x%04X at "
-                    "0x%04X, %s s after it started\n",
+                    "0x%04X%s, %s s after it started\n",
                     SimulatedDevice::ramStart + SimulatedDevice::ramBytes - 1, static_cast<unsigned long long>(strays.count),
                     strays.count == 1 ? "read or write" : "reads and writes", strays.write ? "write to" : "read of",
-                    strays.address, strays.pc, secondsText(strays.cycle).c_str());
+                    strays.address, strays.pc, inPlace(elf, strays.pc).c_str(), secondsText(strays.cycle).c_str());
     }
 }
 
@@ -317,11 +339,14 @@ int checkScreens(const Settings& settings, const RunOutcome& outcome)
 }
 
 // A game stuck in a short loop at the end of its run.
-void printSpin(const RunOutcome& outcome)
+void printSpin(const RunOutcome& outcome, const GameElf* elf)
 {
-    if (!outcome.spin.empty())
-        std::printf("The game spins in a loop %s, from %s s of the device's time to the end: what it waits for never came\n",
-                    outcome.spin.c_str(), secondsText(outcome.spinSince).c_str());
+    if (outcome.spin.empty()) return;
+    // "at 0x0142, polling ...": the place after the address.
+    std::string where = outcome.spin;
+    where.insert(std::min(where.find(','), where.size()), inPlace(elf, outcome.spinAt));
+    std::printf("The game spins in a loop %s, from %s s of the device's time to the end: what it waits for never came\n",
+                where.c_str(), secondsText(outcome.spinSince).c_str());
 }
 
 }  // namespace
@@ -340,10 +365,34 @@ int main(int argc, char** argv)
     }
     std::vector<unsigned char> flash;
     std::string problem;
-    if (!readProgram(text, flash, problem)) {
+    GameElf elf;
+    const GameElf* symbols = GameElf::isElf(text) ? &elf : nullptr;
+    if (symbols != nullptr ? !elf.read(text, SimulatedDevice::flashBytes, problem) : !readProgram(text, flash, problem)) {
         std::printf("ERROR: %s: %s\n", settings.game.c_str(), problem.c_str());
         return 1;
     }
+    if (symbols != nullptr) {
+        flash = elf.flash;
+        settings.plan.placeOf = [symbols](std::uint32_t pc) { return inPlace(symbols, pc); };
+    }
+
+    // The debugger waits for avr-gdb before the game's first instruction;
+    // the profile by function follows every step.
+    GdbServer gdb;
+    if (settings.gdbPort > 0) {
+        if (!gdb.listen(settings.gdbPort, problem)) {
+            std::printf("ERROR: --gdb: %s\n", problem.c_str());
+            return 1;
+        }
+        std::printf("Waiting for avr-gdb on 127.0.0.1:%d (target remote :%d)\n", settings.gdbPort, settings.gdbPort);
+        std::fflush(stdout);
+    }
+    FunctionProfile functions(elf);
+    const bool byFunction = settings.profile && symbols != nullptr && elf.hasSymbols();
+    settings.plan.prepare = [&](SimulatedDevice& device) {
+        if (byFunction) functions.attachTo(device);
+        if (settings.gdbPort > 0) gdb.attachTo(device);
+    };
 
     settings.plan.keepFrames = settings.profile || !settings.framesFolder.empty();
     GifRecording gif(std::max(settings.scale, 1));
@@ -351,6 +400,7 @@ int main(int argc, char** argv)
     if (!settings.gif.empty()) settings.plan.onFrame = [&gif](const Frame& frame) { gif.add(frame); };
     if (!settings.wav.empty()) settings.plan.onSpeaker = [&wav](std::uint64_t cycle, int level) { wav.level(cycle, level); };
     const RunOutcome outcome = runGame(flash, settings.plan);
+    if (settings.gdbPort > 0) gdb.finish(!outcome.crash.empty());
     if (!outcome.crash.empty()) {
         std::printf("ERROR: %s: the game crashed the chip: %s\n", settings.game.c_str(), outcome.crash.c_str());
         return 1;
@@ -358,7 +408,7 @@ int main(int argc, char** argv)
     if (settings.plan.seconds <= 0 && !outcome.anyPicture) {
         std::printf("ERROR: %s: the screen stayed blank for %.0f s of the device's time: no title screen\n",
                     settings.game.c_str(), settings.plan.titleLimit);
-        printSpin(outcome);
+        printSpin(outcome, symbols);
         return 1;
     }
 
@@ -407,7 +457,8 @@ int main(int argc, char** argv)
     else
         std::printf("No screen stayed still for half a second in %.0f s; the screen shown from %s s: %s\n",
                     deviceSeconds(outcome.endCycle), secondsText(outcome.screenCycle).c_str(), settings.output.c_str());
-    if (settings.profile) printProfile(outcome, checkIntelHex(text).programBytes);
-    if (settings.profile || (settings.plan.seconds <= 0 && !outcome.titleFound())) printSpin(outcome);
+    if (settings.profile) printProfile(outcome, symbols != nullptr ? elf.programBytes : checkIntelHex(text).programBytes, symbols);
+    if (byFunction) std::printf("%s%s", functions.text().c_str(), symbolSizesText(elf).c_str());
+    if (settings.profile || (settings.plan.seconds <= 0 && !outcome.titleFound())) printSpin(outcome, symbols);
     return checkScreens(settings, outcome);
 }

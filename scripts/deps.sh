@@ -17,7 +17,7 @@ need_packages() {
 
 # The packages every build needs.
 need_build_packages() {
-    need_packages g++ gcc cmake ninja-build libstb-dev libfreetype-dev libgif-dev dpkg-dev avr-libc
+    need_packages g++ gcc cmake ninja-build libstb-dev libfreetype-dev libgif-dev libdw-dev libelf-dev dpkg-dev avr-libc
 }
 
 # configure_and_build DIR [CMAKE ARGS...] [--target TARGET...]

@@ -26,7 +26,7 @@ in_git && tree_before=$(git -C "$ROOT" status --porcelain)
 need_build_packages
 need_packages libgtest-dev g++-mingw-w64-x86-64-posix wine64 clang libclang-rt-14-dev \
     dpkg-dev lintian unzip mtools qemu-system-x86 busybox-static cpio xfonts-base fonts-dejavu-core pcf2bdf \
-    gcc-avr binutils-avr avr-libc kobodeluxe-data libsimavr-dev arduino-core-avr arduino-mk \
+    gcc-avr binutils-avr avr-libc gdb-avr kobodeluxe-data libsimavr-dev arduino-core-avr arduino-mk \
     emscripten curl chromium chromium-driver python3-selenium firefox-esr
 
 echo "== Windows build"
