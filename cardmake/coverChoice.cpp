@@ -1,7 +1,10 @@
 #include "coverChoice.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
+
+#include "makeCover.h"
 
 namespace {
 constexpr int side = 64;
@@ -161,4 +164,24 @@ CoverReading readCover(const std::uint8_t* lit)
     reading.textOnly = reading.letteringRows >= 2 && 4 * reading.tallestLettering < 5 * reading.shortestLettering &&
                        4 * (inked - inRows) <= inked;
     return reading;
+}
+
+bool screenShaped(int width, int height)
+{
+    if (width <= 0 || height <= 0) return false;
+    const double shape = static_cast<double>(width) / height;
+    return std::abs(shape / 2.0 - 1) <= 0.02 || std::abs(shape / 1.75 - 1) <= 0.02;
+}
+
+bool screenShowsName(const std::uint8_t* screen)
+{
+    constexpr int width = 128, height = 64;
+    std::vector<unsigned char> rgba(static_cast<std::size_t>(width * height * 4), 255);
+    for (int i = 0; i < width * height; ++i)
+        for (int c = 0; c < 3; ++c) rgba[static_cast<std::size_t>(i * 4 + c)] = screen[i] ? 255 : 0;
+    CoverOptions options;
+    options.fit = FitMode::autoFrame;
+    DisplayPixels lit;
+    makeCover(rgba.data(), width, height, options, lit);
+    return readCover(lit).showsName();
 }

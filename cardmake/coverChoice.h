@@ -42,15 +42,25 @@ CoverClarity coverClarity(const std::uint8_t* lit);
 //     little else (the ink outside the rows at most a quarter of it).
 //   - Nearly blank or full: its ink, less a frame around it (a piece whose
 //     box reaches across nearly all of the cover both ways, at most a third
-//     inked), under 3% of the cover.
+//     inked), under 1% of the cover.
 struct CoverReading {
     CoverClarity clarity;
     int letteringRows = 0;   // rows of three letters or more
     int tallestLettering = 0, shortestLettering = 0;  // their heights, in pixels
     double inkShare = 0;     // of the cover, less a frame
     bool textOnly = false;   // text that names nothing
-    bool nearlyBlank() const { return inkShare < 0.03; }
+    bool nearlyBlank() const { return inkShare < 0.01; }
     bool showsName() const { return letteringRows > 0 && !textOnly && !nearlyBlank(); }
 };
 
 CoverReading readCover(const std::uint8_t* lit);
+
+// Whether a picture has the display's shape (2:1) or another handheld's
+// (7:4, 84 x 48), within 2%: a capture of a screen, however blown up or
+// smoothed.
+bool screenShaped(int width, int height);
+
+// Whether a screen of the display (128 x 64, a byte a pixel, rows top to
+// bottom, 1 lit), made a cover as a card makes it by default, shows a name
+// (CoverReading::showsName).
+bool screenShowsName(const std::uint8_t* screen);

@@ -36,6 +36,7 @@
 #include "collection.h"
 #include "commandLine.h"
 #include "coverArguments.h"
+#include "coverChoice.h"
 #include "coverDecision.h"
 #include "entryNames.h"
 #include "fileOperands.h"
@@ -781,6 +782,7 @@ int main(int argc, char** argv)
             if (!picked.empty()) {
                 candidates.picture = picked.u8string();
                 candidates.pictureIsCover = isCoverPicture(picked);
+                candidates.pictureIsScreen = candidates.pictureIsScreen || screenShaped(picture.width, picture.height);
                 coverBytes(picture, settings.cover, pictureCover, pictureLit);
                 candidates.pictureLit = pictureLit;
             }

@@ -128,6 +128,12 @@ RunOutcome runGame(const std::vector<unsigned char>& program, const RunPlan& pla
         return true;
     };
 
+    // A title that held, pressed on as it may be an intro (plan.mayBeIntro),
+    // while what follows it is watched.
+    bool triedIntro = false, tryingIntro = false;
+    Passed tried{};
+    std::uint64_t introBy = 0;  // what follows it is first shown by then
+
     bool running = true;
     bool cameBack = false;
     while (running) {
@@ -135,6 +141,9 @@ RunOutcome runGame(const std::vector<unsigned char>& program, const RunPlan& pla
             if (!watching) {
                 watching = true;
                 candidateSince = finder.since();
+                // Nothing that waits came within reach of the press: the
+                // screen pressed on was the title.
+                if (tryingIntro && candidateSince > introBy) break;
                 // A screen the game comes back to is where it waits: its title.
                 for (const Passed& intro : passed)
                     if (finder.tookLike(intro.screen)) cameBack = true;
@@ -147,7 +156,30 @@ RunOutcome runGame(const std::vector<unsigned char>& program, const RunPlan& pla
                 noneToSkip = false;
                 continue;
             }
-            if (device.cycle() >= candidateSince + patienceCycles) break;  // it held: the title
+            if (device.cycle() >= candidateSince + patienceCycles) {  // it held: the title
+                if (tryingIntro) {
+                    // Another title held after the press: the one pressed on
+                    // was an intro, unless it is that one again.
+                    if (!finder.tookLike(tried.screen)) {
+                        passed.push_back(tried);
+                        tryingIntro = false;
+                    }
+                    break;
+                }
+                if (triedIntro || !plan.mayBeIntro || !plan.mayBeIntro(finder.title())) break;
+                const std::uint64_t now = device.cycle();
+                triedIntro = tryingIntro = true;
+                tried = {finder.title(), finder.kind(), candidateSince, now};
+                press(Button::a, now, splashHold);
+                std::stable_sort(changes.begin() + static_cast<std::ptrdiff_t>(next), changes.end(),
+                                 [](const ButtonChange& a, const ButtonChange& b) { return a.cycle < b.cycle; });
+                end = std::max(end, now + cyclesOf(plan.introReach) + stillCycles + patienceCycles);
+                introBy = now + cyclesOf(plan.introReach);
+                finder.passOver(now);
+                watching = gaveWay = false;
+                noneToSkip = false;
+                continue;
+            }
         }
         if (device.cycle() >= end) break;
         while (next < changes.size() && changes[next].cycle <= device.cycle()) {
@@ -175,6 +207,13 @@ RunOutcome runGame(const std::vector<unsigned char>& program, const RunPlan& pla
         outcome.anyPicture = finder.anyPicture();
         outcome.screen = finder.title();
         outcome.screenCycle = finder.since();
+        if (tryingIntro) {
+            // Pressed on, it led to no other title (or to itself): it is
+            // the title.
+            outcome.titleKind = tried.kind;
+            outcome.screen = tried.screen;
+            outcome.screenCycle = tried.since;
+        }
         if (!finder.found() && !passed.empty()) {
             // Intros only: the one that held longest is the best there was.
             auto longest = std::max_element(passed.begin(), passed.end(), [](const Passed& a, const Passed& b) {

@@ -20,9 +20,14 @@
 // put off by the time from the splash's first showing to the last press on
 // it, so that the title has the whole limit after it. At most four screens
 // are pressed past in a run.
+//
+// A title that held may yet wait for one press and give way to the real
+// title (RunPlan::mayBeIntro): pressed on once, it is an intro where a
+// title other than it holds after the press.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +51,15 @@ struct RunPlan {
     std::vector<ButtonPress> presses;
     bool keepFrames = false;    // keep every screen the game sends
     std::vector<Screen> skip;   // screens that are not the title (splashes): pressed past
+    // A title that held and may be an intro that waits for a button (a
+    // credit, a save-file or high-score prompt, a logo, an empty frame):
+    // where this says so of it, A is pressed once on it. It was an intro
+    // where that leads, within introReach, to another screen that then
+    // holds as a title, and the first is not taken again; else (the game
+    // stayed, or went into play) it is the title. Empty: no title is
+    // pressed on.
+    std::function<bool(const Screen&)> mayBeIntro;
+    double introReach = 3;
 };
 
 struct RunOutcome {

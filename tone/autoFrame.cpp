@@ -334,10 +334,15 @@ Part bestPart(const TwoToneArt& art, const std::vector<int>& across, const std::
 }
 
 // The least factor the whole shrinks by for a part to be weighed.
-constexpr int partsFrom = 3;
+constexpr int partsFrom = 2;
 
-// How much more a part must read than the whole to be taken instead.
+// How much more a part must read than the whole to be taken instead; where
+// the whole is only halved (a title screen), so much more that the whole
+// has lost its lettering (fine strokes, a pixel wide, gone when halved):
+// a title's name drawn in strokes two pixels wide reads halved, and the
+// whole is kept.
 constexpr double partOverWhole = 1.25;
+constexpr double partOverHalved = 2.5;
 
 }  // namespace
 
@@ -461,8 +466,7 @@ PictureRegion autoRegion(const unsigned char* rgba, int w, int h, Background bac
     const bool isTwoTone = readTwoToneArt(art.data(), aw, ah, background, twoTone, margins.ground);
 
     // Only two-tone art is framed in part: other art is shown whole, without
-    // its margin. And only art that shrinks by partsFrom or more: halved, a
-    // title screen's lettering reads as a whole.
+    // its margin. And only art that shrinks by partsFrom or more.
     const int wholeFactor = (std::max(aw, ah) + displaySide - 1) / displaySide;
     if (!isTwoTone || wholeFactor < partsFrom) return margin;
 
@@ -471,7 +475,7 @@ PictureRegion autoRegion(const unsigned char* rgba, int w, int h, Background bac
     std::vector<int> across, down;
     runLengths(twoTone.ink, aw, ah, across, down);
     PictureRegion chosen = margin;
-    double best = partOverWhole * bestPart(twoTone, across, down, aw, ah, wholeFactor).score;
+    double best = (wholeFactor == 2 ? partOverHalved : partOverWhole) * bestPart(twoTone, across, down, aw, ah, wholeFactor).score;
     for (int scale = 1; scale < wholeFactor; ++scale) {
         const int ww = std::min(aw, displaySide * scale), wh = std::min(ah, displaySide * scale);
         const Part part = bestPart(twoTone, across, down, ww, wh, scale);

@@ -716,11 +716,11 @@ TEST_F(Cardmake, TakesTheCoverThatReadsAndPassesSplashes)
         EXPECT_NE(output.find(std::string(" as ") + name + ".HEX, cover from its title screen at "), std::string::npos) << output;
     }
     EXPECT_NE(output.find("\"Ice\" as ICE.HEX, cover from its title screen at "), std::string::npos) << output;
-    EXPECT_NE(output.find(" on the simulated device (clearer than src/Ice/photo.png: "), std::string::npos) << output;
+    EXPECT_NE(output.find("; over src/Ice/photo.png, class 5, broken into specks)"), std::string::npos) << output;
     // A screen of play never beats the title the run found.
     EXPECT_TRUE(std::regex_search(output, std::regex("\"Tilly\" as TILLY\\.HEX, cover from its title screen at [0-9.]+ s on the "
-                                                     "simulated device \\(the title screen before src/Tilly/screen\\.png, a "
-                                                     "screen of the game\\)\n")))
+                                                     "simulated device \\(class [24], [^;]+; over src/Tilly/screen\\.png, class 4, a "
+                                                     "screen of the game")))
         << output;
     // Each game's own title, past the splash; the banner or the title,
     // whichever the line names.
@@ -730,7 +730,7 @@ TEST_F(Cardmake, TakesTheCoverThatReadsAndPassesSplashes)
         EXPECT_EQ(readFile(root / "card" / (name + ".sht")), coverOf(folder + "-title.png"));
     }
     const bool caveTitle = output.find("\"Cave\" as CAVE.HEX, cover from its title screen") != std::string::npos;
-    EXPECT_NE(output.find(caveTitle ? "(clearer than src/Cave/banner.png: " : "CAVE.HEX, cover from src/Cave/banner.png (clearer than its title screen: "),
+    EXPECT_NE(output.find(caveTitle ? "; over src/Cave/banner.png, class " : "CAVE.HEX, cover from src/Cave/banner.png (class 3, art made for the game; over its title screen, class "),
               std::string::npos) << output;
     EXPECT_EQ(readFile(root / "card/CAVE.sht"), coverOf(caveTitle ? "Cave-title.png" : "src/Cave/banner.png"));
     std::set<std::string> covers;
@@ -740,7 +740,7 @@ TEST_F(Cardmake, TakesTheCoverThatReadsAndPassesSplashes)
     EXPECT_EQ(covers.count(coverOf("splash.png")), 0u);
     // The folder's cover picture is always the cover, however its title
     // screen reads.
-    EXPECT_NE(output.find("\"Moth\" as MOTH.HEX, cover from src/Moth/cover.png (the folder's cover picture)\n"), std::string::npos)
+    EXPECT_NE(output.find("\"Moth\" as MOTH.HEX, cover from src/Moth/cover.png (class 1, the folder's cover picture)\n"), std::string::npos)
         << output;
     EXPECT_EQ(readFile(root / "card/MOTH.sht"), coverOf("src/Moth/cover.png"));
 }
@@ -777,7 +777,7 @@ TEST_F(Cardmake, CoversAreTheScreensWhereGamesWait)
     for (const auto& [name, title] : covers) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(std::regex_search(run.output, std::regex(std::string(" as ") + name +
-                                                             "\\.HEX, cover from its title screen at [0-9.]+ s on the simulated device\n")))
+                                                             "\\.HEX, cover from its title screen at [0-9.]+ s on the simulated device \\(class [24], ")))
             << run.output;
         EXPECT_EQ(readFile(root / "card" / (std::string(name) + ".sht")), coverOf(std::string(title) + ".png"));
     }
@@ -1257,7 +1257,7 @@ TEST_F(Cardmake, HostileGamesTakeNothingDownWithThem)
     ASSERT_EQ(one.status, 0) << one.output << one.errors;
     for (const auto& [game, name] : real) {
         EXPECT_TRUE(std::regex_search(one.output, std::regex(std::string("Added \"") + game + "\" as " + name +
-                                                             "\\.HEX, cover from its title screen at [0-9.]+ s on the simulated device\n")))
+                                                             "\\.HEX, cover from its title screen at [0-9.]+ s on the simulated device \\(class [245], ")))
             << one.output;
         EXPECT_EQ(readFile(root / "card1" / (name + ".sht")).size(), 512u) << game;
     }
