@@ -162,7 +162,7 @@ CoverReading readCover(const std::uint8_t* lit)
         reading.shortestLettering = reading.shortestLettering == 0 ? tallest[r] : std::min(reading.shortestLettering, tallest[r]);
     }
     reading.textOnly = reading.letteringRows >= 2 && 4 * reading.tallestLettering < 5 * reading.shortestLettering &&
-                       4 * (inked - inRows) <= inked;
+                       inked - inRows <= inRows;
     return reading;
 }
 

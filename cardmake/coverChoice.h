@@ -39,7 +39,8 @@ CoverClarity coverClarity(const std::uint8_t* lit);
 //     nothing.
 //   - Text that names nothing (a menu, a page of help, a prompt): two rows
 //     of lettering or more, none a quarter taller than the shortest, and
-//     little else (the ink outside the rows at most a quarter of it).
+//     no more ink outside the rows than in them (a portrait beside a
+//     credit, a box around a prompt).
 //   - Nearly blank or full: its ink, less a frame around it (a piece whose
 //     box reaches across nearly all of the cover both ways, at most a third
 //     inked), under 1% of the cover.

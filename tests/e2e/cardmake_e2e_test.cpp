@@ -10,6 +10,7 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <regex>
@@ -1291,4 +1292,147 @@ TEST_F(Cardmake, HostileGamesTakeNothingDownWithThem)
         EXPECT_EQ(bad.status, 2);
         EXPECT_EQ(bad.output.rfind("ERROR: ", 0), 0u) << bad.output;
     }
+}
+
+namespace {
+
+// A picture's pixel for the acceptance set: a screen of `game` (frame 0) as
+// a capture, `scale` picture pixels a screen pixel, smoothed over a box of
+// `blur` picture pixels each way, lit in `lit` on `dark`.
+Rgba captured(TitleGame game, bool play, double scale, int blur, Rgba lit, Rgba dark, int x, int y)
+{
+    int count = 0, on = 0;
+    for (int dy = -blur; dy <= blur; ++dy)
+        for (int dx = -blur; dx <= blur; ++dx) {
+            const int sx = static_cast<int>((x + dx) / scale), sy = static_cast<int>((y + dy) / scale);
+            ++count;
+            // Play: the noise a fast game's screen changes with.
+            if (sx >= 0 && sy >= 0 && sx < 128 && sy < 64)
+                on += play ? (titleNoiseByte(7, static_cast<std::uint16_t>((sy / 8) * 128 + sx)) >> (sy % 8)) & (sx / 8 + sy / 8) % 2
+                           : titleGamePixel(game, 0, sx, sy);
+        }
+    auto mix = [&](unsigned char a, unsigned char b) { return static_cast<unsigned char>((a * on + b * (count - on)) / count); };
+    return Rgba{mix(lit.r, dark.r), mix(lit.g, dark.g), mix(lit.b, dark.b), 255};
+}
+
+// A cover's page bytes (8 pages of 64 columns) as 64 x 64 pixels, 1 lit.
+std::vector<int> coverPixels(const std::string& sht)
+{
+    std::vector<int> lit(64 * 64, 0);
+    for (int y = 0; y < 64 && sht.size() == 512; ++y)
+        for (int x = 0; x < 64; ++x) lit[static_cast<std::size_t>(y * 64 + x)] = (static_cast<unsigned char>(sht[(y / 8) * 64 + x]) >> (y % 8)) & 1;
+    return lit;
+}
+
+}  // namespace
+
+// The covers a person would keep, on a labelled set shaped like the games
+// that went wrong: captures and photos beside clean titles, a menu beside a
+// banner, screens that wait for A before the title, a level pack, fine
+// lettering, and screens whose ground is easily taken for their art. The
+// default card picks the cover a person would on at least nine in ten, and
+// the test says which it misses.
+TEST_F(Cardmake, PicksTheCoverAPersonWouldKeep)
+{
+    const fs::path games = testGames();
+    const char* const built[] = {"titleBold", "titleBanded", "titleStars", "titleMenu", "creditWaits", "savePrompt",
+                                 "levelPackA", "levelPackB", "titleFine", "titleBlocks", "titleFramed"};
+    for (const char* game : built)
+        if (!fs::exists(games / (std::string(game) + ".hex"))) GTEST_SKIP() << "no title games in this build";
+    const Rgba white{255, 255, 255, 255}, black{0, 0, 0, 255};
+    auto titlePng = [&](const std::string& name, TitleGame game) {
+        writePng(root / (name + ".png"), 128, 64,
+                 [&](int x, int y) { return titleStillPixel(game, x, y) ? white : black; });
+        return name + ".png";
+    };
+    auto game = [&](const std::string& folder, const char* hex) {
+        fs::create_directories(root / "src" / folder);
+        fs::copy_file(games / (std::string(hex) + ".hex"), root / "src" / folder / "game.hex");
+    };
+    // A photo of the device on a desk: its screen a quarter of the photo,
+    // turned by a tenth of a radian, with noise over all.
+    game("Tilly", "titleBold");
+    writePng(root / "src/Tilly/photo.png", 400, 300, [&](int x, int y) {
+        const unsigned noise = (static_cast<unsigned>(x) * 2654435761u ^ static_cast<unsigned>(y) * 40503u) % 61;
+        const double u = (x - 200) * 0.995 + (y - 150) * 0.0998, v = -(x - 200) * 0.0998 + (y - 150) * 0.995;
+        Rgba at{static_cast<unsigned char>(120 + noise), static_cast<unsigned char>(90 + noise), 60, 255};  // the desk
+        if (std::fabs(u) < 90 && std::fabs(v) < 70) at = Rgba{static_cast<unsigned char>(40 + noise), 40, 50, 255};  // the case
+        if (std::fabs(u) < 64 && std::fabs(v) < 32) {
+            const bool on = titleStillPixel(titleBold, static_cast<int>(u + 64), static_cast<int>(v + 32));
+            const unsigned char tone = static_cast<unsigned char>(on ? 200 + noise / 2 : 20 + noise / 2);
+            at = Rgba{tone, tone, tone, 255};
+        }
+        return at;
+    });
+    // A capture of play scaled 1.25 and smoothed, in green.
+    game("Gems", "titleBanded");
+    writePng(root / "src/Gems/shot.png", 160, 80, [&](int x, int y) {
+        return captured(titleBanded, true, 1.25, 1, Rgba{160, 220, 120, 255}, Rgba{20, 50, 20, 255}, x, y);
+    });
+    // Another handheld's 84 x 48 screen, doubled, two greens.
+    game("Hawk", "titleStars");
+    writePng(root / "src/Hawk/screen.png", 168, 96, [&](int x, int y) {
+        return captured(titleStars, true, 2, 0, Rgba{155, 188, 15, 255}, Rgba{48, 98, 48, 255}, x, y);
+    });
+    // A menu of text beside a banner with the game's name.
+    game("Menu", "titleMenu");
+    writePng(root / "src/Menu/banner.png", 256, 96, [&](int x, int y) {
+        const bool ink = titleText("PONG", 4, 32, 20, x / 2 + 0, y / 2 + 0) || titleText("PONG", 4, 32, 20, x, y);
+        return ink ? Rgba{250, 240, 40, 255} : Rgba{static_cast<unsigned char>(20 + y), 20, 120, 255};
+    });
+    game("Robots", "creditWaits");
+    game("Dragon", "savePrompt");
+    game("Pack1", "levelPackA");
+    game("Pack2", "levelPackB");
+    game("Marsh", "titleFine");
+    game("Blocks", "titleBlocks");
+    game("Snow", "titleFramed");
+
+    RunResult run = cardmake("-o card src");
+    EXPECT_EQ(run.status, 0) << run.output;
+    auto cover = [&](const char* name) { return readFile(root / "card" / (std::string(name) + ".sht")); };
+    auto litShare = [&](const char* name) {
+        const std::vector<int> lit = coverPixels(cover(name));
+        return std::count(lit.begin(), lit.end(), 1) / 4096.0;
+    };
+    // The name of titleFine, a pixel a stroke, kept stroke for stroke
+    // somewhere on its cover.
+    auto fineNameKept = [&] {
+        const std::vector<int> lit = coverPixels(cover("MARSH"));
+        for (int top = 0; top + 7 <= 64; ++top)
+            for (int left = 0; left + 29 <= 64; ++left) {
+                bool same = true;
+                for (int y = 0; y < 7 && same; ++y)
+                    for (int x = 0; x < 29 && same; ++x)
+                        same = lit[static_cast<std::size_t>((top + y) * 64 + left + x)] == titleText("MARSH", 1, 0, 0, x, y);
+                if (same) return true;
+            }
+        return false;
+    };
+    const struct {
+        const char* what;
+        std::function<bool()> kept;
+    } cases[] = {
+        {"the title over a photo of the device", [&] { return cover("TILLY") == coverOf(titlePng("tilly", titleBold)); }},
+        {"the title over a smoothed capture", [&] { return cover("GEMS") == coverOf(titlePng("gems", titleBanded)); }},
+        {"the title over another handheld's doubled capture", [&] { return cover("HAWK") == coverOf(titlePng("hawk", titleStars)); }},
+        {"the banner over a menu", [&] { return cover("MENU") == coverOf("src/Menu/banner.png"); }},
+        {"the title after a credit that waits for A", [&] { return cover("ROBOTS") == coverOf(titlePng("robots", creditWaits)); }},
+        {"the title after a save prompt", [&] { return cover("DRAGON") == coverOf(titlePng("dragon", savePrompt)); }},
+        {"a level pack's title in each program",
+         [&] { return cover("PACK1") == coverOf(titlePng("pack", levelPackA)) && cover("PACK2") == cover("PACK1"); }},
+        {"fine lettering's name, its strokes kept", fineNameKept},
+        {"chunky blocks on dark, not inverted", [&] { return litShare("BLOCKS") > 0 && litShare("BLOCKS") < 0.5; }},
+        {"a framed lit screen, not inverted", [&] { return litShare("SNOW") > 0.5; }},
+    };
+    int kept = 0;
+    std::string missed;
+    for (const auto& c : cases) {
+        if (c.kept())
+            ++kept;
+        else
+            missed += std::string("\n  missed: ") + c.what;
+    }
+    EXPECT_GE(10 * kept, 9 * static_cast<int>(std::size(cases))) << kept << " of " << std::size(cases) << missed << "\n" << run.output;
+    if (!missed.empty()) std::printf("The card kept %d of %zu covers a person would;%s\n", kept, std::size(cases), missed.c_str());
 }
