@@ -397,7 +397,78 @@ bool readTwoToneArt(const unsigned char* rgba, int w, int h, Background backgrou
     return true;
 }
 
+namespace {
+
+// How far the art halved, shown again at its own size, is from the art:
+// the art pixels it gets wrong, the art moved right by px and down by py
+// (on its ground), each display pixel inked where at least two of its four
+// art pixels are.
+long halvedError(const TwoToneArt& art, int px, int py)
+{
+    const int w = std::min((art.width + px + 1) / 2, displaySide), h = std::min((art.height + py + 1) / 2, displaySide);
+    std::vector<std::uint8_t> half(static_cast<std::size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int ink = 0;
+            for (int ay = 2 * y - py; ay < 2 * y - py + 2; ++ay)
+                for (int ax = 2 * x - px; ax < 2 * x - px + 2; ++ax)
+                    if (ax >= 0 && ay >= 0 && ax < art.width && ay < art.height)
+                        ink += art.ink[static_cast<std::size_t>(ay) * art.width + ax];
+            half[static_cast<std::size_t>(y) * w + x] = ink >= 2;
+        }
+    // What falls off the display's side shows as ground.
+    long wrong = 0;
+    for (int y = 0; y < art.height; ++y)
+        for (int x = 0; x < art.width; ++x) {
+            const int hx = (x + px) / 2, hy = (y + py) / 2;
+            const std::uint8_t shown = hx < w && hy < h ? half[static_cast<std::size_t>(hy) * w + hx] : 0;
+            wrong += art.ink[static_cast<std::size_t>(y) * art.width + x] != shown;
+        }
+    return wrong;
+}
+
+FittedPicture twoToneCoverAt(const TwoToneArt& art, DisplayPixels lit);
+
+}  // namespace
+
+// Art halved is halved where its strokes and the gaps between them come out
+// best: lettering drawn two pixels a stroke from an odd column runs
+// together halved from the even one, each stroke and gap half in one
+// display pixel and half in the next. The art is moved a pixel right or
+// down on its ground where the halved art, shown at the art's size, is
+// nearer the art.
 FittedPicture twoToneCover(const TwoToneArt& art, DisplayPixels lit)
+{
+    const int scale = std::max(1, (std::max(art.width, art.height) + displaySide - 1) / displaySide);
+    if (scale != 2) return twoToneCoverAt(art, lit);
+    int bestX = 0, bestY = 0;
+    long best = halvedError(art, 0, 0);
+    for (int py = 0; py <= 1; ++py)
+        for (int px = 0; px <= 1; ++px) {
+            if (px == 0 && py == 0) continue;
+            const long wrong = halvedError(art, px, py);
+            if (wrong < best) {
+                best = wrong;
+                bestX = px;
+                bestY = py;
+            }
+        }
+    if (bestX == 0 && bestY == 0) return twoToneCoverAt(art, lit);
+    // Art as wide (or tall) as the display halves loses its last column (or
+    // row) moved: the error above counts it.
+    TwoToneArt moved = art;
+    moved.width = std::min(art.width + bestX, 2 * displaySide);
+    moved.height = std::min(art.height + bestY, 2 * displaySide);
+    moved.ink.assign(static_cast<std::size_t>(moved.width) * moved.height, 0);
+    for (int y = 0; y + bestY < moved.height; ++y)
+        std::copy_n(art.ink.begin() + static_cast<std::ptrdiff_t>(y) * art.width, moved.width - bestX,
+                    moved.ink.begin() + static_cast<std::ptrdiff_t>(y + bestY) * moved.width + bestX);
+    return twoToneCoverAt(moved, lit);
+}
+
+namespace {
+
+FittedPicture twoToneCoverAt(const TwoToneArt& art, DisplayPixels lit)
 {
     const int w = art.width, h = art.height;
     const int scale = std::max(1, (std::max(w, h) + displaySide - 1) / displaySide);
@@ -442,6 +513,8 @@ FittedPicture twoToneCover(const TwoToneArt& art, DisplayPixels lit)
                 ink[static_cast<std::size_t>(dy) * rectangle.width + dx] >= least ? art.inkLit : art.groundLit;
     return rectangle;
 }
+
+}  // namespace
 
 bool marginGround(const unsigned char* rgba, int w, int h, unsigned char ground[4])
 {
