@@ -31,8 +31,9 @@ GAMES = [
     ('Menu', 'titleMenu', 'banner', 'the banner'),
     ('Robots', 'creditWaits', None, 'its title after the credit'),
     ('Dragon', 'savePrompt', None, 'its title after the prompt'),
-    ('Pack1', 'levelPackA', None, 'the pack\'s title'),
-    ('Pack2', 'levelPackB', None, 'the pack\'s title'),
+    ('Block Pack 1', 'levelPackA', None, 'the pack\'s title'),
+    ('Block Pack 2', 'levelPackB', None, 'the pack\'s title'),
+    ('Block Pack 3', 'levelPackNext', None, 'the pack\'s title, of its other programs'),
     ('Marsh', 'titleFine', None, 'its name, strokes kept'),
     ('Blocks', 'titleBlocks', None, 'the blocks lit on dark'),
     ('Snow', 'titleFramed', None, 'lit, its name dark'),
@@ -117,7 +118,8 @@ def sht(path):
 def sheet(before, after, out):
     """Rows of before | after, each cover at 3x on grey, a gap between."""
     scale, gap = 3, 8
-    names = [folder.upper()[:8] for folder, *_ in GAMES]
+    names = [line.split(' as ')[1].split('.HEX')[0] for line in open(os.path.join(after, '..', 'after.txt'))
+             if ' as ' in line]
     width, height = 2 * 64 * scale + 3 * gap, len(names) * (64 * scale + gap) + gap
     image = [[(128, 128, 128)] * width for _ in range(height)]
     for row, name in enumerate(names):

@@ -38,6 +38,7 @@
 #include "coverArguments.h"
 #include "coverChoice.h"
 #include "coverDecision.h"
+#include "gameFamilies.h"
 #include "entryNames.h"
 #include "fileOperands.h"
 #include "imageFile.h"
@@ -490,6 +491,22 @@ bool chosenCover(const GameChoices& choice, const fs::path& hexPath, const Choic
         return false;
 #endif
     }
+    if (lowerAscii(cover.substr(0, 16)) == titleScreenOfCover) {
+#ifdef KIV_SIMULATED_DEVICE
+        // Another program of the same game's title screen.
+        const TitleRun run = titleRunOf(fs::u8path(cover.substr(16)).u8string(), context.splashes, context.runs);
+        if (!run.shown || !run.titleFound) {
+            problem = "cover=" + cover + ": " + (run.shown ? "its run found no title screen" : run.why);
+            return false;
+        }
+        screenCover(run);
+        said = "cover from the title screen of " + cover.substr(16);
+        return true;
+#else
+        problem = "cover=" + cover + ": this build of cardmake cannot run games";
+        return false;
+#endif
+    }
     if (lowerAscii(cover.substr(0, 10)) == screenAtCover) {
 #ifdef KIV_SIMULATED_DEVICE
         // Another screen the game's runs showed (an intro, the screen before
@@ -695,6 +712,9 @@ int main(int argc, char** argv)
     runs.onProgress(nullptr);
     if (shownWidth > 0) std::fprintf(stderr, "\r%*s\r", shownWidth, "");
     const ChoiceContext context{settings, runs, splashes};
+    std::vector<std::string> titles;
+    for (const Game& game : games) titles.push_back(game.title);
+    const std::vector<std::vector<std::size_t>> families = gameFamilies(titles);
 #else
     const ChoiceContext context{settings};
 #endif
@@ -806,7 +826,29 @@ int main(int argc, char** argv)
             hasCover = decision.take != CoverDecision::Take::none;
             if (hasCover)
                 std::copy_n(decision.take == CoverDecision::Take::picture ? pictureCover : screenCover, pictureBytes, cover);
-            const std::string value = coverValue(decision, candidates.picture);
+            std::string value = coverValue(decision, candidates.picture);
+#ifdef KIV_SIMULATED_DEVICE
+            // Programs of one game: where this one's cover is no title,
+            // another's title screen that shows the name (gameFamilies.h).
+            if (settings.covers == CoverSource::best && decision.won > CoverClass::titleScreen)
+                for (const std::size_t other : families[static_cast<std::size_t>(&game - games.data())]) {
+                    const TitleRun run = titleRunOf(games[other].hex.u8string(), splashes, runs);
+                    if (!run.shown || !run.titleFound) continue;
+                    Decoded screen;
+                    std::string from;
+                    titleScreenPicture(run, screen, from);
+                    DisplayPixels lit;
+                    unsigned char bytes[pictureBytes];
+                    coverBytes(screen, settings.cover, bytes, lit);
+                    if (!readCover(lit).showsName()) continue;
+                    std::copy_n(bytes, pictureBytes, cover);
+                    hasCover = true;
+                    value = titleScreenOfCover + games[other].hex.generic_u8string();
+                    said = "cover from the title screen of " + games[other].hex.u8string() +
+                           " (class 2, the title screen of another program of the game; over " + said.substr(11) + ")";
+                    break;
+                }
+#endif
             if (choice == nullptr) choice = addSection(name);
             if (!chosen || !choice->cover.given()) choice->cover.text = value;
             choice->made.text = value;

@@ -1336,7 +1336,7 @@ TEST_F(Cardmake, PicksTheCoverAPersonWouldKeep)
 {
     const fs::path games = testGames();
     const char* const built[] = {"titleBold", "titleBanded", "titleStars", "titleMenu", "creditWaits", "savePrompt",
-                                 "levelPackA", "levelPackB", "titleFine", "titleBlocks", "titleFramed"};
+                                 "levelPackA", "levelPackB", "levelPackNext", "titleFine", "titleBlocks", "titleFramed"};
     for (const char* game : built)
         if (!fs::exists(games / (std::string(game) + ".hex"))) GTEST_SKIP() << "no title games in this build";
     const Rgba white{255, 255, 255, 255}, black{0, 0, 0, 255};
@@ -1382,8 +1382,11 @@ TEST_F(Cardmake, PicksTheCoverAPersonWouldKeep)
     });
     game("Robots", "creditWaits");
     game("Dragon", "savePrompt");
-    game("Pack1", "levelPackA");
-    game("Pack2", "levelPackB");
+    // A level pack: two programs with its title, one that waits on "load
+    // the next game".
+    game("Block Pack 1", "levelPackA");
+    game("Block Pack 2", "levelPackB");
+    game("Block Pack 3", "levelPackNext");
     game("Marsh", "titleFine");
     game("Blocks", "titleBlocks");
     game("Snow", "titleFramed");
@@ -1421,12 +1424,21 @@ TEST_F(Cardmake, PicksTheCoverAPersonWouldKeep)
         {"the banner over a menu", [&] { return cover("MENU") == coverOf("src/Menu/banner.png"); }},
         {"the title after a credit that waits for A", [&] { return cover("ROBOTS") == coverOf(titlePng("robots", creditWaits)); }},
         {"the title after a save prompt", [&] { return cover("DRAGON") == coverOf(titlePng("dragon", savePrompt)); }},
-        {"a level pack's title in each program",
-         [&] { return cover("PACK1") == coverOf(titlePng("pack", levelPackA)) && cover("PACK2") == cover("PACK1"); }},
+        {"a level pack's title in each program", [&] {
+             return cover("BLOCKPAC") == coverOf(titlePng("pack", levelPackA)) && cover("BLOCKPA2") == cover("BLOCKPAC") &&
+                    cover("BLOCKPA3") == cover("BLOCKPAC");
+         }},
         {"fine lettering's name, its strokes kept", fineNameKept},
         {"chunky blocks on dark, not inverted", [&] { return litShare("BLOCKS") > 0 && litShare("BLOCKS") < 0.5; }},
         {"a framed lit screen, not inverted", [&] { return litShare("SNOW") > 0.5; }},
     };
+    // The pack's program without a title names the one whose title it took,
+    // and CARD.INI makes the same cover again in an empty folder.
+    EXPECT_NE(readFile(root / "card/CARD.INI").find("cover=title screen of src/Block Pack 1/game.hex\r\n"), std::string::npos);
+    fs::create_directories(root / "again");
+    fs::copy_file(root / "card/CARD.INI", root / "again/CARD.INI");
+    EXPECT_EQ(cardmake("-o again src").status, 0);
+    EXPECT_EQ(readFile(root / "again/BLOCKPA3.sht"), cover("BLOCKPA3"));
     int kept = 0;
     std::string missed;
     for (const auto& c : cases) {

@@ -48,7 +48,8 @@ enum TitleGame {
     savePrompt,      // "NEW SAVE FILE" and "PRESS A" until A is pressed, then a still title of its own
     titleFine,       // a still title: its name in small letters a pixel thick under a border across the screen
     titleBlocks,     // a still title of a few chunky lit blocks on dark, a tenth of the screen lit
-    titleFramed      // a still title lit all over but a thin dark frame and its name in dark letters
+    titleFramed,     // a still title lit all over but a thin dark frame and its name in dark letters
+    levelPackNext    // a level pack's program that waits, for ever, on "LOAD THE NEXT GAME"
 };
 
 // titleDemo's title and demo, in frames.
@@ -312,6 +313,8 @@ static inline bool titleStillPixel(enum TitleGame game, int x, int y)
                titleInBox(x, y, 0, 60, 11, 63);
     case titleFramed:
         return !(titleOnBoxEdge(x, y, 1, 1, 126, 62) || titleText("SNOW", 2, 40, 24, x, y));
+    case levelPackNext:
+        return titleText("LOAD THE", 1, 40, 20, x, y) || titleText("NEXT GAME", 1, 37, 34, x, y);
     case titleLoop:  // under a planet's ring
         return titleCentredText("ORBIT", 2, 30, x, y) || (y == 14 && x >= 20 && x < 108) ||
                titleInBox(x, y, 56, 6, 71, 22);
