@@ -141,9 +141,12 @@ RunOutcome runGame(const std::vector<unsigned char>& program, const RunPlan& pla
             if (!watching) {
                 watching = true;
                 candidateSince = finder.since();
-                // Nothing that waits came within reach of the press: the
-                // screen pressed on was the title.
-                if (tryingIntro && candidateSince > introBy) break;
+                // After the press on a screen that may be an intro, the game
+                // stayed on it, or nothing that waits came within reach, or
+                // what came is no better a title (no name: a page, a menu):
+                // the screen pressed on was the title.
+                if (tryingIntro && (candidateSince > introBy || finder.tookLike(tried.screen) || plan.mayBeIntro(finder.title())))
+                    break;
                 // A screen the game comes back to is where it waits: its title.
                 for (const Passed& intro : passed)
                     if (finder.tookLike(intro.screen)) cameBack = true;
@@ -158,12 +161,10 @@ RunOutcome runGame(const std::vector<unsigned char>& program, const RunPlan& pla
             }
             if (device.cycle() >= candidateSince + patienceCycles) {  // it held: the title
                 if (tryingIntro) {
-                    // Another title held after the press: the one pressed on
-                    // was an intro, unless it is that one again.
-                    if (!finder.tookLike(tried.screen)) {
-                        passed.push_back(tried);
-                        tryingIntro = false;
-                    }
+                    // Another title, that shows a name, held after the press:
+                    // the one pressed on was an intro.
+                    passed.push_back(tried);
+                    tryingIntro = false;
                     break;
                 }
                 if (triedIntro || !plan.mayBeIntro || !plan.mayBeIntro(finder.title())) break;
@@ -173,7 +174,7 @@ RunOutcome runGame(const std::vector<unsigned char>& program, const RunPlan& pla
                 press(Button::a, now, splashHold);
                 std::stable_sort(changes.begin() + static_cast<std::ptrdiff_t>(next), changes.end(),
                                  [](const ButtonChange& a, const ButtonChange& b) { return a.cycle < b.cycle; });
-                end = std::max(end, now + cyclesOf(plan.introReach) + stillCycles + patienceCycles);
+                end = std::max(end, now + cyclesOf(plan.introReach) + stillCycles + patienceCycles + 1);
                 introBy = now + cyclesOf(plan.introReach);
                 finder.passOver(now);
                 watching = gaveWay = false;
@@ -182,6 +183,8 @@ RunOutcome runGame(const std::vector<unsigned char>& program, const RunPlan& pla
             }
         }
         if (device.cycle() >= end) break;
+        // Nothing that waits came within reach of the press (play, say).
+        if (tryingIntro && !watching && device.cycle() > introBy + stillCycles) break;
         while (next < changes.size() && changes[next].cycle <= device.cycle()) {
             device.setButton(changes[next].button, changes[next].pressed);
             ++next;

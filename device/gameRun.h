@@ -23,7 +23,7 @@
 //
 // A title that held may yet wait for one press and give way to the real
 // title (RunPlan::mayBeIntro): pressed on once, it is an intro where a
-// title other than it holds after the press.
+// better title holds after the press.
 #pragma once
 
 #include <cstdint>
@@ -55,9 +55,10 @@ struct RunPlan {
     // credit, a save-file or high-score prompt, a logo, an empty frame):
     // where this says so of it, A is pressed once on it. It was an intro
     // where that leads, within introReach, to another screen that then
-    // holds as a title, and the first is not taken again; else (the game
-    // stayed, or went into play) it is the title. Empty: no title is
-    // pressed on.
+    // holds as a title and of which this does not say so (a title with its
+    // name); else (the game stayed on it, went into play, or to another
+    // screen with no name: the next page, a menu) it is the title, and the
+    // run ends there. Empty: no title is pressed on.
     std::function<bool(const Screen&)> mayBeIntro;
     double introReach = 3;
 };
