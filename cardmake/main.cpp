@@ -720,6 +720,7 @@ int main(int argc, char** argv)
     std::vector<std::string> titles;
     for (const Game& game : games) titles.push_back(game.title);
     const std::vector<std::vector<std::size_t>> families = gameFamilies(titles);
+    std::map<std::size_t, std::string> familyTitles;  // a program's title cover that shows the name, or empty
 #else
     const ChoiceContext context{settings};
 #endif
@@ -837,16 +838,24 @@ int main(int argc, char** argv)
             // another's title screen that shows the name (gameFamilies.h).
             if (settings.covers == CoverSource::best && decision.won > CoverClass::titleScreen)
                 for (const std::size_t other : families[static_cast<std::size_t>(&game - games.data())]) {
-                    const TitleRun run = titleRunOf(games[other].hex.u8string(), splashes, runs);
-                    if (!run.shown || !run.titleFound) continue;
-                    Decoded screen;
-                    std::string from;
-                    titleScreenPicture(run, screen, from);
-                    DisplayPixels lit;
-                    unsigned char bytes[pictureBytes];
-                    coverBytes(screen, settings.cover, bytes, lit);
-                    if (!readCover(lit).showsName()) continue;
-                    std::copy_n(bytes, pictureBytes, cover);
+                    // Each program's title judged once, however many ask.
+                    auto judged = familyTitles.find(other);
+                    if (judged == familyTitles.end()) {
+                        std::string bytes;
+                        const TitleRun run = titleRunOf(games[other].hex.u8string(), splashes, runs);
+                        if (run.shown && run.titleFound) {
+                            Decoded screen;
+                            std::string from;
+                            titleScreenPicture(run, screen, from);
+                            DisplayPixels lit;
+                            bytes.resize(pictureBytes);
+                            coverBytes(screen, settings.cover, reinterpret_cast<unsigned char*>(&bytes[0]), lit);
+                            if (!readCover(lit).showsName()) bytes.clear();
+                        }
+                        judged = familyTitles.emplace(other, bytes).first;
+                    }
+                    if (judged->second.empty()) continue;
+                    std::copy_n(judged->second.data(), pictureBytes, cover);
                     hasCover = true;
                     value = titleScreenOfCover + games[other].hex.generic_u8string();
                     said = "cover from the title screen of " + games[other].hex.u8string() +
