@@ -1,7 +1,7 @@
 // What telling whether a cover shows a name costs: a title screen made a
 // cover as a card makes it and read (what a title run asks of each title
-// that held), and a cover read alone (what the cover decision asks of each
-// candidate).
+// that held, whether it may be an intro), and a cover read alone (what the
+// cover decision asks of each candidate).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -20,12 +20,12 @@ std::vector<std::uint8_t> titleScreen()
     return screen;
 }
 
-void BM_ScreenShowsName(benchmark::State& state)
+void BM_ScreenMayBeIntro(benchmark::State& state)
 {
     const std::vector<std::uint8_t> screen = titleScreen();
-    for (auto _ : state) benchmark::DoNotOptimize(screenShowsName(screen.data()));
+    for (auto _ : state) benchmark::DoNotOptimize(screenMayBeIntro(screen.data()));
 }
-BENCHMARK(BM_ScreenShowsName);
+BENCHMARK(BM_ScreenMayBeIntro);
 
 void BM_ReadCover(benchmark::State& state)
 {

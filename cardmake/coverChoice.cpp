@@ -173,7 +173,7 @@ bool screenShaped(int width, int height)
     return std::abs(shape / 2.0 - 1) <= 0.02 || std::abs(shape / 1.75 - 1) <= 0.02;
 }
 
-bool screenShowsName(const std::uint8_t* screen)
+bool screenMayBeIntro(const std::uint8_t* screen)
 {
     constexpr int width = 128, height = 64;
     std::vector<unsigned char> rgba(static_cast<std::size_t>(width * height * 4), 255);
@@ -183,5 +183,6 @@ bool screenShowsName(const std::uint8_t* screen)
     options.fit = FitMode::autoFrame;
     DisplayPixels lit;
     makeCover(rgba.data(), width, height, options, lit);
-    return readCover(lit).showsName();
+    const CoverReading reading = readCover(lit);
+    return !reading.showsName() && (reading.textOnly || reading.nearlyBlank() || reading.clarity.score() < 0.5);
 }

@@ -62,6 +62,8 @@ CoverReading readCover(const std::uint8_t* lit);
 bool screenShaped(int width, int height);
 
 // Whether a screen of the display (128 x 64, a byte a pixel, rows top to
-// bottom, 1 lit), made a cover as a card makes it by default, shows a name
-// (CoverReading::showsName).
-bool screenShowsName(const std::uint8_t* screen);
+// bottom, 1 lit), made a cover as a card makes it by default, may be an
+// intro that waits for a button rather than a title: it shows no name and
+// nothing drawn either (text that names nothing, nearly blank or full, or
+// specks: a credit, a save prompt, an empty frame).
+bool screenMayBeIntro(const std::uint8_t* screen);
