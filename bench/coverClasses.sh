@@ -4,7 +4,7 @@
 # build and by this one, as a contact sheet (bench/coverClasses.png: a row a
 # game, the earlier cover left, this build's right); and the default card of
 # 300 games (Comet's program and four test games, copies made distinct, as
-# bench/chipSpeed.sh makes it) timed on both builds in the same run, three
+# bench/chipSpeed.sh makes it) timed on both builds in the same run, five
 # times each in turn. Writes bench/coverClasses-results.md.
 #   KIV_BENCH_BEFORE=/path/to/old/build bash bench/coverClasses.sh
 # KIV_BENCH_BUILD names another build folder than build-bench (built with
@@ -13,10 +13,11 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 source "$ROOT/scripts/deps.sh"
 need_build_packages
-need_packages python3 bc gcc-avr avr-libc arduino-core-avr arduino-mk
+need_packages python3 bc time gcc-avr avr-libc arduino-core-avr arduino-mk
 BIN=${KIV_BENCH_BUILD:-$ROOT/build-bench}
 BEFORE=${KIV_BENCH_BEFORE:?give the earlier build folder in KIV_BENCH_BEFORE}
-configure_and_build "$BIN" -DKIV_TESTS=ON -DKIV_BENCH=ON --target hexrun cardmake test_games coverReading >/dev/null
+cmake -S "$ROOT" -B "$BIN" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKIV_TESTS=ON -DKIV_BENCH=ON > /dev/null
+cmake --build "$BIN" -j "${KIV_BENCH_JOBS:-6}" --target hexrun cardmake test_games coverReading > /dev/null
 WORK="$BIN/cover-classes-bench"
 rm -rf "$WORK" && mkdir -p "$WORK/titles"
 for game in titleBold; do "$BIN/hexrun/hexrun" -o "$WORK/titles/$game.png" "$BIN/tests/games/$game.hex" > /dev/null; done
@@ -27,16 +28,22 @@ python3 "$ROOT/bench/coverClasses.py" sheet "$WORK/before" "$WORK/after" "$ROOT/
 
 python3 "$ROOT/bench/gameCopies.py" "$WORK/collection" 300 "$ROOT/examples/collection/Arcade/Comet/comet.hex" \
     "$BIN"/tests/games/{arduinoGame,pagedGame,countedGame,blinkGame}.hex
-seconds() { local start end; start=$(date +%s.%N); "$@" > /dev/null; end=$(date +%s.%N); echo "$end - $start" | bc; }
-base=() new=()
-for round in 1 2 3; do
+# Wall time and CPU time (user and system, the runs' processes with it) of
+# each card, five times each build in turn: the machine may be shared.
+timed() { /usr/bin/time -f '%e %U %S' -o "$WORK/time" "$@" > /dev/null; awk '{printf "%s %.2f\n", $1, $2 + $3}' "$WORK/time"; }
+base_wall=() base_cpu=() new_wall=() new_cpu=()
+for round in 1 2 3 4 5; do
     rm -rf "$WORK/card-base" "$WORK/card-new"
-    base+=("$(seconds "$BEFORE/cardmake/cardmake" -j "${KIV_BENCH_JOBS:-6}" -o "$WORK/card-base" "$WORK/collection")")
-    new+=("$(seconds "$BIN/cardmake/cardmake" -j "${KIV_BENCH_JOBS:-6}" -o "$WORK/card-new" "$WORK/collection")")
+    read -r wall cpu < <(timed "$BEFORE/cardmake/cardmake" -j "${KIV_BENCH_JOBS:-6}" -o "$WORK/card-base" "$WORK/collection")
+    base_wall+=("$wall") base_cpu+=("$cpu")
+    read -r wall cpu < <(timed "$BIN/cardmake/cardmake" -j "${KIV_BENCH_JOBS:-6}" -o "$WORK/card-new" "$WORK/collection")
+    new_wall+=("$wall") new_cpu+=("$cpu")
 done
-median() { printf '%s\n' "$@" | sort -g | sed -n 2p; }
-mb=$(median "${base[@]}") mn=$(median "${new[@]}")
-same=$(diff -r -q "$WORK/card-base" "$WORK/card-new" > /dev/null && echo "the same card" || echo "other cards")
+median() { printf '%s\n' "$@" | sort -g | sed -n 3p; }
+bw=$(median "${base_wall[@]}") bc_=$(median "${base_cpu[@]}") nw=$(median "${new_wall[@]}") nc=$(median "${new_cpu[@]}")
+changed=$(for f in "$WORK"/card-new/*.sht; do cmp -s "$f" "$WORK/card-base/$(basename "$f")" || echo "$(basename "$f")"; done | wc -l)
+kinds=$(for f in "$WORK"/card-new/*.sht; do cmp -s "$f" "$WORK/card-base/$(basename "$f")" || basename "$f" .sht; done |
+        sed 's/[0-9]*$//' | sort -u | tr '\n' ' ')
 reading=$("$BIN/bench/coverReading" --benchmark_format=csv 2>/dev/null | grep -E '^"?BM_' || true)
 {
     echo "# The cover a person would keep ($(date -u +%Y-%m-%d), $(nproc) cores, -j ${KIV_BENCH_JOBS:-6})"
@@ -45,12 +52,15 @@ reading=$("$BIN/bench/coverReading" --benchmark_format=csv 2>/dev/null | grep -E
     echo
     echo "## The default card of 300 games"
     echo
-    echo "| build | runs (s) | median (s) | against the earlier build |"
-    echo "|---|---|---|---|"
-    echo "| earlier | ${base[*]} | $mb | 1.00 |"
-    printf '| this | %s | %s | %.2f |\n' "${new[*]}" "$mn" "$(echo "$mn / $mb" | bc -l)"
+    echo "Five cards each, the builds in turn; medians, and this build's against the earlier one's."
     echo
-    echo "Both builds made $same of the 300 games."
+    echo "| build | wall (s) | CPU, the runs with it (s) | wall median | CPU median |"
+    echo "|---|---|---|---|---|"
+    echo "| earlier | ${base_wall[*]} | ${base_cpu[*]} | $bw (1.00) | $bc_ (1.00) |"
+    printf '| this | %s | %s | %s (%.2f) | %s (%.2f) |\n' "${new_wall[*]}" "${new_cpu[*]}" "$nw" "$(echo "$nw / $bw" | bc -l)" \
+        "$nc" "$(echo "$nc / $bc_" | bc -l)"
+    echo
+    echo "Covers that differ between the two cards: $changed of 300 (the names they begin with: $kinds)."
     echo
     echo "## What telling \"shows the name\" costs"
     echo

@@ -18,6 +18,9 @@ constexpr std::uint64_t step = SimulatedDevice::clockHz / 100;
 // past in a run at most.
 constexpr std::uint64_t splashHold = SimulatedDevice::clockHz / 10;
 constexpr int mostSkips = 4;
+// A game that shows no other screen this long after a press on a screen
+// (the 0.1 s of the press, and a few frames after its release) stayed on it.
+constexpr std::uint64_t stayCycles = SimulatedDevice::clockHz * 3 / 10;
 
 struct ButtonChange {
     std::uint64_t cycle;
@@ -41,6 +44,7 @@ RunOutcome runGame(const std::vector<unsigned char>& program, const RunPlan& pla
     bool watching = false, gaveWay = false;
     std::uint64_t candidateSince = 0, gaveWayAt = 0;
     Screen lastSent{};
+
     // The intros passed, as the finder took them.
     struct Passed {
         Screen screen;
@@ -48,11 +52,19 @@ RunOutcome runGame(const std::vector<unsigned char>& program, const RunPlan& pla
         std::uint64_t since, until;
     };
     std::vector<Passed> passed;
+    // A title that held, pressed on as it may be an intro (plan.mayBeIntro),
+    // while what follows it is watched: when it was pressed on, whether the
+    // game has sent another screen since, by when what follows must show.
+    bool triedIntro = false, tryingIntro = false, leftTried = false;
+    Passed tried{};
+    std::uint64_t pressedOnTried = 0, introBy = 0;
 
     device.onFrame = [&](const Frame& frame) {
         ++outcome.frameCount;
         if (plan.keepFrames) outcome.frames.push_back(frame);
         if (!findTitle) return;
+        if (tryingIntro && !leftTried && frame.cycle > pressedOnTried && !TitleFinder::nearlySame(frame.screen, tried.screen))
+            leftTried = true;
         // Sent to the finder first: a screen that shows the one before held
         // long enough is also the cut away from it.
         finder.sent(frame.screen, frame.cycle);
@@ -128,12 +140,6 @@ RunOutcome runGame(const std::vector<unsigned char>& program, const RunPlan& pla
         return true;
     };
 
-    // A title that held, pressed on as it may be an intro (plan.mayBeIntro),
-    // while what follows it is watched.
-    bool triedIntro = false, tryingIntro = false;
-    Passed tried{};
-    std::uint64_t introBy = 0;  // what follows it is first shown by then
-
     bool running = true;
     bool cameBack = false;
     while (running) {
@@ -167,10 +173,13 @@ RunOutcome runGame(const std::vector<unsigned char>& program, const RunPlan& pla
                     tryingIntro = false;
                     break;
                 }
-                if (triedIntro || !plan.mayBeIntro || !plan.mayBeIntro(finder.title())) break;
+                // Only before any button was pressed: what a game shows after
+                // a press is its answer to it.
+                if (triedIntro || !changes.empty() || !plan.mayBeIntro || !plan.mayBeIntro(finder.title())) break;
                 const std::uint64_t now = device.cycle();
                 triedIntro = tryingIntro = true;
                 tried = {finder.title(), finder.kind(), candidateSince, now};
+                pressedOnTried = now;
                 press(Button::a, now, splashHold);
                 std::stable_sort(changes.begin() + static_cast<std::ptrdiff_t>(next), changes.end(),
                                  [](const ButtonChange& a, const ButtonChange& b) { return a.cycle < b.cycle; });
@@ -183,8 +192,11 @@ RunOutcome runGame(const std::vector<unsigned char>& program, const RunPlan& pla
             }
         }
         if (device.cycle() >= end) break;
-        // Nothing that waits came within reach of the press (play, say).
-        if (tryingIntro && !watching && device.cycle() > introBy + stillCycles) break;
+        // Nothing that waits came within reach of the press (play, say), or
+        // the game answered it with no other screen: it stayed.
+        if (tryingIntro && !watching &&
+            (device.cycle() > introBy + stillCycles || (!leftTried && device.cycle() >= pressedOnTried + stayCycles)))
+            break;
         while (next < changes.size() && changes[next].cycle <= device.cycle()) {
             device.setButton(changes[next].button, changes[next].pressed);
             ++next;

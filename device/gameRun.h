@@ -51,7 +51,8 @@ struct RunPlan {
     std::vector<ButtonPress> presses;
     bool keepFrames = false;    // keep every screen the game sends
     std::vector<Screen> skip;   // screens that are not the title (splashes): pressed past
-    // A title that held and may be an intro that waits for a button (a
+    // A title that held before any button was pressed (a splash pressed
+    // past, a press given) and may be an intro that waits for a button (a
     // credit, a save-file or high-score prompt, a logo, an empty frame):
     // where this says so of it, A is pressed once on it. It was an intro
     // where that leads, within introReach, to another screen that then
