@@ -118,8 +118,13 @@ def sht(path):
 def sheet(before, after, out):
     """Rows of before | after, each cover at 3x on grey, a gap between."""
     scale, gap = 3, 8
-    names = [line.split(' as ')[1].split('.HEX')[0] for line in open(os.path.join(after, '..', 'after.txt'))
-             if ' as ' in line]
+    # Each game's name on the card, from the lines cardmake printed: the
+    # rows in the order of GAMES.
+    named = {}
+    for line in open(os.path.join(after, '..', 'after.txt')):
+        if line.startswith('Added "'):
+            named[line.split('"')[1]] = line.split(' as ')[1].split('.HEX')[0]
+    names = [named[folder] for folder, *_ in GAMES]
     width, height = 2 * 64 * scale + 3 * gap, len(names) * (64 * scale + gap) + gap
     image = [[(128, 128, 128)] * width for _ in range(height)]
     for row, name in enumerate(names):
