@@ -31,7 +31,7 @@ struct CoverCandidates {
     // The picture picked of the game's folder; empty path when none.
     std::string picture;
     bool pictureIsCover = false;   // the folder's cover picture
-    bool pictureIsScreen = false;  // it shows the display: a screen of the game
+    bool pictureIsScreen = false;  // it shows the display, or has its shape (screenShaped): a screen of the game
     const std::uint8_t* pictureLit = nullptr;  // its 64 x 64 cover, 1 lit
 
     // The game's run, where it was run: whether it showed a screen, whether
