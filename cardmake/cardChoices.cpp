@@ -170,7 +170,9 @@ std::string cardChoicesText(const std::vector<GameChoices>& games)
         "; Edit them and run cardmake again: what changed is made again, nothing else.\r\n"
         ";   title=   its title in list.txt (31 bytes of it)\r\n"
         ";   cover=   a picture's path (absolute, or from the folder cardmake runs in),\r\n"
-        ";            title screen, screen at S s (another screen its run showed), or none\r\n"
+        ";            title screen, screen at S s (another screen its run showed),\r\n"
+        ";            title screen of PATH (that .hex file's, a program of the same game),\r\n"
+        ";            or none\r\n"
         ";   crop=    X,Y,W,H: the part of the picture the cover shows\r\n"
         ";   remove=yes  takes the game off the card; delete its section to add it again\r\n"
         "; made= and program= are cardmake's own notes.\r\n";

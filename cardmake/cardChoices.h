@@ -51,6 +51,9 @@ constexpr const char* keptCover = "kept";
 // "screen at 0.23 s": another screen the game's run showed (an intro, the
 // screen before a press), by when it was first shown.
 constexpr const char* screenAtCover = "screen at ";
+// "title screen of src/Pack/pack1.hex": the title screen of another program
+// of the same game (gameFamilies.h), by its .hex file's path.
+constexpr const char* titleScreenOfCover = "title screen of ";
 
 // CARD.INI's text read: sections, keys in any case, spaces around keys and
 // values, a UTF-8 byte-order mark, CR LF, comments (; or #) and blank lines

@@ -36,9 +36,11 @@
 #include "collection.h"
 #include "commandLine.h"
 #include "coverArguments.h"
+#include "coverChoice.h"
 #include "coverDecision.h"
 #include "entryNames.h"
 #include "fileOperands.h"
+#include "gameFamilies.h"
 #include "imageFile.h"
 #include "intelHex.h"
 #include "makeCover.h"
@@ -81,7 +83,7 @@ std::string usageText()
         "                and for a game without one its title screen, as hexrun finds\n"
         "                it on the simulated device; game, every game's title screen;\n"
         "                best (default), of its picture and its title screen, the one\n"
-        "                whose cover reads better (below)\n"
+        "                a person would pick (below)\n"
         "  -j, --jobs JOBS\n"
         "                how many games run at once to find their title screens, each\n"
         "                in a process of its own (default: one for each core)\n"
@@ -99,14 +101,19 @@ std::string usageText()
         "picture that does not decode is named and the next tried; a game without one\n"
         "gets its title screen (a game that crashes or shows nothing is listed without a\n"
         "cover). The cover is made as picfit makes it with the options given.\n"
-        "With best: a picture named cover (the collection's or your own choice) is\n"
-        "always the cover. Else a picture that shows the display is taken before other\n"
-        "pictures, named or not, but the game's own title screen, where its run found\n"
-        "one, is taken before it (a screen of play, or the title's own screenshot). Art\n"
-        "made for the game and the title screen are both made covers, and the one that\n"
-        "shows more of what it shows (all but its ground) in clear shapes (pieces of one\n"
-        "tone of 4 pixels or more) rather than specks (smaller pieces) is kept; a tie\n"
-        "keeps the picture. The line says why, with both shares.\n"
+        "With best: the picture and the title screen are made covers and judged as the\n"
+        "device shows them, in a person's order: 1 a picture named cover (the\n"
+        "collection's or your own choice); 2 the game's title screen where its cover\n"
+        "shows the game's name (letters whose strokes are kept, not text that names\n"
+        "nothing); 3 art made for the game whose cover reads (most of it in clear shapes,\n"
+        "pieces of one tone of 4 pixels or more, not specks); 4 a screen of the game (a\n"
+        "title with no name, a picture of the display or of its shape, 2:1 or 7:4), the\n"
+        "game's own first; 5 anything else (a menu, help or a prompt, a cover nearly\n"
+        "blank, specks). The line says which class won and over what. A title of class\n"
+        "5 shown before any press is pressed on once (A): where a title of another\n"
+        "class holds after it, it was an intro. Programs of one game (titles alike but\n"
+        "for their part's number) share a title: cover=title screen of PATH in\n"
+        "CARD.INI.\n"
         "A screen that three or more different programs stop at before their titles is\n"
         "a splash (a library's): those games are run again and pressed past it (A, then\n"
         "B) to their own titles; a game that stays on it, or goes into play with no\n"
@@ -122,7 +129,8 @@ std::string usageText()
         "a game under its name: [LIONTAME], title= as list.txt shows it, and cover=,\n"
         "where its cover comes from: a picture's path (absolute, or from the folder\n"
         "cardmake runs in), title screen, screen at S s (another screen the game's run\n"
-        "showed, first shown S seconds in: an intro), or none; crop=X,Y,W,H names the\n"
+        "showed, first shown S seconds in: an intro), title screen of PATH (that .hex\n"
+        "file's, a program of the same game), or none; crop=X,Y,W,H names the\n"
         "part of the picture, as picfit crops. Edit them and run the same command again:\n"
         "that game's line and cover are made again from the choice, nothing else changes,\n"
         "and cardmake's own choosing never overwrites a choice. remove=yes takes the\n"
@@ -489,6 +497,22 @@ bool chosenCover(const GameChoices& choice, const fs::path& hexPath, const Choic
         return false;
 #endif
     }
+    if (lowerAscii(cover.substr(0, 16)) == titleScreenOfCover) {
+#ifdef KIV_SIMULATED_DEVICE
+        // Another program of the same game's title screen.
+        const TitleRun run = titleRunOf(fs::u8path(cover.substr(16)).u8string(), context.splashes, context.runs);
+        if (!run.shown || !run.titleFound) {
+            problem = "cover=" + cover + ": " + (run.shown ? "its run found no title screen" : run.why);
+            return false;
+        }
+        screenCover(run);
+        said = "cover from the title screen of " + cover.substr(16);
+        return true;
+#else
+        problem = "cover=" + cover + ": this build of cardmake cannot run games";
+        return false;
+#endif
+    }
     if (lowerAscii(cover.substr(0, 10)) == screenAtCover) {
 #ifdef KIV_SIMULATED_DEVICE
         // Another screen the game's runs showed (an intro, the screen before
@@ -694,6 +718,10 @@ int main(int argc, char** argv)
     runs.onProgress(nullptr);
     if (shownWidth > 0) std::fprintf(stderr, "\r%*s\r", shownWidth, "");
     const ChoiceContext context{settings, runs, splashes};
+    std::vector<std::string> titles;
+    for (const Game& game : games) titles.push_back(game.title);
+    const std::vector<std::vector<std::size_t>> families = gameFamilies(titles);
+    std::map<std::size_t, std::string> familyTitles;  // a program's title cover that shows the name, or empty
 #else
     const ChoiceContext context{settings};
 #endif
@@ -781,6 +809,7 @@ int main(int argc, char** argv)
             if (!picked.empty()) {
                 candidates.picture = picked.u8string();
                 candidates.pictureIsCover = isCoverPicture(picked);
+                candidates.pictureIsScreen = candidates.pictureIsScreen || screenShaped(picture.width, picture.height);
                 coverBytes(picture, settings.cover, pictureCover, pictureLit);
                 candidates.pictureLit = pictureLit;
             }
@@ -804,7 +833,37 @@ int main(int argc, char** argv)
             hasCover = decision.take != CoverDecision::Take::none;
             if (hasCover)
                 std::copy_n(decision.take == CoverDecision::Take::picture ? pictureCover : screenCover, pictureBytes, cover);
-            const std::string value = coverValue(decision, candidates.picture);
+            std::string value = coverValue(decision, candidates.picture);
+#ifdef KIV_SIMULATED_DEVICE
+            // Programs of one game: where this one's cover is no title,
+            // another's title screen that shows the name (gameFamilies.h).
+            if (settings.covers == CoverSource::best && decision.won > CoverClass::titleScreen)
+                for (const std::size_t other : families[static_cast<std::size_t>(&game - games.data())]) {
+                    // Each program's title judged once, however many ask.
+                    auto judged = familyTitles.find(other);
+                    if (judged == familyTitles.end()) {
+                        std::string bytes;
+                        const TitleRun run = titleRunOf(games[other].hex.u8string(), splashes, runs);
+                        if (run.shown && run.titleFound) {
+                            Decoded screen;
+                            std::string from;
+                            titleScreenPicture(run, screen, from);
+                            DisplayPixels lit;
+                            bytes.resize(pictureBytes);
+                            coverBytes(screen, settings.cover, reinterpret_cast<unsigned char*>(&bytes[0]), lit);
+                            if (!readCover(lit).showsName()) bytes.clear();
+                        }
+                        judged = familyTitles.emplace(other, bytes).first;
+                    }
+                    if (judged->second.empty()) continue;
+                    std::copy_n(judged->second.data(), pictureBytes, cover);
+                    hasCover = true;
+                    value = titleScreenOfCover + games[other].hex.generic_u8string();
+                    said = "cover from the title screen of " + games[other].hex.u8string() +
+                           " (class 2, the title screen of another program of the game; over " + said.substr(11) + ")";
+                    break;
+                }
+#endif
             if (choice == nullptr) choice = addSection(name);
             if (!chosen || !choice->cover.given()) choice->cover.text = value;
             choice->made.text = value;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "coverChoice.h"
 #include "gameRun.h"
 #include "platform.h"
 #include "wholeFile.h"
@@ -148,6 +149,9 @@ int titleRunWorker(const std::string& hexPath, const std::vector<std::string>& s
         plan.skip.emplace_back();
         if (!readScreenCode(code, plan.skip.back())) return 1;
     }
+    // A title that shows neither a name nor art on its cover may be an
+    // intro to press past.
+    plan.mayBeIntro = [](const Screen& screen) { return screenMayBeIntro(screen.data()); };
     std::vector<unsigned char> flash;
     if (!readProgram(program, flash, problem)) {
         run.why = "its program is larger than the chip's flash, so it cannot be run";

@@ -18,6 +18,9 @@ constexpr std::uint64_t step = SimulatedDevice::clockHz / 100;
 // past in a run at most.
 constexpr std::uint64_t splashHold = SimulatedDevice::clockHz / 10;
 constexpr int mostSkips = 4;
+// A game that shows no other screen this long after a press on a screen
+// (the 0.1 s of the press, and a few frames after its release) stayed on it.
+constexpr std::uint64_t stayCycles = SimulatedDevice::clockHz * 3 / 10;
 
 struct ButtonChange {
     std::uint64_t cycle;
@@ -43,6 +46,7 @@ RunOutcome runGame(const std::vector<unsigned char>& program, const RunPlan& pla
     bool watching = false, gaveWay = false;
     std::uint64_t candidateSince = 0, gaveWayAt = 0;
     Screen lastSent{};
+
     // The intros passed, as the finder took them.
     struct Passed {
         Screen screen;
@@ -50,6 +54,12 @@ RunOutcome runGame(const std::vector<unsigned char>& program, const RunPlan& pla
         std::uint64_t since, until;
     };
     std::vector<Passed> passed;
+    // A title that held, pressed on as it may be an intro (plan.mayBeIntro),
+    // while what follows it is watched: when it was pressed on, whether the
+    // game has sent another screen since, by when what follows must show.
+    bool triedIntro = false, tryingIntro = false, leftTried = false;
+    Passed tried{};
+    std::uint64_t pressedOnTried = 0, introBy = 0;
 
     // The search ends with the title; the run may go on for the moments.
     bool searching = findTitle;
@@ -58,6 +68,8 @@ RunOutcome runGame(const std::vector<unsigned char>& program, const RunPlan& pla
         if (plan.keepFrames) outcome.frames.push_back(frame);
         if (plan.onFrame) plan.onFrame(frame);
         if (!searching) return;
+        if (tryingIntro && !leftTried && frame.cycle > pressedOnTried && !TitleFinder::nearlySame(frame.screen, tried.screen))
+            leftTried = true;
         // Sent to the finder first: a screen that shows the one before held
         // long enough is also the cut away from it.
         finder.sent(frame.screen, frame.cycle);
@@ -153,6 +165,12 @@ RunOutcome runGame(const std::vector<unsigned char>& program, const RunPlan& pla
             if (!watching) {
                 watching = true;
                 candidateSince = finder.since();
+                // After the press on a screen that may be an intro, the game
+                // stayed on it, or nothing that waits came within reach, or
+                // what came is no better a title (no name: a page, a menu):
+                // the screen pressed on was the title.
+                if (tryingIntro && (candidateSince > introBy || finder.tookLike(tried.screen) || plan.mayBeIntro(finder.title())))
+                    break;
                 // A screen the game comes back to is where it waits: its title.
                 for (const Passed& intro : passed)
                     if (finder.tookLike(intro.screen)) cameBack = true;
@@ -165,9 +183,38 @@ RunOutcome runGame(const std::vector<unsigned char>& program, const RunPlan& pla
                 noneToSkip = false;
                 continue;
             }
-            if (device.cycle() >= candidateSince + patienceCycles) break;  // it held: the title
+            if (device.cycle() >= candidateSince + patienceCycles) {  // it held: the title
+                if (tryingIntro) {
+                    // Another title, that shows a name, held after the press:
+                    // the one pressed on was an intro.
+                    passed.push_back(tried);
+                    tryingIntro = false;
+                    break;
+                }
+                // Only before any button was pressed: what a game shows after
+                // a press is its answer to it.
+                if (triedIntro || !changes.empty() || !plan.mayBeIntro || !plan.mayBeIntro(finder.title())) break;
+                const std::uint64_t now = device.cycle();
+                triedIntro = tryingIntro = true;
+                tried = {finder.title(), finder.kind(), candidateSince, now};
+                pressedOnTried = now;
+                press(Button::a, now, splashHold);
+                std::stable_sort(changes.begin() + static_cast<std::ptrdiff_t>(next), changes.end(),
+                                 [](const ButtonChange& a, const ButtonChange& b) { return a.cycle < b.cycle; });
+                end = std::max(end, now + cyclesOf(plan.introReach) + stillCycles + patienceCycles + 1);
+                introBy = now + cyclesOf(plan.introReach);
+                finder.passOver(now);
+                watching = gaveWay = false;
+                noneToSkip = false;
+                continue;
+            }
         }
         if (device.cycle() >= end) break;
+        // Nothing that waits came within reach of the press (play, say), or
+        // the game answered it with no other screen: it stayed.
+        if (tryingIntro && !watching &&
+            (device.cycle() > introBy + stillCycles || (!leftTried && device.cycle() >= pressedOnTried + stayCycles)))
+            break;
         while (next < changes.size() && changes[next].cycle <= device.cycle()) {
             device.setButton(changes[next].button, changes[next].pressed);
             ++next;
@@ -211,6 +258,13 @@ RunOutcome runGame(const std::vector<unsigned char>& program, const RunPlan& pla
         outcome.anyPicture = finder.anyPicture();
         outcome.screen = finder.title();
         outcome.screenCycle = finder.since();
+        if (tryingIntro) {
+            // Pressed on, it led to no other title (or to itself): it is
+            // the title.
+            outcome.titleKind = tried.kind;
+            outcome.screen = tried.screen;
+            outcome.screenCycle = tried.since;
+        }
         if (!finder.found() && !passed.empty()) {
             // Intros only: the one that held longest is the best there was.
             auto longest = std::max_element(passed.begin(), passed.end(), [](const Passed& a, const Passed& b) {

@@ -20,6 +20,10 @@
 // put off by the time from the splash's first showing to the last press on
 // it, so that the title has the whole limit after it. At most four screens
 // are pressed past in a run.
+//
+// A title that held may yet wait for one press and give way to the real
+// title (RunPlan::mayBeIntro): pressed on once, it is an intro where a
+// better title holds after the press.
 #pragma once
 
 #include <cstdint>
@@ -60,6 +64,17 @@ struct RunPlan {
     std::function<void(SimulatedDevice&)> prepare;
     // Names a program address in the device's messages (SimulatedDevice::placeOf).
     std::function<std::string(std::uint32_t pc)> placeOf;
+    // A title that held before any button was pressed (a splash pressed
+    // past, a press given) and may be an intro that waits for a button (a
+    // credit, a save-file or high-score prompt, a logo, an empty frame):
+    // where this says so of it, A is pressed once on it. It was an intro
+    // where that leads, within introReach, to another screen that then
+    // holds as a title and of which this does not say so (a title with its
+    // name); else (the game stayed on it, went into play, or to another
+    // screen with no name: the next page, a menu) it is the title, and the
+    // run ends there. Empty: no title is pressed on.
+    std::function<bool(const Screen&)> mayBeIntro;
+    double introReach = 3;
 };
 
 struct RunOutcome {

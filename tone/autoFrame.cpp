@@ -334,10 +334,15 @@ Part bestPart(const TwoToneArt& art, const std::vector<int>& across, const std::
 }
 
 // The least factor the whole shrinks by for a part to be weighed.
-constexpr int partsFrom = 3;
+constexpr int partsFrom = 2;
 
-// How much more a part must read than the whole to be taken instead.
+// How much more a part must read than the whole to be taken instead; where
+// the whole is only halved (a title screen), so much more that the whole
+// has lost its lettering (fine strokes, a pixel wide, gone when halved):
+// a title's name drawn in strokes two pixels wide reads halved, and the
+// whole is kept.
 constexpr double partOverWhole = 1.25;
+constexpr double partOverHalved = 2.5;
 
 }  // namespace
 
@@ -392,7 +397,78 @@ bool readTwoToneArt(const unsigned char* rgba, int w, int h, Background backgrou
     return true;
 }
 
+namespace {
+
+// How far the art halved, shown again at its own size, is from the art:
+// the art pixels it gets wrong, the art moved right by px and down by py
+// (on its ground), each display pixel inked where at least two of its four
+// art pixels are.
+long halvedError(const TwoToneArt& art, int px, int py)
+{
+    const int w = std::min((art.width + px + 1) / 2, displaySide), h = std::min((art.height + py + 1) / 2, displaySide);
+    std::vector<std::uint8_t> half(static_cast<std::size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int ink = 0;
+            for (int ay = 2 * y - py; ay < 2 * y - py + 2; ++ay)
+                for (int ax = 2 * x - px; ax < 2 * x - px + 2; ++ax)
+                    if (ax >= 0 && ay >= 0 && ax < art.width && ay < art.height)
+                        ink += art.ink[static_cast<std::size_t>(ay) * art.width + ax];
+            half[static_cast<std::size_t>(y) * w + x] = ink >= 2;
+        }
+    // What falls off the display's side shows as ground.
+    long wrong = 0;
+    for (int y = 0; y < art.height; ++y)
+        for (int x = 0; x < art.width; ++x) {
+            const int hx = (x + px) / 2, hy = (y + py) / 2;
+            const std::uint8_t shown = hx < w && hy < h ? half[static_cast<std::size_t>(hy) * w + hx] : 0;
+            wrong += art.ink[static_cast<std::size_t>(y) * art.width + x] != shown;
+        }
+    return wrong;
+}
+
+FittedPicture twoToneCoverAt(const TwoToneArt& art, DisplayPixels lit);
+
+}  // namespace
+
+// Art halved is halved where its strokes and the gaps between them come out
+// best: lettering drawn two pixels a stroke from an odd column runs
+// together halved from the even one, each stroke and gap half in one
+// display pixel and half in the next. The art is moved a pixel right or
+// down on its ground where the halved art, shown at the art's size, is
+// nearer the art.
 FittedPicture twoToneCover(const TwoToneArt& art, DisplayPixels lit)
+{
+    const int scale = std::max(1, (std::max(art.width, art.height) + displaySide - 1) / displaySide);
+    if (scale != 2) return twoToneCoverAt(art, lit);
+    int bestX = 0, bestY = 0;
+    long best = halvedError(art, 0, 0);
+    for (int py = 0; py <= 1; ++py)
+        for (int px = 0; px <= 1; ++px) {
+            if (px == 0 && py == 0) continue;
+            const long wrong = halvedError(art, px, py);
+            if (wrong < best) {
+                best = wrong;
+                bestX = px;
+                bestY = py;
+            }
+        }
+    if (bestX == 0 && bestY == 0) return twoToneCoverAt(art, lit);
+    // Art as wide (or tall) as the display halves loses its last column (or
+    // row) moved: the error above counts it.
+    TwoToneArt moved = art;
+    moved.width = std::min(art.width + bestX, 2 * displaySide);
+    moved.height = std::min(art.height + bestY, 2 * displaySide);
+    moved.ink.assign(static_cast<std::size_t>(moved.width) * moved.height, 0);
+    for (int y = 0; y + bestY < moved.height; ++y)
+        std::copy_n(art.ink.begin() + static_cast<std::ptrdiff_t>(y) * art.width, moved.width - bestX,
+                    moved.ink.begin() + static_cast<std::ptrdiff_t>(y + bestY) * moved.width + bestX);
+    return twoToneCoverAt(moved, lit);
+}
+
+namespace {
+
+FittedPicture twoToneCoverAt(const TwoToneArt& art, DisplayPixels lit)
 {
     const int w = art.width, h = art.height;
     const int scale = std::max(1, (std::max(w, h) + displaySide - 1) / displaySide);
@@ -438,6 +514,8 @@ FittedPicture twoToneCover(const TwoToneArt& art, DisplayPixels lit)
     return rectangle;
 }
 
+}  // namespace
+
 bool marginGround(const unsigned char* rgba, int w, int h, unsigned char ground[4])
 {
     const Margins margins = trimmed({rgba, w, h, static_cast<std::size_t>(w)});
@@ -461,8 +539,7 @@ PictureRegion autoRegion(const unsigned char* rgba, int w, int h, Background bac
     const bool isTwoTone = readTwoToneArt(art.data(), aw, ah, background, twoTone, margins.ground);
 
     // Only two-tone art is framed in part: other art is shown whole, without
-    // its margin. And only art that shrinks by partsFrom or more: halved, a
-    // title screen's lettering reads as a whole.
+    // its margin. And only art that shrinks by partsFrom or more.
     const int wholeFactor = (std::max(aw, ah) + displaySide - 1) / displaySide;
     if (!isTwoTone || wholeFactor < partsFrom) return margin;
 
@@ -471,7 +548,7 @@ PictureRegion autoRegion(const unsigned char* rgba, int w, int h, Background bac
     std::vector<int> across, down;
     runLengths(twoTone.ink, aw, ah, across, down);
     PictureRegion chosen = margin;
-    double best = partOverWhole * bestPart(twoTone, across, down, aw, ah, wholeFactor).score;
+    double best = (wholeFactor == 2 ? partOverHalved : partOverWhole) * bestPart(twoTone, across, down, aw, ah, wholeFactor).score;
     for (int scale = 1; scale < wholeFactor; ++scale) {
         const int ww = std::min(aw, displaySide * scale), wh = std::min(ah, displaySide * scale);
         const Part part = bestPart(twoTone, across, down, ww, wh, scale);

@@ -208,3 +208,45 @@ TEST(TitleGames, IntrosArePassedAndTitlesComeBack)
     EXPECT_LT(deviceSeconds(run.screenCycle), 0.5);
     EXPECT_GT(deviceSeconds(run.endCycle), 2 * titleIntroFrames * frame);  // found when it came back
 }
+
+// A screen that waits for A before the title (a credit, a save prompt) is
+// an intro where the plan says it may be one: pressed on once, a better
+// title follows. Where the game stays (a menu), goes into play (a level
+// pack) or comes to no better a title, the screen pressed on is the title.
+TEST(TitleGames, ScreensThatWaitForAPressBeforeTheTitleAreIntros)
+{
+    for (const char* game : {"creditWaits.hex", "savePrompt.hex", "titleMenu.hex", "levelPackA.hex"}) NEED_GAME(game);
+    auto waiting = [](TitleGame game) { return drawn([&](int x, int y) { return titleWaitingPixel(game, x, y); }); };
+    const Screen credit = waiting(creditWaits), prompt = waiting(savePrompt);
+    // A plan that takes these screens for intros, or every screen.
+    const std::vector<Screen> maybe = {credit, prompt, titleOf(titleMenu, 0)};
+    auto onlyThese = [&](const Screen& screen) { return std::find(maybe.begin(), maybe.end(), screen) != maybe.end(); };
+    auto every = [](const Screen&) { return true; };
+    const struct {
+        const char* what;
+        const char* file;
+        std::function<bool(const Screen&)> mayBeIntro;
+        Screen title;
+        std::vector<Screen> intros;
+    } cases[] = {
+        {"a credit", "creditWaits.hex", onlyThese, titleOf(creditWaits, 0), {credit}},
+        {"a save prompt", "savePrompt.hex", onlyThese, titleOf(savePrompt, 0), {prompt}},
+        {"no press asked for", "creditWaits.hex", nullptr, credit, {}},
+        {"what follows is no better a title", "creditWaits.hex", every, credit, {}},
+        {"a menu that stays", "titleMenu.hex", onlyThese, titleOf(titleMenu, 0), {}},
+        {"a title that A leads into play", "levelPackA.hex", every, titleOf(levelPackA, 0), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunPlan plan;
+        plan.mayBeIntro = c.mayBeIntro;
+        const RunOutcome run = runGame(gameFlash(c.file), plan);
+        EXPECT_EQ(run.crash, "");
+        EXPECT_TRUE(run.titleFound());
+        EXPECT_EQ(run.screen, c.title);
+        ASSERT_EQ(run.intros.size(), c.intros.size());
+        for (std::size_t i = 0; i < c.intros.size(); ++i) EXPECT_EQ(run.intros[i].screen, c.intros[i]);
+        // Nothing is pressed on longer than it takes to tell.
+        EXPECT_LT(deviceSeconds(run.endCycle), 12.0);
+    }
+}

@@ -10,6 +10,7 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <regex>
@@ -716,11 +717,11 @@ TEST_F(Cardmake, TakesTheCoverThatReadsAndPassesSplashes)
         EXPECT_NE(output.find(std::string(" as ") + name + ".HEX, cover from its title screen at "), std::string::npos) << output;
     }
     EXPECT_NE(output.find("\"Ice\" as ICE.HEX, cover from its title screen at "), std::string::npos) << output;
-    EXPECT_NE(output.find(" on the simulated device (clearer than src/Ice/photo.png: "), std::string::npos) << output;
+    EXPECT_NE(output.find("; over src/Ice/photo.png, class 5, broken into specks)"), std::string::npos) << output;
     // A screen of play never beats the title the run found.
     EXPECT_TRUE(std::regex_search(output, std::regex("\"Tilly\" as TILLY\\.HEX, cover from its title screen at [0-9.]+ s on the "
-                                                     "simulated device \\(the title screen before src/Tilly/screen\\.png, a "
-                                                     "screen of the game\\)\n")))
+                                                     "simulated device \\(class [24], [^;]+; over src/Tilly/screen\\.png, class 4, a "
+                                                     "screen of the game")))
         << output;
     // Each game's own title, past the splash; the banner or the title,
     // whichever the line names.
@@ -730,7 +731,7 @@ TEST_F(Cardmake, TakesTheCoverThatReadsAndPassesSplashes)
         EXPECT_EQ(readFile(root / "card" / (name + ".sht")), coverOf(folder + "-title.png"));
     }
     const bool caveTitle = output.find("\"Cave\" as CAVE.HEX, cover from its title screen") != std::string::npos;
-    EXPECT_NE(output.find(caveTitle ? "(clearer than src/Cave/banner.png: " : "CAVE.HEX, cover from src/Cave/banner.png (clearer than its title screen: "),
+    EXPECT_NE(output.find(caveTitle ? "; over src/Cave/banner.png, class " : "CAVE.HEX, cover from src/Cave/banner.png (class 3, art made for the game; over its title screen, class "),
               std::string::npos) << output;
     EXPECT_EQ(readFile(root / "card/CAVE.sht"), coverOf(caveTitle ? "Cave-title.png" : "src/Cave/banner.png"));
     std::set<std::string> covers;
@@ -740,7 +741,7 @@ TEST_F(Cardmake, TakesTheCoverThatReadsAndPassesSplashes)
     EXPECT_EQ(covers.count(coverOf("splash.png")), 0u);
     // The folder's cover picture is always the cover, however its title
     // screen reads.
-    EXPECT_NE(output.find("\"Moth\" as MOTH.HEX, cover from src/Moth/cover.png (the folder's cover picture)\n"), std::string::npos)
+    EXPECT_NE(output.find("\"Moth\" as MOTH.HEX, cover from src/Moth/cover.png (class 1, the folder's cover picture)\n"), std::string::npos)
         << output;
     EXPECT_EQ(readFile(root / "card/MOTH.sht"), coverOf("src/Moth/cover.png"));
 }
@@ -777,7 +778,7 @@ TEST_F(Cardmake, CoversAreTheScreensWhereGamesWait)
     for (const auto& [name, title] : covers) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(std::regex_search(run.output, std::regex(std::string(" as ") + name +
-                                                             "\\.HEX, cover from its title screen at [0-9.]+ s on the simulated device\n")))
+                                                             "\\.HEX, cover from its title screen at [0-9.]+ s on the simulated device \\(class [24], ")))
             << run.output;
         EXPECT_EQ(readFile(root / "card" / (std::string(name) + ".sht")), coverOf(std::string(title) + ".png"));
     }
@@ -1257,7 +1258,7 @@ TEST_F(Cardmake, HostileGamesTakeNothingDownWithThem)
     ASSERT_EQ(one.status, 0) << one.output << one.errors;
     for (const auto& [game, name] : real) {
         EXPECT_TRUE(std::regex_search(one.output, std::regex(std::string("Added \"") + game + "\" as " + name +
-                                                             "\\.HEX, cover from its title screen at [0-9.]+ s on the simulated device\n")))
+                                                             "\\.HEX, cover from its title screen at [0-9.]+ s on the simulated device \\(class [245], ")))
             << one.output;
         EXPECT_EQ(readFile(root / "card1" / (name + ".sht")).size(), 512u) << game;
     }
@@ -1291,4 +1292,162 @@ TEST_F(Cardmake, HostileGamesTakeNothingDownWithThem)
         EXPECT_EQ(bad.status, 2);
         EXPECT_EQ(bad.output.rfind("ERROR: ", 0), 0u) << bad.output;
     }
+}
+
+namespace {
+
+// A picture's pixel for the acceptance set: a screen of `game` (frame 0) as
+// a capture, `scale` picture pixels a screen pixel, smoothed over a box of
+// `blur` picture pixels each way, lit in `lit` on `dark`.
+Rgba captured(TitleGame game, bool play, double scale, int blur, Rgba lit, Rgba dark, int x, int y)
+{
+    int count = 0, on = 0;
+    for (int dy = -blur; dy <= blur; ++dy)
+        for (int dx = -blur; dx <= blur; ++dx) {
+            const int sx = static_cast<int>((x + dx) / scale), sy = static_cast<int>((y + dy) / scale);
+            ++count;
+            // Play: the noise a fast game's screen changes with.
+            if (sx >= 0 && sy >= 0 && sx < 128 && sy < 64)
+                on += play ? (titleNoiseByte(7, static_cast<std::uint16_t>((sy / 8) * 128 + sx)) >> (sy % 8)) & (sx / 8 + sy / 8) % 2
+                           : titleGamePixel(game, 0, sx, sy);
+        }
+    auto mix = [&](unsigned char a, unsigned char b) { return static_cast<unsigned char>((a * on + b * (count - on)) / count); };
+    return Rgba{mix(lit.r, dark.r), mix(lit.g, dark.g), mix(lit.b, dark.b), 255};
+}
+
+// A cover's page bytes (8 pages of 64 columns) as 64 x 64 pixels, 1 lit.
+std::vector<int> coverPixels(const std::string& sht)
+{
+    std::vector<int> lit(64 * 64, 0);
+    for (int y = 0; y < 64 && sht.size() == 512; ++y)
+        for (int x = 0; x < 64; ++x) lit[static_cast<std::size_t>(y * 64 + x)] = (static_cast<unsigned char>(sht[(y / 8) * 64 + x]) >> (y % 8)) & 1;
+    return lit;
+}
+
+}  // namespace
+
+// The covers a person would keep, on a labelled set shaped like the games
+// that went wrong: captures and photos beside clean titles, a menu beside a
+// banner, screens that wait for A before the title, a level pack, fine
+// lettering, and screens whose ground is easily taken for their art. The
+// default card picks the cover a person would on at least nine in ten, and
+// the test says which it misses.
+TEST_F(Cardmake, PicksTheCoverAPersonWouldKeep)
+{
+    const fs::path games = testGames();
+    const char* const built[] = {"titleBold", "titleBanded", "titleStars", "titleMenu", "creditWaits", "savePrompt",
+                                 "levelPackA", "levelPackB", "levelPackNext", "titleFine", "titleBlocks", "titleFramed"};
+    for (const char* game : built)
+        if (!fs::exists(games / (std::string(game) + ".hex"))) GTEST_SKIP() << "no title games in this build";
+    const Rgba white{255, 255, 255, 255}, black{0, 0, 0, 255};
+    auto titlePng = [&](const std::string& name, TitleGame game) {
+        writePng(root / (name + ".png"), 128, 64,
+                 [&](int x, int y) { return titleStillPixel(game, x, y) ? white : black; });
+        return name + ".png";
+    };
+    auto game = [&](const std::string& folder, const char* hex) {
+        fs::create_directories(root / "src" / folder);
+        fs::copy_file(games / (std::string(hex) + ".hex"), root / "src" / folder / "game.hex");
+    };
+    // A photo of the device on a desk: its screen a quarter of the photo,
+    // turned by a tenth of a radian, with noise over all.
+    game("Tilly", "titleBold");
+    writePng(root / "src/Tilly/photo.png", 400, 300, [&](int x, int y) {
+        const unsigned noise = (static_cast<unsigned>(x) * 2654435761u ^ static_cast<unsigned>(y) * 40503u) % 61;
+        const double u = (x - 200) * 0.995 + (y - 150) * 0.0998, v = -(x - 200) * 0.0998 + (y - 150) * 0.995;
+        Rgba at{static_cast<unsigned char>(120 + noise), static_cast<unsigned char>(90 + noise), 60, 255};  // the desk
+        if (std::fabs(u) < 90 && std::fabs(v) < 70) at = Rgba{static_cast<unsigned char>(40 + noise), 40, 50, 255};  // the case
+        if (std::fabs(u) < 64 && std::fabs(v) < 32) {
+            const bool on = titleStillPixel(titleBold, static_cast<int>(u + 64), static_cast<int>(v + 32));
+            const unsigned char tone = static_cast<unsigned char>(on ? 200 + noise / 2 : 20 + noise / 2);
+            at = Rgba{tone, tone, tone, 255};
+        }
+        return at;
+    });
+    // A capture of play scaled 1.25 and smoothed, in green.
+    game("Gems", "titleBanded");
+    writePng(root / "src/Gems/shot.png", 160, 80, [&](int x, int y) {
+        return captured(titleBanded, true, 1.25, 1, Rgba{160, 220, 120, 255}, Rgba{20, 50, 20, 255}, x, y);
+    });
+    // Another handheld's 84 x 48 screen, doubled, two greens.
+    game("Hawk", "titleStars");
+    writePng(root / "src/Hawk/screen.png", 168, 96, [&](int x, int y) {
+        return captured(titleStars, true, 2, 0, Rgba{155, 188, 15, 255}, Rgba{48, 98, 48, 255}, x, y);
+    });
+    // A menu of text beside a banner with the game's name.
+    game("Menu", "titleMenu");
+    writePng(root / "src/Menu/banner.png", 256, 96, [&](int x, int y) {
+        const bool ink = titleText("PONG", 4, 32, 20, x / 2 + 0, y / 2 + 0) || titleText("PONG", 4, 32, 20, x, y);
+        return ink ? Rgba{250, 240, 40, 255} : Rgba{static_cast<unsigned char>(20 + y), 20, 120, 255};
+    });
+    game("Robots", "creditWaits");
+    game("Dragon", "savePrompt");
+    // A level pack: two programs with its title, one that waits on "load
+    // the next game".
+    game("Block Pack 1", "levelPackA");
+    game("Block Pack 2", "levelPackB");
+    game("Block Pack 3", "levelPackNext");
+    game("Marsh", "titleFine");
+    game("Blocks", "titleBlocks");
+    game("Snow", "titleFramed");
+
+    RunResult run = cardmake("-o card src");
+    EXPECT_EQ(run.status, 0) << run.output;
+    auto cover = [&](const char* name) { return readFile(root / "card" / (std::string(name) + ".sht")); };
+    auto litShare = [&](const char* name) {
+        const std::vector<int> lit = coverPixels(cover(name));
+        return std::count(lit.begin(), lit.end(), 1) / 4096.0;
+    };
+    // The name of titleFine, a pixel a stroke, kept stroke for stroke
+    // somewhere on its cover.
+    auto fineNameKept = [&] {
+        const std::vector<int> lit = coverPixels(cover("MARSH"));
+        for (int top = 0; top + 7 <= 64; ++top)
+            for (int left = 0; left + 29 <= 64; ++left) {
+                bool same = true;
+                for (int y = 0; y < 7 && same; ++y)
+                    for (int x = 0; x < 29 && same; ++x)
+                        same = lit[static_cast<std::size_t>((top + y) * 64 + left + x)] == titleText("MARSH", 1, 0, 0, x, y);
+                if (same) return true;
+            }
+        return false;
+    };
+    const struct {
+        const char* what;
+        std::function<bool()> kept;
+    } cases[] = {
+        {"the title over a photo of the device", [&] { return cover("TILLY") == coverOf(titlePng("tilly", titleBold)); }},
+        {"the title over a smoothed capture", [&] { return cover("GEMS") == coverOf(titlePng("gems", titleBanded)); }},
+        // Its stars move: the screen taken is the one its line names.
+        {"the title over another handheld's doubled capture",
+         [&] { return run.output.find("\"Hawk\" as HAWK.HEX, cover from its title screen at ") != std::string::npos; }},
+        {"the banner over a menu", [&] { return cover("MENU") == coverOf("src/Menu/banner.png"); }},
+        {"the title after a credit that waits for A", [&] { return cover("ROBOTS") == coverOf(titlePng("robots", creditWaits)); }},
+        {"the title after a save prompt", [&] { return cover("DRAGON") == coverOf(titlePng("dragon", savePrompt)); }},
+        {"a level pack's title in each program", [&] {
+             return cover("BLOCKPAC") == coverOf(titlePng("pack", levelPackA)) && cover("BLOCKPA2") == cover("BLOCKPAC") &&
+                    cover("BLOCKPA3") == cover("BLOCKPAC");
+         }},
+        {"fine lettering's name, its strokes kept", fineNameKept},
+        {"chunky blocks on dark, not inverted", [&] { return litShare("BLOCKS") > 0 && litShare("BLOCKS") < 0.5; }},
+        {"a framed lit screen, not inverted", [&] { return litShare("SNOW") > 0.5; }},
+    };
+    // The pack's program without a title names the one whose title it took,
+    // and CARD.INI makes the same cover again in an empty folder.
+    EXPECT_NE(readFile(root / "card/CARD.INI").find("cover=title screen of src/Block Pack 1/game.hex\r\n"), std::string::npos);
+    fs::create_directories(root / "again");
+    fs::copy_file(root / "card/CARD.INI", root / "again/CARD.INI");
+    EXPECT_EQ(cardmake("-o again src").status, 0);
+    EXPECT_EQ(readFile(root / "again/BLOCKPA3.sht"), cover("BLOCKPA3"));
+    int kept = 0;
+    std::string missed;
+    for (const auto& c : cases) {
+        if (c.kept())
+            ++kept;
+        else
+            missed += std::string("\n  missed: ") + c.what;
+    }
+    EXPECT_GE(10 * kept, 9 * static_cast<int>(std::size(cases))) << kept << " of " << std::size(cases) << missed << "\n" << run.output;
+    if (!missed.empty())
+        std::printf("The card kept %d of %zu covers a person would;%s\n%s", kept, std::size(cases), missed.c_str(), run.output.c_str());
 }

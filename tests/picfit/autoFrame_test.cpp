@@ -307,6 +307,56 @@ TEST(AutoFrame, ABannerWhoseLetteringVanishesWholeIsShownInPartLarger)
     EXPECT_LE(framed.width, 64 * 3);
 }
 
+// Lettering two pixels a stroke, drawn from an odd column or row, halved:
+// each letter stays a letter, apart from the next, whether the screen's art
+// reaches across the whole screen or sits in a margin; the margin changes
+// no byte.
+TEST(AutoFrame, LetteringHalvedKeepsItsStrokesApart)
+{
+    // Eight letters O 10 x 14, strokes 2 wide, 2 apart, from (7, 25).
+    auto letters = [](int x, int y) {
+        if (x < 7 || x >= 7 + 8 * 12 || y < 25 || y >= 39) return false;
+        const int cx = (x - 7) % 12, cy = y - 25;
+        return cx < 10 && (cx < 2 || cx >= 8 || cy < 2 || cy >= 12);
+    };
+    for (const bool acrossTheScreen : {false, true}) {
+        SCOPED_TRACE(acrossTheScreen ? "a line across the whole screen" : "in a margin");
+        const Picture screen(128, 64, [&](int x, int y) {
+            return letters(x, y) || (acrossTheScreen && y == 60) ? white : black;
+        });
+        const std::vector<std::uint8_t> lit = cover(screen, FitMode::autoFrame);
+        // The letters: eight pieces of ink (through sides and corners), the
+        // line aside.
+        std::vector<int> piece(lit.size(), 0);
+        int pieces = 0;
+        for (int start = 0; start < displaySide * displaySide; ++start) {
+            if (!lit[start] || piece[start]) continue;
+            std::vector<int> stack{start};
+            piece[start] = 1;
+            int left = displaySide, right = 0;
+            while (!stack.empty()) {
+                const int at = stack.back(), x = at % displaySide, y = at / displaySide;
+                stack.pop_back();
+                left = std::min(left, x);
+                right = std::max(right, x);
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = x + dx, ny = y + dy;
+                        if (nx < 0 || ny < 0 || nx >= displaySide || ny >= displaySide) continue;
+                        const int next = ny * displaySide + nx;
+                        if (lit[next] && !piece[next]) {
+                            piece[next] = 1;
+                            stack.push_back(next);
+                        }
+                    }
+            }
+            pieces += right - left < 20;
+        }
+        EXPECT_EQ(pieces, 8);
+        EXPECT_EQ(cover(withMargin(screen, 6, 3, 6, 3, black), FitMode::autoFrame), lit);
+    }
+}
+
 namespace {
 
 // Title screens as games draw them, 128 x 64: the lit pixels of each.

@@ -42,7 +42,14 @@ enum TitleGame {
     levelPackC,   // its levels 81-120
     introThenTitle,  // a maker's credit, still for 2 s (125 frames), then a still title of its own
     titleLoop,       // a still title for 2 s, then a table of high scores for 2 s, and again, for ever
-    titleDemo        // a still title for 10 s (625 frames), then a demo changing all over for 5 s, and again
+    titleDemo,       // a still title for 10 s (625 frames), then a demo changing all over for 5 s, and again
+    titleMenu,       // a still menu of two lines of small text, nothing else, for ever
+    creditWaits,     // a maker's credit until A is pressed, then a still title of its own
+    savePrompt,      // "NEW SAVE FILE" and "PRESS A" until A is pressed, then a still title of its own
+    titleFine,       // a still title: its name in small letters a pixel thick under a border across the screen
+    titleBlocks,     // a still title of a few chunky lit blocks on dark, a tenth of the screen lit
+    titleFramed,     // a still title lit all over but a thin dark frame and its name in dark letters
+    levelPackNext    // a level pack's program that waits, for ever, on "LOAD THE NEXT GAME"
 };
 
 // titleDemo's title and demo, in frames.
@@ -293,6 +300,21 @@ static inline bool titleStillPixel(enum TitleGame game, int x, int y)
     case titleDemo:  // over a racing flag
         return titleCentredText("RALLY", 2, 6, x, y) ||
                (x >= 48 && x < 80 && y >= 30 && y < 54 && ((x - 48) / 4 + (y - 30) / 4) % 2 == 0);
+    case titleMenu:
+        return titleText("1 PLAYER", 1, 40, 20, x, y) || titleText("2 PLAYERS", 1, 40, 34, x, y);
+    case creditWaits:  // after the credit (titleWaitingPixel)
+        return titleText("ROBOTS", 2, 28, 12, x, y) || titleText("PRESS A", 1, 44, 44, x, y);
+    case savePrompt:
+        return titleText("DRAGON", 2, 28, 12, x, y) || (y == 40 && x >= 20 && x < 108);
+    case titleFine:  // a border of thin waves across the whole screen, the name small in its middle
+        return ((y == 4 || y == 59) && x % 4 != 3) || titleText("MARSH", 1, 50, 28, x, y);
+    case titleBlocks:  // 804 of 8192 pixels lit
+        return titleInBox(x, y, 16, 16, 39, 31) || titleInBox(x, y, 52, 40, 75, 55) || titleInBox(x, y, 88, 8, 111, 19) ||
+               titleInBox(x, y, 0, 60, 11, 63);
+    case titleFramed:
+        return !(titleOnBoxEdge(x, y, 1, 1, 126, 62) || titleText("SNOW", 2, 40, 24, x, y));
+    case levelPackNext:
+        return titleText("LOAD THE", 1, 40, 20, x, y) || titleText("NEXT GAME", 1, 37, 34, x, y);
     case titleLoop:  // under a planet's ring
         return titleCentredText("ORBIT", 2, 30, x, y) || (y == 14 && x >= 20 && x < 108) ||
                titleInBox(x, y, 56, 6, 71, 22);
@@ -311,6 +333,15 @@ static inline bool titleScoresPixel(int x, int y)
 {
     return titleCentredText("HIGH SCORES", 1, 4, x, y) || titleCentredText("AAA 9000", 1, 20, x, y) ||
            titleCentredText("BBB 8000", 1, 32, x, y) || titleCentredText("CCC 7000", 1, 44, x, y);
+}
+
+// The screens creditWaits and savePrompt wait on for A before their titles.
+static inline bool titleWaitingPixel(enum TitleGame game, int x, int y)
+{
+    if (game == creditWaits)
+        return titleText("MADE BY ANNA", 1, 28, 16, x, y) || titleText("WWW ANNA ORG", 1, 28, 30, x, y) ||
+               titleOnBoxEdge(x, y, 8, 12, 20, 40);
+    return titleText("NEW SAVE FILE", 1, 24, 20, x, y) || titleText("PRESS A", 1, 44, 34, x, y);
 }
 
 static inline bool titleLevelPack(enum TitleGame game) { return game == levelPackA || game == levelPackB || game == levelPackC; }

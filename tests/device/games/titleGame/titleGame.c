@@ -52,7 +52,10 @@ static void drawStill(bool splash)
         for (uint8_t x = 0; x < 128; ++x) {
             uint8_t byte = 0;
             for (uint8_t bit = 0; bit < 8; ++bit)
-                if (splash ? splashPixel(x, page * 8 + bit) : titleStillPixel(game, x, page * 8 + bit)) byte |= 1 << bit;
+                if (splash ? (game == creditWaits || game == savePrompt ? titleWaitingPixel(game, x, page * 8 + bit)
+                                                                        : splashPixel(x, page * 8 + bit))
+                           : titleStillPixel(game, x, page * 8 + bit))
+                    byte |= 1 << bit;
             still[page * 128 + x] = byte;
         }
 }
@@ -134,7 +137,10 @@ int main(void)
     SPCR = _BV(SPE) | _BV(MSTR);
     SPSR = _BV(SPI2X);
 
-    const bool splash = game == splashA || game == splashB || game == splashC || game == splashOnB;
+    // The splash games wait on the shared splash, creditWaits and
+    // savePrompt on a screen of their own, for a button.
+    const bool splash = game == splashA || game == splashB || game == splashC || game == splashOnB || game == creditWaits ||
+                        game == savePrompt;
     bool onSplash = splash;
     if (game != titleNoise) drawStill(splash);
 
