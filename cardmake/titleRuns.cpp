@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "gameRun.h"
 #include "platform.h"
@@ -12,6 +13,8 @@
 #endif
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <unistd.h>
 #endif
 
 namespace {
@@ -144,9 +147,23 @@ int titleRunWorker(const std::string& hexPath, const std::vector<std::string>& s
     if (!readWholeFile(hexPath.c_str(), program)) return 1;
     TitleRun run;
     RunPlan plan;
-    for (const std::string& code : skip) {
+    auto skipCode = [&](const std::string& code) {
         plan.skip.emplace_back();
-        if (!readScreenCode(code, plan.skip.back())) return 1;
+        return readScreenCode(code, plan.skip.back());
+    };
+    for (const std::string& given : skip) {
+        if (given.empty() || given[0] != '@') {
+            if (!skipCode(given)) return 1;
+            continue;
+        }
+        std::string codes;
+        if (!readWholeFile(given.c_str() + 1, codes)) return 1;
+        for (std::size_t at = 0; at < codes.size();) {
+            std::size_t end = codes.find('\n', at);
+            if (end == std::string::npos) end = codes.size();
+            if (!skipCode(codes.substr(at, end - at))) return 1;
+            at = end + 1;
+        }
     }
     std::vector<unsigned char> flash;
     if (!readProgram(program, flash, problem)) {
@@ -191,57 +208,101 @@ TitleRuns::~TitleRuns()
     }
     changed_.notify_all();
     for (std::thread& thread : threads_) thread.join();
+    if (!folder_.empty()) {
+        std::error_code error;
+        std::filesystem::remove_all(std::filesystem::u8path(folder_), error);
+    }
 }
 
-std::string TitleRuns::keyOf(const std::string& hexPath, const std::vector<std::string>& skip)
+SkipScreens::~SkipScreens()
+{
+    if (!file.empty()) std::remove(file.c_str());
+}
+
+SkipSet TitleRuns::skipSet(const std::vector<Screen>& screens)
+{
+    std::shared_ptr<SkipScreens> skip(new SkipScreens);
+    std::string text;
+    for (const Screen& screen : screens) {
+        skip->codes.push_back(screenCode(screen));
+        text += skip->codes.back() + "\n";
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    skip->id = ++skipSets_;
+#ifndef __EMSCRIPTEN__
+    // A folder of our own, made anew (never one that was there), so that
+    // nobody else's file is taken for ours.
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (folder_.empty()) {
+#ifdef _WIN32
+        const unsigned long process = GetCurrentProcessId();
+#else
+        const unsigned long process = static_cast<unsigned long>(getpid());
+#endif
+        const fs::path temporary = fs::temp_directory_path(error);
+        for (unsigned attempt = 0; !error && attempt < 100 && folder_.empty(); ++attempt) {
+            const fs::path folder = temporary / ("cardmake-" + std::to_string(process) + "-" + std::to_string(attempt));
+            if (fs::create_directory(folder, error)) folder_ = folder.u8string();
+            error.clear();
+        }
+    }
+    if (!folder_.empty()) {
+        const std::string path = folder_ + "/skip" + std::to_string(skip->id);
+        if (std::FILE* file = openFile(path.c_str(), "wb")) {
+            const bool whole = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+            if (std::fclose(file) == 0 && whole) skip->file = path;
+        }
+    }
+#endif
+    return skip;
+}
+
+std::string TitleRuns::keyOf(const std::string& hexPath, const SkipSet& skip)
 {
     std::string key = hexPath;
-    for (const std::string& code : skip) key += "\t" + code;
+    if (!skip) return key;
+#ifdef __EMSCRIPTEN__
+    // The page's name of the run comes of it.
+    for (const std::string& code : skip->codes) key += "\t" + code;
+#else
+    key += "\t#" + std::to_string(skip->id);
+#endif
     return key;
 }
 
-std::vector<std::string> TitleRuns::codesOf(const std::vector<Screen>& skip)
+void TitleRuns::want(const std::string& hexPath, const SkipSet& skip)
 {
-    std::vector<std::string> codes;
-    for (const Screen& screen : skip) codes.push_back(screenCode(screen));
-    return codes;
-}
-
-void TitleRuns::want(const std::string& hexPath, const std::vector<Screen>& skip)
-{
-    const std::vector<std::string> codes = codesOf(skip);
-    const std::string key = keyOf(hexPath, codes);
+    const std::string key = keyOf(hexPath, skip);
     std::lock_guard<std::mutex> lock(mutex_);
     if (runs_.count(key)) return;
-    runs_[key] = Run{hexPath, codes, false, false, TitleRun{}};
+    runs_[key] = Run{hexPath, skip, false, false, TitleRun{}};
+    ++wanted_;
     queue_.push_back(key);
     changed_.notify_all();
 }
 
-TitleRun TitleRuns::take(const std::string& hexPath, const std::vector<Screen>& skip)
+TitleRun TitleRuns::take(const std::string& hexPath, const SkipSet& skip)
 {
-    const std::vector<std::string> codes = codesOf(skip);
-    const std::string key = keyOf(hexPath, codes);
+    const std::string key = keyOf(hexPath, skip);
+    TitleRun result;
 #ifdef __EMSCRIPTEN__
-    // Each run is read once from what the page made, or wanted once.
+    // Each run is read from what the page made, or wanted.
     std::lock_guard<std::mutex> lock(mutex_);
-    Run& run = runs_[key];
-    if (!run.ended) {
-        run = Run{hexPath, codes, false, false, TitleRun{}};
-        run.result = runAlone(run);
-        run.ended = true;
-    }
-    return run.result;
+    result = runAlone(Run{hexPath, skip, false, false, TitleRun{}});
 #else
     std::unique_lock<std::mutex> lock(mutex_);
     if (!runs_.count(key)) {
-        runs_[key] = Run{hexPath, codes, false, false, TitleRun{}};
+        runs_[key] = Run{hexPath, skip, false, false, TitleRun{}};
+        ++wanted_;
         queue_.push_front(key);  // the one waited for goes first
         changed_.notify_all();
     }
     changed_.wait(lock, [&] { return runs_[key].ended; });
-    return runs_[key].result;
+    result = std::move(runs_[key].result);
+    runs_.erase(key);
 #endif
+    return result;
 }
 
 void TitleRuns::onProgress(std::function<void(std::size_t, std::size_t)> report)
@@ -258,8 +319,9 @@ void TitleRuns::work()
         if (closing_) return;  // what is still queued is no longer wanted
         const std::string key = queue_.front();
         queue_.pop_front();
-        Run& run = runs_[key];
-        if (run.started) continue;
+        const auto there = runs_.find(key);
+        if (there == runs_.end() || there->second.started) continue;
+        Run& run = there->second;
         run.started = true;
         lock.unlock();
         TitleRun result = runAlone(run);
@@ -267,7 +329,7 @@ void TitleRuns::work()
         run.result = std::move(result);
         run.ended = true;
         ++ended_;
-        if (progress_) progress_(ended_, runs_.size());
+        if (progress_) progress_(ended_, wanted_);
         changed_.notify_all();
     }
 }
@@ -278,13 +340,15 @@ TitleRun TitleRuns::runAlone(const Run& wantedRun) const
     TitleRun run;
     std::string report;
     const std::string name = runName(keyOf(wantedRun.hexPath, wantedRun.skip));
+    const std::vector<std::string> noCodes;
+    const std::vector<std::string>& codes = wantedRun.skip ? wantedRun.skip->codes : noCodes;
     const std::string path = std::string(runsFolder) + "/" + name;
     if (readWholeFile(path.c_str(), report) && readReport(report, run)) return run;
     // Not made yet: the page makes it, then runs cardmake again.
     std::string wanted;
     readWholeFile((std::string(runsFolder) + "/wanted").c_str(), wanted);
     wanted += name + "\t" + wantedRun.hexPath;
-    for (const std::string& code : wantedRun.skip) wanted += "\t" + code;
+    for (const std::string& code : codes) wanted += "\t" + code;
     wanted += "\n";
     if (std::FILE* file = openFile((std::string(runsFolder) + "/wanted").c_str(), "wb")) {
         std::fwrite(wanted.data(), 1, wanted.size(), file);
@@ -300,7 +364,10 @@ TitleRun TitleRuns::runAlone(const Run& wantedRun) const
     limits.seconds = seconds_;
     limits.memoryBytes = runMemory;
     std::vector<std::string> arguments = {worker_, titleRunWorkerOption, wantedRun.hexPath};
-    arguments.insert(arguments.end(), wantedRun.skip.begin(), wantedRun.skip.end());
+    if (wantedRun.skip && !wantedRun.skip->file.empty())
+        arguments.push_back("@" + wantedRun.skip->file);
+    else if (wantedRun.skip)  // no file could be written: on the command line
+        arguments.insert(arguments.end(), wantedRun.skip->codes.begin(), wantedRun.skip->codes.end());
     const ChildOutcome child = runChild(arguments, limits);
     TitleRun run;
     char why[160];

@@ -1,0 +1,172 @@
+// The games' runs on the simulated device, each in a process of its own
+// (titleRuns.h), and what is kept of them: each game's result
+// (gameResult.h), not its run.
+//
+// First every game to be run is run once: those whose program is sound and
+// new to the card, one run a program, without pictures (or every one, but
+// for --covers picture), and any other whose cover may come of its run.
+// Then the screens that three or more of those programs took for their
+// titles are splashes (a library's, shown by every game built on it): the
+// games that stopped at one are run again, pressing past them. Pressing
+// past leads a game to a title of its own, or it stays, or goes into play
+// with no title after it: then it keeps the shared screen as its title, as
+// the programs of a level pack share theirs.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <set>
+#include <unordered_map>
+
+#include "cardMaking.h"
+#include "cardNames.h"
+#ifdef KIV_SIMULATED_DEVICE
+#include "titleRuns.h"
+#endif
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+
+#ifdef KIV_SIMULATED_DEVICE
+namespace {
+
+// How many different programs stop at a screen before a title of their
+// own for it to be a splash (a library's, shown by every game built on it).
+constexpr std::size_t splashPrograms = 3;
+
+RunResult resultOf(const TitleRun& run)
+{
+    RunResult result;
+    result.shown = run.shown;
+    result.why = run.why;
+    result.titleFound = run.titleFound;
+    result.screen = {run.screenCycle, packScreen(run.screen.data())};
+    for (const TitleRun::Intro& intro : run.intros) result.intros.push_back({intro.cycle, packScreen(intro.screen.data())});
+    return result;
+}
+
+// Whether the standard error is a terminal, to show progress on.
+bool errorsOnTerminal()
+{
+#ifdef _WIN32
+    return _isatty(_fileno(stderr)) != 0;
+#else
+    return isatty(fileno(stderr)) != 0;
+#endif
+}
+
+// A screen's digest (64-bit FNV-1a of its bits), to find the games that
+// show it.
+struct ScreenDigest {
+    std::size_t operator()(const PackedScreen& screen) const
+    {
+        std::uint64_t hash = 14695981039346656037ull;
+        for (std::uint8_t byte : screen) hash = (hash ^ byte) * 1099511628211ull;
+        return static_cast<std::size_t>(hash);
+    }
+};
+
+// The paths of the programs to run first, one each, that count towards
+// the splashes; then `others`, games whose covers may come of their runs
+// all the same.
+void plannedRuns(const CardMaking& making, std::vector<std::string>& first, std::vector<std::string>& others)
+{
+    std::set<std::string> seen;  // programs' digests
+    for (const CollectionGame& game : making.games) {
+        if (making.settings.covers == CoverSource::picture && !(game.game.named.empty() && game.game.others.empty()))
+            continue;
+        if (game.digest.empty() || game.onCardBefore || !seen.insert(game.digest).second) continue;
+        first.push_back(game.game.hex.u8string());
+    }
+    const std::set<std::string> firstSet(first.begin(), first.end());
+    std::set<std::string> adding;  // names
+    for (const CollectionGame& game : making.games) {
+        if (game.fate != CollectionGame::Fate::added) continue;
+        adding.insert(game.name);
+        if (game.needsRun && !firstSet.count(game.game.hex.u8string())) others.push_back(game.game.hex.u8string());
+    }
+    // The card maker's new choice of a screen for a game the card held.
+    for (const GameChoices& choice : making.choices.games) {
+        if (choice.name.empty() || choice.verbatim || adding.count(choice.name) ||
+            !making.card.onTheCard.count(choice.name) || !choice.cover.given() || !coverFromRun(choice.cover.text) ||
+            madeNote(choice.cover.text, choice.crop.text) == choice.made.text)
+            continue;
+        others.push_back((making.settings.card / fs::u8path(choice.name + ".HEX")).u8string());
+    }
+}
+
+}  // namespace
+
+void runGames(CardMaking& making)
+{
+    making.runs = std::make_shared<TitleRuns>(making.settings.jobs, making.settings.runLimit);
+    TitleRuns& runs = *making.runs;
+    // On a terminal, how far the runs are, and the time left; each count is
+    // written over the last, and cleared once the runs are done.
+    if (errorsOnTerminal()) {
+        const auto started = std::chrono::steady_clock::now();
+        runs.onProgress([started](std::size_t ended, std::size_t wanted) {
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            const int left = static_cast<int>(seconds / static_cast<double>(ended) * static_cast<double>(wanted - ended) + 0.5);
+            std::fprintf(stderr, "\r%zu of %zu games run, about %d:%02d left  ", ended, wanted, left / 60, left % 60);
+            std::fflush(stderr);
+        });
+    }
+    std::vector<std::string> others;
+    plannedRuns(making, making.firstRuns, others);
+    for (const std::string& path : making.firstRuns) runs.want(path);
+    for (const std::string& path : others) runs.want(path);
+    for (const std::string& path : making.firstRuns) making.results[path].run = resultOf(runs.take(path));
+    for (const std::string& path : others)
+        if (!making.results.count(path)) making.results[path].run = resultOf(runs.take(path));
+}
+
+void pressPastSharedScreens(CardMaking& making)
+{
+    TitleRuns& runs = *making.runs;
+    // The title screens of the first runs, each of a program of its own,
+    // and how many took each.
+    std::unordered_map<PackedScreen, std::size_t, ScreenDigest> programs;
+    for (const std::string& path : making.firstRuns) {
+        const RunResult& run = making.results[path].run;
+        if (run.shown && run.titleFound) ++programs[run.screen.screen];
+    }
+    std::vector<PackedScreen> splashes;
+    for (const auto& [screen, count] : programs)
+        if (count >= splashPrograms) splashes.push_back(screen);
+    std::sort(splashes.begin(), splashes.end());  // the order of the screens' pixels
+    if (!splashes.empty()) {
+        const std::unordered_map<PackedScreen, std::size_t, ScreenDigest> isSplash = [&] {
+            std::unordered_map<PackedScreen, std::size_t, ScreenDigest> table;
+            for (const PackedScreen& splash : splashes) table[splash] = 0;
+            return table;
+        }();
+        auto onSplash = [&](const RunResult& run) { return run.shown && isSplash.count(run.screen.screen) != 0; };
+        std::vector<Screen> screens(splashes.size());
+        for (std::size_t i = 0; i < splashes.size(); ++i) unpackScreen(splashes[i], screens[i].data());
+        const SkipSet skip = runs.skipSet(screens);
+        screens.clear();
+        for (auto& [path, result] : making.results)
+            if (onSplash(result.run)) {
+                result.pressed = true;
+                runs.want(path, skip);
+            }
+        for (auto& [path, result] : making.results) {
+            if (!result.pressed) continue;
+            result.afterPress = resultOf(runs.take(path, skip));
+            result.ownTitle = result.afterPress.shown && result.afterPress.titleFound && !onSplash(result.afterPress);
+        }
+    }
+    for (auto& [path, result] : making.results) result.makeStrip();
+    runs.onProgress(nullptr);
+    if (errorsOnTerminal()) std::fprintf(stderr, "\r%*s\r", 60, "");
+}
+#else
+void runGames(CardMaking&) {}
+void pressPastSharedScreens(CardMaking&) {}
+#endif
