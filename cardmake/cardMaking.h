@@ -68,7 +68,7 @@ struct CollectionGame {
     // Its picture picked and made a cover; what picking it said.
     std::string picture, pictureSaid;
     bool pictureIsCover = false, pictureIsScreen = false;
-    MadeCover pictureCover;
+    std::unique_ptr<MadeCover> pictureCover;
     bool onCardBefore = false;  // kept: the card held its program before
     bool needsRun = false;   // its cover may be made of its run's screens
     static constexpr std::size_t noSection = static_cast<std::size_t>(-1);
@@ -86,6 +86,7 @@ struct CardMaking {
     std::shared_ptr<TitleRuns> runs;                  // where games are run
     std::vector<std::string> firstRuns;               // the games' programs run first, one each
     std::map<std::string, GameResult> results;        // a .hex's path -> what its runs gave
+    ScreenPool screens;                               // the screens they hold
     std::set<std::string> addedNow;
     int added = 0, kept = 0, removed = 0, leftOff = 0, changed = 0, refused = 0, choiceProblems = 0;
     bool written = true;

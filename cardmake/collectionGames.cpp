@@ -94,7 +94,8 @@ void admitGame(CardMaking& making, CollectionGame& entry)
         if (!picked.empty()) {
             entry.picture = picked.u8string();
             entry.pictureIsCover = isCoverPicture(picked);
-            coverBytes(picture, settings.cover, entry.pictureCover);
+            entry.pictureCover = std::make_unique<MadeCover>();
+            coverBytes(picture, settings.cover, *entry.pictureCover);
         }
     }
     entry.needsRun = picked.empty() || (settings.covers == CoverSource::best && !entry.pictureIsCover) ||

@@ -32,7 +32,7 @@ const GameResult* resultOf(const CardMaking& making, const std::string& hexPath)
 void screenCover(const CardMaking& making, const ShownScreen& shown, bool titleFound, MadeCover& made, std::string& from)
 {
     Decoded picture;
-    screenPicture(shown.screen, picture);
+    screenPicture(*shown.screen, picture);
     coverBytes(picture, making.settings.cover, made);
     char when[96];
     std::snprintf(when, sizeof when, "its %s at %.2f s on the simulated device", titleFound ? "title screen" : "screen",
@@ -183,7 +183,7 @@ GameCover decideGameCover(CardMaking& making, CollectionGame& game)
             candidates.picture = game.picture;
             candidates.pictureIsCover = game.pictureIsCover;
             candidates.pictureIsScreen = game.pictureIsScreen;
-            unpackCover(game.pictureCover.lit, pictureLit);
+            unpackCover(game.pictureCover->lit, pictureLit);
             candidates.pictureLit = pictureLit;
         }
 #ifdef KIV_SIMULATED_DEVICE
@@ -206,7 +206,7 @@ GameCover decideGameCover(CardMaking& making, CollectionGame& game)
         const CoverDecision decision = decideCover(making.settings.covers, candidates);
         made.said = decision.said;
         made.has = decision.take != CoverDecision::Take::none;
-        if (made.has) made.cover = decision.take == CoverDecision::Take::picture ? game.pictureCover : fromScreen;
+        if (made.has) made.cover = decision.take == CoverDecision::Take::picture ? *game.pictureCover : fromScreen;
         const std::string value = coverValue(decision, candidates.picture);
         if (choice == nullptr) {
             choice = &making.addSection(game.name);
@@ -216,5 +216,6 @@ GameCover decideGameCover(CardMaking& making, CollectionGame& game)
         choice->made.text = value;
     }
     if (!game.chosen || !choice->title.given()) choice->title.text = game.title;
+    game.pictureCover.reset();
     return made;
 }

@@ -15,6 +15,17 @@ void unpackScreen(const PackedScreen& packed, std::uint8_t* pixels)
     for (std::size_t i = 0; i < packed.size() * 8; ++i) pixels[i] = packed[i / 8] >> (7 - i % 8) & 1;
 }
 
+HeldScreen ScreenPool::held(const PackedScreen& screen)
+{
+    std::uint64_t digest = 14695981039346656037ull;  // FNV-1a
+    for (std::uint8_t byte : screen) digest = (digest ^ byte) * 1099511628211ull;
+    std::vector<HeldScreen>& same = byDigest_[digest];
+    for (const HeldScreen& one : same)
+        if (*one == screen) return one;
+    same.push_back(std::make_shared<const PackedScreen>(screen));
+    return same.back();
+}
+
 void GameResult::makeStrip()
 {
     std::vector<ShownScreen> all;
@@ -29,7 +40,7 @@ void GameResult::makeStrip()
     strip.clear();
     for (const ShownScreen& shown : all) {
         if (strip.size() == stripLength) break;
-        const bool seen = std::any_of(strip.begin(), strip.end(), [&](const ShownScreen& s) { return s.screen == shown.screen; });
+        const bool seen = std::any_of(strip.begin(), strip.end(), [&](const ShownScreen& s) { return *s.screen == *shown.screen; });
         if (!seen) strip.push_back(shown);
     }
 }

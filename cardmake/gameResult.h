@@ -8,7 +8,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // The display's 128 x 64 pixels, 8 to a byte (the first pixel the high
@@ -20,10 +22,24 @@ using PackedScreen = std::array<std::uint8_t, keptWidth * keptHeight / 8>;
 PackedScreen packScreen(const std::uint8_t* pixels);
 void unpackScreen(const PackedScreen& packed, std::uint8_t* pixels);
 
+// A screen held once however many games show it: versions of a game, a
+// level pack's programs and games built on one library show the same.
+using HeldScreen = std::shared_ptr<const PackedScreen>;
+
+// The screens held, found by their digests: one screen shown by several
+// games is one HeldScreen, the same pointer.
+class ScreenPool {
+public:
+    HeldScreen held(const PackedScreen& screen);
+
+private:
+    std::unordered_map<std::uint64_t, std::vector<HeldScreen>> byDigest_;
+};
+
 // A screen the game showed and when it was first shown (cycles of the chip).
 struct ShownScreen {
     std::uint64_t cycle = 0;
-    PackedScreen screen{};
+    HeldScreen screen;
 };
 
 // What came of one run: a title (or the best screen there was) and the

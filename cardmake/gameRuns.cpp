@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <set>
 #include <unordered_map>
+#include <utility>
 
 #include "cardMaking.h"
 #include "cardNames.h"
@@ -39,15 +40,29 @@ namespace {
 // own for it to be a splash (a library's, shown by every game built on it).
 constexpr std::size_t splashPrograms = 3;
 
-RunResult resultOf(const TitleRun& run)
+RunResult resultOf(const TitleRun& run, ScreenPool& pool)
 {
     RunResult result;
     result.shown = run.shown;
     result.why = run.why;
     result.titleFound = run.titleFound;
-    result.screen = {run.screenCycle, packScreen(run.screen.data())};
-    for (const TitleRun::Intro& intro : run.intros) result.intros.push_back({intro.cycle, packScreen(intro.screen.data())});
+    if (!run.shown) return result;
+    result.screen = {run.screenCycle, pool.held(packScreen(run.screen.data()))};
+    for (const TitleRun::Intro& intro : run.intros)
+        result.intros.push_back({intro.cycle, pool.held(packScreen(intro.screen.data()))});
     return result;
+}
+
+// A screen as screenCode writes it: its bits, a hexadecimal digit for 4.
+std::string codeOf(const PackedScreen& screen)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string code;
+    for (std::uint8_t byte : screen) {
+        code += digits[byte >> 4];
+        code += digits[byte & 15];
+    }
+    return code;
 }
 
 // Whether the standard error is a terminal, to show progress on.
@@ -59,17 +74,6 @@ bool errorsOnTerminal()
     return isatty(fileno(stderr)) != 0;
 #endif
 }
-
-// A screen's digest (64-bit FNV-1a of its bits), to find the games that
-// show it.
-struct ScreenDigest {
-    std::size_t operator()(const PackedScreen& screen) const
-    {
-        std::uint64_t hash = 14695981039346656037ull;
-        for (std::uint8_t byte : screen) hash = (hash ^ byte) * 1099511628211ull;
-        return static_cast<std::size_t>(hash);
-    }
-};
 
 // The paths of the programs to run first, one each, that count towards
 // the splashes; then `others`, games whose covers may come of their runs
@@ -121,36 +125,32 @@ void runGames(CardMaking& making)
     plannedRuns(making, making.firstRuns, others);
     for (const std::string& path : making.firstRuns) runs.want(path);
     for (const std::string& path : others) runs.want(path);
-    for (const std::string& path : making.firstRuns) making.results[path].run = resultOf(runs.take(path));
+    for (const std::string& path : making.firstRuns) making.results[path].run = resultOf(runs.take(path), making.screens);
     for (const std::string& path : others)
-        if (!making.results.count(path)) making.results[path].run = resultOf(runs.take(path));
+        if (!making.results.count(path)) making.results[path].run = resultOf(runs.take(path), making.screens);
 }
 
 void pressPastSharedScreens(CardMaking& making)
 {
     TitleRuns& runs = *making.runs;
     // The title screens of the first runs, each of a program of its own,
-    // and how many took each.
-    std::unordered_map<PackedScreen, std::size_t, ScreenDigest> programs;
+    // and how many took each: a screen shown by several is held once.
+    std::unordered_map<const PackedScreen*, std::size_t> programs;
     for (const std::string& path : making.firstRuns) {
         const RunResult& run = making.results[path].run;
-        if (run.shown && run.titleFound) ++programs[run.screen.screen];
+        if (run.shown && run.titleFound) ++programs[run.screen.screen.get()];
     }
-    std::vector<PackedScreen> splashes;
+    std::vector<const PackedScreen*> splashes;
     for (const auto& [screen, count] : programs)
         if (count >= splashPrograms) splashes.push_back(screen);
-    std::sort(splashes.begin(), splashes.end());  // the order of the screens' pixels
+    // In the order of the screens' pixels.
+    std::sort(splashes.begin(), splashes.end(), [](const PackedScreen* a, const PackedScreen* b) { return *a < *b; });
     if (!splashes.empty()) {
-        const std::unordered_map<PackedScreen, std::size_t, ScreenDigest> isSplash = [&] {
-            std::unordered_map<PackedScreen, std::size_t, ScreenDigest> table;
-            for (const PackedScreen& splash : splashes) table[splash] = 0;
-            return table;
-        }();
-        auto onSplash = [&](const RunResult& run) { return run.shown && isSplash.count(run.screen.screen) != 0; };
-        std::vector<Screen> screens(splashes.size());
-        for (std::size_t i = 0; i < splashes.size(); ++i) unpackScreen(splashes[i], screens[i].data());
-        const SkipSet skip = runs.skipSet(screens);
-        screens.clear();
+        const std::set<const PackedScreen*> isSplash(splashes.begin(), splashes.end());
+        auto onSplash = [&](const RunResult& run) { return run.shown && isSplash.count(run.screen.screen.get()) != 0; };
+        std::vector<std::string> codes;
+        for (const PackedScreen* splash : splashes) codes.push_back(codeOf(*splash));
+        const SkipSet skip = runs.skipSet(std::move(codes));
         for (auto& [path, result] : making.results)
             if (onSplash(result.run)) {
                 result.pressed = true;
@@ -158,7 +158,7 @@ void pressPastSharedScreens(CardMaking& making)
             }
         for (auto& [path, result] : making.results) {
             if (!result.pressed) continue;
-            result.afterPress = resultOf(runs.take(path, skip));
+            result.afterPress = resultOf(runs.take(path, skip), making.screens);
             result.ownTitle = result.afterPress.shown && result.afterPress.titleFound && !onSplash(result.afterPress);
         }
     }

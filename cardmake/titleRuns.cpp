@@ -219,14 +219,10 @@ SkipScreens::~SkipScreens()
     if (!file.empty()) std::remove(file.c_str());
 }
 
-SkipSet TitleRuns::skipSet(const std::vector<Screen>& screens)
+SkipSet TitleRuns::skipSet(std::vector<std::string> codes)
 {
     std::shared_ptr<SkipScreens> skip(new SkipScreens);
-    std::string text;
-    for (const Screen& screen : screens) {
-        skip->codes.push_back(screenCode(screen));
-        text += skip->codes.back() + "\n";
-    }
+    skip->codes = std::move(codes);
     std::lock_guard<std::mutex> lock(mutex_);
     skip->id = ++skipSets_;
 #ifndef __EMSCRIPTEN__
@@ -250,10 +246,14 @@ SkipSet TitleRuns::skipSet(const std::vector<Screen>& screens)
     if (!folder_.empty()) {
         const std::string path = folder_ + "/skip" + std::to_string(skip->id);
         if (std::FILE* file = openFile(path.c_str(), "wb")) {
-            const bool whole = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+            bool whole = true;
+            for (const std::string& code : skip->codes)
+                whole = whole && std::fwrite(code.data(), 1, code.size(), file) == code.size() && std::fputc('\n', file) != EOF;
             if (std::fclose(file) == 0 && whole) skip->file = path;
         }
     }
+    // The workers read them from the file.
+    if (!skip->file.empty()) std::vector<std::string>().swap(skip->codes);
 #endif
     return skip;
 }
@@ -276,7 +276,7 @@ void TitleRuns::want(const std::string& hexPath, const SkipSet& skip)
     const std::string key = keyOf(hexPath, skip);
     std::lock_guard<std::mutex> lock(mutex_);
     if (runs_.count(key)) return;
-    runs_[key] = Run{hexPath, skip, false, false, TitleRun{}};
+    runs_[key] = Run{hexPath, skip, false, false, nullptr};
     ++wanted_;
     queue_.push_back(key);
     changed_.notify_all();
@@ -289,17 +289,17 @@ TitleRun TitleRuns::take(const std::string& hexPath, const SkipSet& skip)
 #ifdef __EMSCRIPTEN__
     // Each run is read from what the page made, or wanted.
     std::lock_guard<std::mutex> lock(mutex_);
-    result = runAlone(Run{hexPath, skip, false, false, TitleRun{}});
+    result = runAlone(Run{hexPath, skip, false, false, nullptr});
 #else
     std::unique_lock<std::mutex> lock(mutex_);
     if (!runs_.count(key)) {
-        runs_[key] = Run{hexPath, skip, false, false, TitleRun{}};
+        runs_[key] = Run{hexPath, skip, false, false, nullptr};
         ++wanted_;
         queue_.push_front(key);  // the one waited for goes first
         changed_.notify_all();
     }
     changed_.wait(lock, [&] { return runs_[key].ended; });
-    result = std::move(runs_[key].result);
+    result = std::move(*runs_[key].result);
     runs_.erase(key);
 #endif
     return result;
@@ -324,7 +324,7 @@ void TitleRuns::work()
         Run& run = there->second;
         run.started = true;
         lock.unlock();
-        TitleRun result = runAlone(run);
+        auto result = std::make_unique<TitleRun>(runAlone(run));
         lock.lock();
         run.result = std::move(result);
         run.ended = true;

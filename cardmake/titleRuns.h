@@ -77,7 +77,7 @@ private:
     friend class TitleRuns;
     SkipScreens() = default;
     unsigned id = 0;
-    std::vector<std::string> codes;  // screenCode of each
+    std::vector<std::string> codes;  // screenCode of each, where there is no file
     std::string file;                // the codes, a line each, for the workers
 };
 using SkipSet = std::shared_ptr<const SkipScreens>;
@@ -90,8 +90,8 @@ public:
     TitleRuns(const TitleRuns&) = delete;
     TitleRuns& operator=(const TitleRuns&) = delete;
 
-    // The screens `screens`, in that order, to press past.
-    SkipSet skipSet(const std::vector<Screen>& screens);
+    // The screens of `codes` (screenCode), in that order, to press past.
+    SkipSet skipSet(std::vector<std::string> codes);
     // Starts the run of the game in `hexPath`, pressing past the screens
     // `skip` holds, when a core is free.
     void want(const std::string& hexPath, const SkipSet& skip = nullptr);
@@ -107,7 +107,7 @@ private:
         std::string hexPath;
         SkipSet skip;
         bool started = false, ended = false;
-        TitleRun result;
+        std::unique_ptr<TitleRun> result;  // once ended
     };
     static std::string keyOf(const std::string& hexPath, const SkipSet& skip);
     TitleRun runAlone(const Run& run) const;
