@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "gameRun.h"
@@ -53,11 +54,23 @@ std::string screenCode(const Screen& screen)
 bool readScreenCode(const std::string& code, Screen& screen)
 {
     if (code.size() * 4 != screen.size()) return false;
-    for (std::size_t i = 0; i < code.size(); ++i) {
-        const char c = code[i];
-        const int value = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-        if (value < 0) return false;
-        for (int bit = 0; bit < 4; ++bit) screen[i * 4 + bit] = value >> (3 - bit) & 1;
+    // A digit's value (16: none) and its four pixels, as bytes in order.
+    static const auto tables = [] {
+        struct {
+            std::uint8_t value[256];
+            std::uint8_t pixels[16][4];
+        } t{};
+        for (int c = 0; c < 256; ++c) t.value[c] = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : 16;
+        for (int v = 0; v < 16; ++v)
+            for (int bit = 0; bit < 4; ++bit) t.pixels[v][bit] = static_cast<std::uint8_t>(v >> (3 - bit) & 1);
+        return t;
+    }();
+    std::uint8_t* pixel = screen.data();
+    for (const char c : code) {
+        const std::uint8_t value = tables.value[static_cast<unsigned char>(c)];
+        if (value == 16) return false;
+        std::memcpy(pixel, tables.pixels[value], 4);
+        pixel += 4;
     }
     return true;
 }
@@ -158,10 +171,13 @@ int titleRunWorker(const std::string& hexPath, const std::vector<std::string>& s
         }
         std::string codes;
         if (!readWholeFile(given.c_str() + 1, codes)) return 1;
+        plan.skip.reserve(plan.skip.size() + static_cast<std::size_t>(std::count(codes.begin(), codes.end(), '\n')) + 1);
+        std::string code;
         for (std::size_t at = 0; at < codes.size();) {
             std::size_t end = codes.find('\n', at);
             if (end == std::string::npos) end = codes.size();
-            if (!skipCode(codes.substr(at, end - at))) return 1;
+            code.assign(codes, at, end - at);
+            if (!skipCode(code)) return 1;
             at = end + 1;
         }
     }
@@ -208,6 +224,14 @@ TitleRuns::~TitleRuns()
     }
     changed_.notify_all();
     for (std::thread& thread : threads_) thread.join();
+#ifdef __EMSCRIPTEN__
+    // The runs wanted, for the page, once.
+    if (!pageWanted_.empty())
+        if (std::FILE* file = openFile((std::string(runsFolder) + "/wanted").c_str(), "wb")) {
+            std::fwrite(pageWanted_.data(), 1, pageWanted_.size(), file);
+            std::fclose(file);
+        }
+#endif
     if (!folder_.empty()) {
         std::error_code error;
         std::filesystem::remove_all(std::filesystem::u8path(folder_), error);
@@ -216,7 +240,9 @@ TitleRuns::~TitleRuns()
 
 SkipScreens::~SkipScreens()
 {
+#ifndef __EMSCRIPTEN__
     if (!file.empty()) std::remove(file.c_str());
+#endif
 }
 
 SkipSet TitleRuns::skipSet(std::vector<std::string> codes)
@@ -225,9 +251,16 @@ SkipSet TitleRuns::skipSet(std::vector<std::string> codes)
     skip->codes = std::move(codes);
     std::lock_guard<std::mutex> lock(mutex_);
     skip->id = ++skipSets_;
-#ifndef __EMSCRIPTEN__
+    std::string path;
+#ifdef __EMSCRIPTEN__
+    // Beside the runs, for the page to hand to each run that presses past
+    // them; named for them, the same name in each round.
+    std::string all;
+    for (const std::string& code : skip->codes) all += code + "\n";
+    path = std::string(runsFolder) + "/skip-" + runName(all);
+#else
     // A folder of our own, made anew (never one that was there), so that
-    // nobody else's file is taken for ours.
+    // nobody else's file is taken for ours; removed at the end.
     namespace fs = std::filesystem;
     std::error_code error;
     if (folder_.empty()) {
@@ -243,8 +276,9 @@ SkipSet TitleRuns::skipSet(std::vector<std::string> codes)
             error.clear();
         }
     }
-    if (!folder_.empty()) {
-        const std::string path = folder_ + "/skip" + std::to_string(skip->id);
+    if (!folder_.empty()) path = folder_ + "/skip" + std::to_string(skip->id);
+#endif
+    if (!path.empty()) {
         if (std::FILE* file = openFile(path.c_str(), "wb")) {
             bool whole = true;
             for (const std::string& code : skip->codes)
@@ -254,7 +288,6 @@ SkipSet TitleRuns::skipSet(std::vector<std::string> codes)
     }
     // The workers read them from the file.
     if (!skip->file.empty()) std::vector<std::string>().swap(skip->codes);
-#endif
     return skip;
 }
 
@@ -264,6 +297,7 @@ std::string TitleRuns::keyOf(const std::string& hexPath, const SkipSet& skip)
     if (!skip) return key;
 #ifdef __EMSCRIPTEN__
     // The page's name of the run comes of it.
+    if (!skip->file.empty()) return key + "\t@" + skip->file;
     for (const std::string& code : skip->codes) key += "\t" + code;
 #else
     key += "\t#" + std::to_string(skip->id);
@@ -335,30 +369,25 @@ void TitleRuns::work()
 }
 
 #ifdef __EMSCRIPTEN__
-TitleRun TitleRuns::runAlone(const Run& wantedRun) const
+TitleRun TitleRuns::runAlone(const Run& wantedRun)
 {
     TitleRun run;
     std::string report;
     const std::string name = runName(keyOf(wantedRun.hexPath, wantedRun.skip));
-    const std::vector<std::string> noCodes;
-    const std::vector<std::string>& codes = wantedRun.skip ? wantedRun.skip->codes : noCodes;
     const std::string path = std::string(runsFolder) + "/" + name;
     if (readWholeFile(path.c_str(), report) && readReport(report, run)) return run;
     // Not made yet: the page makes it, then runs cardmake again.
-    std::string wanted;
-    readWholeFile((std::string(runsFolder) + "/wanted").c_str(), wanted);
-    wanted += name + "\t" + wantedRun.hexPath;
-    for (const std::string& code : codes) wanted += "\t" + code;
-    wanted += "\n";
-    if (std::FILE* file = openFile((std::string(runsFolder) + "/wanted").c_str(), "wb")) {
-        std::fwrite(wanted.data(), 1, wanted.size(), file);
-        std::fclose(file);
-    }
+    pageWanted_ += name + "\t" + wantedRun.hexPath;
+    if (wantedRun.skip && !wantedRun.skip->file.empty())
+        pageWanted_ += "\t@" + wantedRun.skip->file;
+    else if (wantedRun.skip)
+        for (const std::string& code : wantedRun.skip->codes) pageWanted_ += "\t" + code;
+    pageWanted_ += "\n";
     run.why = "its game's run is still to be made";
     return run;
 }
 #else
-TitleRun TitleRuns::runAlone(const Run& wantedRun) const
+TitleRun TitleRuns::runAlone(const Run& wantedRun)
 {
     ChildLimits limits;
     limits.seconds = seconds_;

@@ -13,7 +13,8 @@
 // .title-runs of its working folder, where the page puts what its own
 // workers made of each game, and lists there (in `wanted`) the runs it
 // lacked, for the page to make before it runs cardmake again: a line each,
-// the run's name, the .hex file's path and the screens to press past (as
+// the run's name, the .hex file's path and the screens to press past ("@"
+// and the file in .title-runs that holds them, or the codes themselves, as
 // screenCode writes them), parted by tabs.
 #pragma once
 
@@ -110,7 +111,7 @@ private:
         std::unique_ptr<TitleRun> result;  // once ended
     };
     static std::string keyOf(const std::string& hexPath, const SkipSet& skip);
-    TitleRun runAlone(const Run& run) const;
+    TitleRun runAlone(const Run& run);
     void work();
 
     double seconds_;
@@ -125,4 +126,5 @@ private:
     std::size_t ended_ = 0, wanted_ = 0;
     unsigned skipSets_ = 0;
     std::string folder_;  // of the files of screens to press past
+    std::string pageWanted_;  // the page's runs still to be made
 };
