@@ -88,6 +88,7 @@ struct CardMaking {
     std::map<std::string, GameResult> results;        // a .hex's path -> what its runs gave
     ScreenPool screens;                               // the screens they hold
     std::set<std::string> addedNow;
+    int progressWidth = 0;  // of the runs' progress line on the terminal, to clear
     int added = 0, kept = 0, removed = 0, leftOff = 0, changed = 0, refused = 0, choiceProblems = 0;
     bool written = true;
 

@@ -114,10 +114,11 @@ void runGames(CardMaking& making)
     // written over the last, and cleared once the runs are done.
     if (errorsOnTerminal()) {
         const auto started = std::chrono::steady_clock::now();
-        runs.onProgress([started](std::size_t ended, std::size_t wanted) {
+        runs.onProgress([started, &making](std::size_t ended, std::size_t wanted) {
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
             const int left = static_cast<int>(seconds / static_cast<double>(ended) * static_cast<double>(wanted - ended) + 0.5);
-            std::fprintf(stderr, "\r%zu of %zu games run, about %d:%02d left  ", ended, wanted, left / 60, left % 60);
+            making.progressWidth = std::fprintf(stderr, "\r%zu of %zu games run, about %d:%02d left  ", ended, wanted,
+                                                left / 60, left % 60);
             std::fflush(stderr);
         });
     }
@@ -164,7 +165,7 @@ void pressPastSharedScreens(CardMaking& making)
     }
     for (auto& [path, result] : making.results) result.makeStrip();
     runs.onProgress(nullptr);
-    if (errorsOnTerminal()) std::fprintf(stderr, "\r%*s\r", 60, "");
+    if (making.progressWidth > 0) std::fprintf(stderr, "\r%*s\r", making.progressWidth, "");
 }
 #else
 void runGames(CardMaking&) {}

@@ -27,6 +27,7 @@ bool writeFile(const fs::path& path, const void* bytes, std::size_t size)
 bool addProgram(CardMaking& making, CollectionGame& game)
 {
     std::fputs(game.said.c_str(), stdout);
+    std::string().swap(game.said);
     switch (game.fate) {
     case CollectionGame::Fate::refused: ++making.refused; return false;
     case CollectionGame::Fate::kept: ++making.kept; return false;
