@@ -2,9 +2,10 @@
 //   readCard.cpp        the card as it is, its CARD.INI, the games taken off
 //   collectionGames.cpp the collection's games: each refused, kept, left off
 //                       or to be added (its name, its picture made a cover)
-//   gameRuns.cpp        the games' runs, and the screens several stop at
-//                       pressed past; what is kept of them is each game's
-//                       result (gameResult.h)
+//   gameRuns.cpp        the games' first runs; what is kept of them is each
+//                       game's result (gameResult.h)
+//   sharedScreens.cpp   the screens several games stop at, and those games
+//                       run again, pressed past them
 //   gameCover.cpp       each game's cover decided from its candidates, its
 //                       result and the card maker's choice; it runs nothing
 //   writeCard.cpp       the games' files and lines, the card maker's edits of

@@ -20,6 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+#ifdef KIV_SIMULATED_DEVICE
 // What a game's runs gave: its result, or none (its run never made).
 const GameResult* resultOf(const CardMaking& making, const std::string& hexPath)
 {
@@ -27,7 +28,6 @@ const GameResult* resultOf(const CardMaking& making, const std::string& hexPath)
     return there == making.results.end() ? nullptr : &there->second;
 }
 
-#ifdef KIV_SIMULATED_DEVICE
 // The screen of a run made a cover; `from` says which.
 void screenCover(const CardMaking& making, const ShownScreen& shown, bool titleFound, MadeCover& made, std::string& from)
 {
@@ -177,7 +177,10 @@ GameCover decideGameCover(CardMaking& making, CollectionGame& game)
         // its folder, the screen its run found; then the one a person would
         // pick.
         CoverCandidates candidates;
-        std::uint8_t pictureLit[pictureSide * pictureSide], screenLit[pictureSide * pictureSide];
+        std::uint8_t pictureLit[pictureSide * pictureSide];
+#ifdef KIV_SIMULATED_DEVICE
+        std::uint8_t screenLit[pictureSide * pictureSide];
+#endif
         MadeCover fromScreen;
         if (!game.picture.empty()) {
             candidates.picture = game.picture;

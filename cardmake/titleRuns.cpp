@@ -75,6 +75,19 @@ bool readScreenCode(const std::string& code, Screen& screen)
     return true;
 }
 
+RunResult runResultOf(const TitleRun& run, ScreenPool& pool)
+{
+    RunResult result;
+    result.shown = run.shown;
+    result.why = run.why;
+    result.titleFound = run.titleFound;
+    if (!run.shown) return result;
+    result.screen = {run.screenCycle, pool.held(packScreen(run.screen.data()))};
+    for (const TitleRun::Intro& intro : run.intros)
+        result.intros.push_back({intro.cycle, pool.held(packScreen(intro.screen.data()))});
+    return result;
+}
+
 std::string reportOf(const TitleRun& run)
 {
     std::string text = reportHeading;

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "displayController.h"
+#include "gameResult.h"
 
 // What came of a run.
 struct TitleRun {
@@ -46,6 +47,9 @@ struct TitleRun {
     };
     std::vector<Intro> intros;
 };
+
+// What is kept of a run: its screens held in `pool`.
+RunResult runResultOf(const TitleRun& run, ScreenPool& pool);
 
 // The worker's argument, before the .hex file's path and the codes of the
 // screens to press past.
