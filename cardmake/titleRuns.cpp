@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 
 #include "coverChoice.h"
 #include "gameRun.h"
@@ -13,6 +15,8 @@
 #endif
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <unistd.h>
 #endif
 
 namespace {
@@ -51,13 +55,38 @@ std::string screenCode(const Screen& screen)
 bool readScreenCode(const std::string& code, Screen& screen)
 {
     if (code.size() * 4 != screen.size()) return false;
-    for (std::size_t i = 0; i < code.size(); ++i) {
-        const char c = code[i];
-        const int value = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-        if (value < 0) return false;
-        for (int bit = 0; bit < 4; ++bit) screen[i * 4 + bit] = value >> (3 - bit) & 1;
+    // A digit's value (16: none) and its four pixels, as bytes in order.
+    static const auto tables = [] {
+        struct {
+            std::uint8_t value[256];
+            std::uint8_t pixels[16][4];
+        } t{};
+        for (int c = 0; c < 256; ++c) t.value[c] = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : 16;
+        for (int v = 0; v < 16; ++v)
+            for (int bit = 0; bit < 4; ++bit) t.pixels[v][bit] = static_cast<std::uint8_t>(v >> (3 - bit) & 1);
+        return t;
+    }();
+    std::uint8_t* pixel = screen.data();
+    for (const char c : code) {
+        const std::uint8_t value = tables.value[static_cast<unsigned char>(c)];
+        if (value == 16) return false;
+        std::memcpy(pixel, tables.pixels[value], 4);
+        pixel += 4;
     }
     return true;
+}
+
+RunResult runResultOf(const TitleRun& run, ScreenPool& pool)
+{
+    RunResult result;
+    result.shown = run.shown;
+    result.why = run.why;
+    result.titleFound = run.titleFound;
+    if (!run.shown) return result;
+    result.screen = {run.screenCycle, pool.held(packScreen(run.screen.data()))};
+    for (const TitleRun::Intro& intro : run.intros)
+        result.intros.push_back({intro.cycle, pool.held(packScreen(intro.screen.data()))});
+    return result;
 }
 
 std::string reportOf(const TitleRun& run)
@@ -145,9 +174,26 @@ int titleRunWorker(const std::string& hexPath, const std::vector<std::string>& s
     if (!readWholeFile(hexPath.c_str(), program)) return 1;
     TitleRun run;
     RunPlan plan;
-    for (const std::string& code : skip) {
+    auto skipCode = [&](const std::string& code) {
         plan.skip.emplace_back();
-        if (!readScreenCode(code, plan.skip.back())) return 1;
+        return readScreenCode(code, plan.skip.back());
+    };
+    for (const std::string& given : skip) {
+        if (given.empty() || given[0] != '@') {
+            if (!skipCode(given)) return 1;
+            continue;
+        }
+        std::string codes;
+        if (!readWholeFile(given.c_str() + 1, codes)) return 1;
+        plan.skip.reserve(plan.skip.size() + static_cast<std::size_t>(std::count(codes.begin(), codes.end(), '\n')) + 1);
+        std::string code;
+        for (std::size_t at = 0; at < codes.size();) {
+            std::size_t end = codes.find('\n', at);
+            if (end == std::string::npos) end = codes.size();
+            code.assign(codes, at, end - at);
+            if (!skipCode(code)) return 1;
+            at = end + 1;
+        }
     }
     // A title that shows neither a name nor art on its cover may be an
     // intro to press past.
@@ -195,57 +241,119 @@ TitleRuns::~TitleRuns()
     }
     changed_.notify_all();
     for (std::thread& thread : threads_) thread.join();
+#ifdef __EMSCRIPTEN__
+    // The runs wanted, for the page, once.
+    if (!pageWanted_.empty())
+        if (std::FILE* file = openFile((std::string(runsFolder) + "/wanted").c_str(), "wb")) {
+            std::fwrite(pageWanted_.data(), 1, pageWanted_.size(), file);
+            std::fclose(file);
+        }
+#endif
+    if (!folder_.empty()) {
+        std::error_code error;
+        std::filesystem::remove_all(std::filesystem::u8path(folder_), error);
+    }
 }
 
-std::string TitleRuns::keyOf(const std::string& hexPath, const std::vector<std::string>& skip)
+SkipScreens::~SkipScreens()
+{
+#ifndef __EMSCRIPTEN__
+    if (!file.empty()) std::remove(file.c_str());
+#endif
+}
+
+SkipSet TitleRuns::skipSet(std::vector<std::string> codes)
+{
+    std::shared_ptr<SkipScreens> skip(new SkipScreens);
+    skip->codes = std::move(codes);
+    std::lock_guard<std::mutex> lock(mutex_);
+    skip->id = ++skipSets_;
+    std::string path;
+#ifdef __EMSCRIPTEN__
+    // Beside the runs, for the page to hand to each run that presses past
+    // them; named for them, the same name in each round.
+    std::string all;
+    for (const std::string& code : skip->codes) all += code + "\n";
+    path = std::string(runsFolder) + "/skip-" + runName(all);
+#else
+    // A folder of our own, made anew (never one that was there), so that
+    // nobody else's file is taken for ours; removed at the end.
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (folder_.empty()) {
+#ifdef _WIN32
+        const unsigned long process = GetCurrentProcessId();
+#else
+        const unsigned long process = static_cast<unsigned long>(getpid());
+#endif
+        const fs::path temporary = fs::temp_directory_path(error);
+        for (unsigned attempt = 0; !error && attempt < 100 && folder_.empty(); ++attempt) {
+            const fs::path folder = temporary / ("cardmake-" + std::to_string(process) + "-" + std::to_string(attempt));
+            if (fs::create_directory(folder, error)) folder_ = folder.u8string();
+            error.clear();
+        }
+    }
+    if (!folder_.empty()) path = folder_ + "/skip" + std::to_string(skip->id);
+#endif
+    if (!path.empty()) {
+        if (std::FILE* file = openFile(path.c_str(), "wb")) {
+            bool whole = true;
+            for (const std::string& code : skip->codes)
+                whole = whole && std::fwrite(code.data(), 1, code.size(), file) == code.size() && std::fputc('\n', file) != EOF;
+            if (std::fclose(file) == 0 && whole) skip->file = path;
+        }
+    }
+    // The workers read them from the file.
+    if (!skip->file.empty()) std::vector<std::string>().swap(skip->codes);
+    return skip;
+}
+
+std::string TitleRuns::keyOf(const std::string& hexPath, const SkipSet& skip)
 {
     std::string key = hexPath;
-    for (const std::string& code : skip) key += "\t" + code;
+    if (!skip) return key;
+#ifdef __EMSCRIPTEN__
+    // The page's name of the run comes of it.
+    if (!skip->file.empty()) return key + "\t@" + skip->file;
+    for (const std::string& code : skip->codes) key += "\t" + code;
+#else
+    key += "\t#" + std::to_string(skip->id);
+#endif
     return key;
 }
 
-std::vector<std::string> TitleRuns::codesOf(const std::vector<Screen>& skip)
+void TitleRuns::want(const std::string& hexPath, const SkipSet& skip)
 {
-    std::vector<std::string> codes;
-    for (const Screen& screen : skip) codes.push_back(screenCode(screen));
-    return codes;
-}
-
-void TitleRuns::want(const std::string& hexPath, const std::vector<Screen>& skip)
-{
-    const std::vector<std::string> codes = codesOf(skip);
-    const std::string key = keyOf(hexPath, codes);
+    const std::string key = keyOf(hexPath, skip);
     std::lock_guard<std::mutex> lock(mutex_);
     if (runs_.count(key)) return;
-    runs_[key] = Run{hexPath, codes, false, false, TitleRun{}};
+    runs_[key] = Run{hexPath, skip, false, false, nullptr};
+    ++wanted_;
     queue_.push_back(key);
     changed_.notify_all();
 }
 
-TitleRun TitleRuns::take(const std::string& hexPath, const std::vector<Screen>& skip)
+TitleRun TitleRuns::take(const std::string& hexPath, const SkipSet& skip)
 {
-    const std::vector<std::string> codes = codesOf(skip);
-    const std::string key = keyOf(hexPath, codes);
+    const std::string key = keyOf(hexPath, skip);
+    TitleRun result;
 #ifdef __EMSCRIPTEN__
-    // Each run is read once from what the page made, or wanted once.
+    // Each run is read from what the page made, or wanted.
     std::lock_guard<std::mutex> lock(mutex_);
-    Run& run = runs_[key];
-    if (!run.ended) {
-        run = Run{hexPath, codes, false, false, TitleRun{}};
-        run.result = runAlone(run);
-        run.ended = true;
-    }
-    return run.result;
+    result = runAlone(Run{hexPath, skip, false, false, nullptr});
 #else
     std::unique_lock<std::mutex> lock(mutex_);
     if (!runs_.count(key)) {
-        runs_[key] = Run{hexPath, codes, false, false, TitleRun{}};
+        runs_[key] = Run{hexPath, skip, false, false, nullptr};
+        ++wanted_;
         queue_.push_front(key);  // the one waited for goes first
         changed_.notify_all();
     }
     changed_.wait(lock, [&] { return runs_[key].ended; });
-    return runs_[key].result;
+    result = std::move(*runs_[key].result);
+    runs_.erase(key);
 #endif
+    return result;
 }
 
 void TitleRuns::onProgress(std::function<void(std::size_t, std::size_t)> report)
@@ -262,22 +370,23 @@ void TitleRuns::work()
         if (closing_) return;  // what is still queued is no longer wanted
         const std::string key = queue_.front();
         queue_.pop_front();
-        Run& run = runs_[key];
-        if (run.started) continue;
+        const auto there = runs_.find(key);
+        if (there == runs_.end() || there->second.started) continue;
+        Run& run = there->second;
         run.started = true;
         lock.unlock();
-        TitleRun result = runAlone(run);
+        auto result = std::make_unique<TitleRun>(runAlone(run));
         lock.lock();
         run.result = std::move(result);
         run.ended = true;
         ++ended_;
-        if (progress_) progress_(ended_, runs_.size());
+        if (progress_) progress_(ended_, wanted_);
         changed_.notify_all();
     }
 }
 
 #ifdef __EMSCRIPTEN__
-TitleRun TitleRuns::runAlone(const Run& wantedRun) const
+TitleRun TitleRuns::runAlone(const Run& wantedRun)
 {
     TitleRun run;
     std::string report;
@@ -285,26 +394,26 @@ TitleRun TitleRuns::runAlone(const Run& wantedRun) const
     const std::string path = std::string(runsFolder) + "/" + name;
     if (readWholeFile(path.c_str(), report) && readReport(report, run)) return run;
     // Not made yet: the page makes it, then runs cardmake again.
-    std::string wanted;
-    readWholeFile((std::string(runsFolder) + "/wanted").c_str(), wanted);
-    wanted += name + "\t" + wantedRun.hexPath;
-    for (const std::string& code : wantedRun.skip) wanted += "\t" + code;
-    wanted += "\n";
-    if (std::FILE* file = openFile((std::string(runsFolder) + "/wanted").c_str(), "wb")) {
-        std::fwrite(wanted.data(), 1, wanted.size(), file);
-        std::fclose(file);
-    }
+    pageWanted_ += name + "\t" + wantedRun.hexPath;
+    if (wantedRun.skip && !wantedRun.skip->file.empty())
+        pageWanted_ += "\t@" + wantedRun.skip->file;
+    else if (wantedRun.skip)
+        for (const std::string& code : wantedRun.skip->codes) pageWanted_ += "\t" + code;
+    pageWanted_ += "\n";
     run.why = "its game's run is still to be made";
     return run;
 }
 #else
-TitleRun TitleRuns::runAlone(const Run& wantedRun) const
+TitleRun TitleRuns::runAlone(const Run& wantedRun)
 {
     ChildLimits limits;
     limits.seconds = seconds_;
     limits.memoryBytes = runMemory;
     std::vector<std::string> arguments = {worker_, titleRunWorkerOption, wantedRun.hexPath};
-    arguments.insert(arguments.end(), wantedRun.skip.begin(), wantedRun.skip.end());
+    if (wantedRun.skip && !wantedRun.skip->file.empty())
+        arguments.push_back("@" + wantedRun.skip->file);
+    else if (wantedRun.skip)  // no file could be written: on the command line
+        arguments.insert(arguments.end(), wantedRun.skip->codes.begin(), wantedRun.skip->codes.end());
     const ChildOutcome child = runChild(arguments, limits);
     TitleRun run;
     char why[160];

@@ -279,8 +279,10 @@ function setUpCardBuild() {
             const made = await run(Object.assign({}, job, {files: [...collection.files, ...choiceFiles, ...reports]}));
             const wanted = made.files.find(file => file.name === '.title-runs/wanted');
             if (made.cancelled || !wanted || round === cardmakeRounds || superseded()) return made;
+            // "@FILE": the screens to press past are in that file of cardmake's.
             const games = new TextDecoder().decode(wanted.data).split('\n').filter(line => line.includes('\t'))
-                .map(line => line.split('\t')).map(([name, path, ...skip]) => ({name, path, skip}));
+                .map(line => line.split('\t')).map(([name, path, ...skip]) => ({name, path, skip,
+                    files: made.files.filter(file => skip.includes('@' + file.name))}));
             await runGames(games, superseded);
             if (superseded()) return {cancelled: true};
         }
@@ -298,7 +300,7 @@ function setUpCardBuild() {
                 const hex = collection.files.find(file => file.name === game.path);
                 const alone = await engine.runAlone({program: 'cardmake',
                                                      args: ['--title-run-worker', game.path, ...game.skip],
-                                                     files: hex ? [hex] : []}, titleRunSeconds);
+                                                     files: hex ? [hex, ...game.files] : []}, titleRunSeconds);
                 let report = alone.stdout;
                 if (alone.code !== 0 || !report.startsWith('kivtools title run 1\n')) {
                     report = 'kivtools title run 1\nnone ' + (alone.timedOut

@@ -1451,3 +1451,41 @@ TEST_F(Cardmake, PicksTheCoverAPersonWouldKeep)
     if (!missed.empty())
         std::printf("The card kept %d of %zu covers a person would;%s\n%s", kept, std::size(cases), missed.c_str(), run.output.c_str());
 }
+
+// The screens a game's run presses past reach its worker in a file
+// ("@PATH", a code a line) as well as on its command line, so that however
+// many screens games share, the command line stays within what any system
+// takes (Windows takes 32767 characters: fifteen screens). Both give the
+// same run; a file that is not one of codes is refused.
+TEST_F(Cardmake, RunsTakeTheScreensToPressPastFromAFile)
+{
+    const fs::path games = testGames();
+    if (!fs::exists(games / "splashA.hex")) GTEST_SKIP() << "no title games in this build";
+    fs::copy_file(games / "splashA.hex", root / "splash.hex");
+    const RunResult first = cardmake("--title-run-worker splash.hex");
+    ASSERT_EQ(first.status, 0) << first.output;
+    // The screen it stopped at (the splash), as a code: a digit for 4 pixels.
+    const std::size_t rows = first.output.find('\n', first.output.find('\n') + 1) + 1;
+    ASSERT_GE(first.output.size(), rows + 129 * 64);
+    std::string code;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 128; x += 4) {
+            int digit = 0;
+            for (int bit = 0; bit < 4; ++bit)
+                digit = digit << 1 | (first.output[rows + static_cast<std::size_t>(y * 129 + x + bit)] == '#' ? 1 : 0);
+            code += "0123456789abcdef"[digit];
+        }
+    const std::string other(2048, 'f');  // a screen all lit, shown by no game
+    const RunResult given = cardmake("--title-run-worker splash.hex " + other + " " + code);
+    ASSERT_EQ(given.status, 0) << given.output;
+    EXPECT_NE(given.output, first.output) << "not pressed past the splash";
+    put("skip.txt", other + "\n" + code + "\n");
+    const RunResult fromFile = cardmake("--title-run-worker splash.hex @skip.txt");
+    EXPECT_EQ(fromFile.status, 0);
+    EXPECT_EQ(fromFile.output, given.output);
+    put("bad.txt", code.substr(1) + "\n");
+    for (const char* bad : {"@bad.txt", "@none.txt"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(cardmake(std::string("--title-run-worker splash.hex ") + bad).status, 1);
+    }
+}
