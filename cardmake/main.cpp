@@ -37,6 +37,7 @@
 #include "commandLine.h"
 #include "coverArguments.h"
 #include "coverDecision.h"
+#include "coverDoubt.h"
 #include "entryNames.h"
 #include "fileOperands.h"
 #include "imageFile.h"
@@ -120,9 +121,10 @@ std::string usageText()
         "not at all. list.txt lists the games in title order, case ignored.\n"
         "The card's choices are kept in its CARD.INI (the device ignores it), a section\n"
         "a game under its name: [LIONTAME], title= as list.txt shows it, and cover=,\n"
-        "where its cover comes from: a picture's path (absolute, or from the folder\n"
-        "cardmake runs in), title screen, screen at S s (another screen the game's run\n"
-        "showed, first shown S seconds in: an intro), or none; crop=X,Y,W,H names the\n"
+        "where its cover comes from: a picture's path (absolute, or from the folder of\n"
+        "the collection that holds it), title screen, screen at S s (another screen\n"
+        "the game's run showed, first shown S seconds in: an intro), or none;\n"
+        "crop=X,Y,W,H names the\n"
         "part of the picture, as picfit crops. Edit them and run the same command again:\n"
         "that game's line and cover are made again from the choice, nothing else changes,\n"
         "and cardmake's own choosing never overwrites a choice. remove=yes takes the\n"
@@ -130,7 +132,8 @@ std::string usageText()
         "section to add it again. With the collection, CARD.INI makes the same card in\n"
         "an empty folder. A bad value is an error with its line number: that game keeps\n"
         "what it had, the rest is applied, and the status is 1. A card made before\n"
-        "CARD.INI gets one, its covers as cover=kept.\n" +
+        "CARD.INI gets one, its covers as cover=kept. doubt= marks a cover cardmake is\n"
+        "unsure of, and why; the doubtful are listed at the end, to look at first.\n" +
         autoFramingHelp() +
         "Status: 0, or 1 when a game was refused, CARD.INI has an error or a file could\n"
         "not be written, 2 for a bad command line.\n";
@@ -427,10 +430,10 @@ bool writeFile(const fs::path& path, const void* bytes, std::size_t size)
 }
 
 // Where a game's cover was taken from, as cover= says it.
-std::string coverValue(const CoverDecision& decision, const std::string& picture)
+std::string coverValue(const CoverDecision& decision, const std::string& picture, const std::vector<std::string>& sources)
 {
     switch (decision.take) {
-    case CoverDecision::Take::picture: return fs::u8path(picture).generic_u8string();
+    case CoverDecision::Take::picture: return coverPathFrom(fs::u8path(picture), sources);
     case CoverDecision::Take::screen: return titleScreenCover;
     case CoverDecision::Take::none: break;
     }
@@ -526,7 +529,7 @@ bool chosenCover(const GameChoices& choice, const fs::path& hexPath, const Choic
         return false;
 #endif
     }
-    const fs::path path = fs::u8path(cover);
+    const fs::path path = coverPicturePath(cover, context.settings.sources, context.settings.card);
     std::error_code error;
     if (!fs::is_regular_file(path, error)) {
         problem = "cover=" + cover + ": no such picture";
@@ -764,6 +767,8 @@ int main(int argc, char** argv)
         if (chosen && choice->cover.given() &&
             chosenCover(*choice, game.hex, context, hasCover, cover, said, problem, problemLine)) {
             said += " (CARD.INI)";
+            // cardmake's own choice brought back in CARD.INI keeps its doubt.
+            if (choice->made.text != madeNote(choice->cover.text, choice->crop.text)) choice->doubt.text.clear();
             choice->made.text = madeNote(choice->cover.text, choice->crop.text);
         } else {
             if (!problem.empty()) choiceProblem(problemLine, "[" + name + "] " + problem);
@@ -778,6 +783,7 @@ int main(int argc, char** argv)
                             picked, candidates.pictureIsScreen);
             unsigned char pictureCover[pictureBytes], screenCover[pictureBytes];
             DisplayPixels pictureLit, screenLit;
+            DoubtFacts doubtFacts;
             if (!picked.empty()) {
                 candidates.picture = picked.u8string();
                 candidates.pictureIsCover = isCoverPicture(picked);
@@ -797,17 +803,22 @@ int main(int argc, char** argv)
                     coverBytes(screen, settings.cover, screenCover, screenLit);
                     candidates.screenLit = screenLit;
                 }
+                doubtFacts.shared = run.shown && std::find(splashes.begin(), splashes.end(), run.screen) != splashes.end();
             }
 #endif
             const CoverDecision decision = decideCover(settings.covers, candidates);
+            doubtFacts.covers = settings.covers;
+            doubtFacts.candidates = &candidates;
+            doubtFacts.take = decision.take;
             said = decision.said;
             hasCover = decision.take != CoverDecision::Take::none;
             if (hasCover)
                 std::copy_n(decision.take == CoverDecision::Take::picture ? pictureCover : screenCover, pictureBytes, cover);
-            const std::string value = coverValue(decision, candidates.picture);
+            const std::string value = coverValue(decision, candidates.picture, settings.sources);
             if (choice == nullptr) choice = addSection(name);
             if (!chosen || !choice->cover.given()) choice->cover.text = value;
             choice->made.text = value;
+            choice->doubt.text = coverDoubt(doubtFacts).why;
         }
         if (!chosen || !choice->title.given()) choice->title.text = title;
         if (hasCover && !writeFile(settings.card / fs::u8path(name + ".sht"), cover, pictureBytes)) {
@@ -864,6 +875,7 @@ int main(int argc, char** argv)
                 written = false;
             } else {
                 choice.made.text = note;
+                choice.doubt.text.clear();
                 what.push_back(said);
             }
         }
@@ -907,5 +919,6 @@ int main(int argc, char** argv)
     std::printf("Card %s: %d added, %d already there%s, %d refused; list.txt lists %d games\n",
                 settings.card.u8string().c_str(), added, kept, more.c_str(), refused,
                 static_cast<int>(card.entries.size()));
+    std::fputs(doubtfulLines(sections).c_str(), stdout);
     return refused == 0 && choiceProblems == 0 && written ? 0 : 1;
 }
