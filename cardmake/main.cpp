@@ -124,16 +124,16 @@ std::string usageText()
         "where its cover comes from: a picture's path (absolute, or from the folder of\n"
         "the collection that holds it), title screen, screen at S s (another screen\n"
         "the game's run showed, first shown S seconds in: an intro), or none;\n"
-        "crop=X,Y,W,H names the\n"
-        "part of the picture, as picfit crops. Edit them and run the same command again:\n"
-        "that game's line and cover are made again from the choice, nothing else changes,\n"
-        "and cardmake's own choosing never overwrites a choice. remove=yes takes the\n"
-        "game off the card (its files and its line) and keeps it off; delete the\n"
-        "section to add it again. With the collection, CARD.INI makes the same card in\n"
-        "an empty folder. A bad value is an error with its line number: that game keeps\n"
-        "what it had, the rest is applied, and the status is 1. A card made before\n"
-        "CARD.INI gets one, its covers as cover=kept. doubt= marks a cover cardmake is\n"
-        "unsure of, and why; the doubtful are listed at the end, to look at first.\n" +
+        "crop=X,Y,W,H names the part of the picture, as picfit crops. Edit them and run\n"
+        "the same command again: that game's line and cover are made again from the\n"
+        "choice, nothing else changes, and cardmake's own choosing never overwrites a\n"
+        "choice. remove=yes takes the game off the card (its files and its line) and\n"
+        "keeps it off; delete the section to add it again. With the collection,\n"
+        "CARD.INI makes the same card in an empty folder, from any folder. A bad value\n"
+        "is an error with its line number: that game keeps what it had, the rest is\n"
+        "applied, and the status is 1. A card made before CARD.INI gets one, its covers\n"
+        "as cover=kept. doubt= marks a cover cardmake is unsure of, and why; the\n"
+        "doubtful are listed at the end of its output, to look at first.\n" +
         autoFramingHelp() +
         "Status: 0, or 1 when a game was refused, CARD.INI has an error or a file could\n"
         "not be written, 2 for a bad command line.\n";

@@ -301,7 +301,7 @@ function setUpCardBuild() {
                               skip: game.skip.length});
                 if (superseded()) return;
                 progress.count(pass, ++done, games.length);
-                grid.showRun(game.path, report);
+                progress.newest(grid.showRun(game.path, report));
             }
         }
         const atOnce = Math.max(1, Math.min(games.length, navigator.hardwareConcurrency || 2, 4));
@@ -433,7 +433,8 @@ function setUpCardBuild() {
         const sectionsNow = ini.sections(choices);
         grid.show(made.lines.map(({name, title}) => Object.assign({name, title, sht: made.files[name + '.sht']}, about(name))),
                   Object.entries(sectionsNow).filter(([, section]) => section.remove === 'yes')
-                      .map(([name, section]) => ({name, title: section.title || name})));
+                      .map(([name, section]) => ({name, title: section.title || name})),
+                  collection.files.filter(file => !/\.(hex|ini)$/i.test(file.name)).map(file => file.name));
         const opened = game.opened();
         if (opened && made.lines.some(line => line.name === opened)) openGame(opened);
         else closeGame();

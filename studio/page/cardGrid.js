@@ -2,8 +2,7 @@
 // them: each its cover and title, the reason for its cover on one line (all
 // of it on hover), a mark on the covers cardmake is in doubt of; a filter
 // that shows only those, a search by title, and the games taken off listed
-// under it, each to put back. While the games run, their screens fill it,
-// the newest first.
+// under it, each to put back. While the games run, their screens fill it.
 'use strict';
 
 var KivCard = KivCard || {};
@@ -63,8 +62,10 @@ KivCard.grid = function (workbench, {open, putBack}) {
         return 'ran: ' + first.replace(/^none /, '');
     }
 
-    // A game's screen as its run ends, the newest first, until the covers
-    // are made.
+    // A game's screen as its run ends, in the order they end, until the
+    // covers are made (the newest is also on the progress line: a tile put
+    // first would move every other, and draw the grid again, at each run).
+    // What its run showed is returned.
     function showRun(path, report) {
         workbench.hidden = false;
         if (grid.querySelector('.card-game')) grid.textContent = '';
@@ -73,8 +74,9 @@ KivCard.grid = function (workbench, {open, putBack}) {
         drawPixels(canvas, 128, 64, 1, (x, y) => rows.length === 64 && rows[y][x] === '#' ? 1 : 0);
         const folder = path.includes('/') ? path.slice(0, path.lastIndexOf('/')) : path;
         const said = runSaid(report);
-        grid.prepend(el('li', {class: 'card-run', title: `${baseName(folder)}: ${said}`}, canvas,
-                        el('span', {class: 'tile-title', text: baseName(folder)}), el('span', {class: 'tile-why', text: said})));
+        grid.append(el('li', {class: 'card-run', title: `${baseName(folder)}: ${said}`}, canvas,
+                       el('span', {class: 'tile-title', text: baseName(folder)}), el('span', {class: 'tile-why', text: said})));
+        return {name: baseName(folder), said, rows};
     }
 
     function clear() {
@@ -82,9 +84,18 @@ KivCard.grid = function (workbench, {open, putBack}) {
         takenOff.hidden = true;
     }
 
+    // A reason as short as a tile's line: what the cover is from, without
+    // "cover from" and the device, the collection's pictures by their names.
+    function shortReason(why, pictures) {
+        let short = why.replace(/^(your choice: )?cover from /, '$1').replace(/ on the simulated device/g, '');
+        for (const path of pictures) if (short.includes(path)) short = short.split(path).join(baseName(path));
+        return short;
+    }
+
     // The card: `games` in its order, each {name, title, sht, why, doubt};
-    // `removed`, those taken off, each {name, title}.
-    function show(games, removed) {
+    // `removed`, those taken off, each {name, title}; `pictures`, the paths
+    // of the collection's pictures.
+    function show(games, removed, pictures) {
         workbench.hidden = false;
         grid.textContent = '';
         for (const game of games) {
@@ -94,7 +105,7 @@ KivCard.grid = function (workbench, {open, putBack}) {
                                          title: [game.title, game.why, game.doubt && 'in doubt: ' + game.doubt]
                                              .filter(Boolean).join('\n')},
                               canvas, el('span', {class: 'tile-title', text: game.title}),
-                              el('span', {class: 'tile-why', text: game.why}));
+                              el('span', {class: 'tile-why', text: shortReason(game.why, pictures)}));
             if (game.doubt) {
                 button.dataset.doubt = game.doubt;
                 button.append(el('span', {class: 'tile-doubt', 'aria-label': 'in doubt: ' + game.doubt, text: '?'}));

@@ -1035,9 +1035,14 @@ class StudioTest(unittest.TestCase):
             # Every text the progress bar shows, as it shows it.
             page.driver.execute_script('''
                 window.progressSeen = [];
-                const text = arguments[0].querySelector('.card-progress');
-                new MutationObserver(() => { if (!text.hidden) window.progressSeen.push(text.textContent.trim()); })
-                    .observe(text, {subtree: true, childList: true, characterData: true, attributes: true});''', form)
+                window.newestSeen = [];
+                const line = arguments[0].querySelector('.card-progress'), text = line.querySelector('.progress-text');
+                const newest = line.querySelector('.newest-text');
+                new MutationObserver(() => {
+                    if (line.hidden) return;
+                    window.progressSeen.push(text.textContent.trim());
+                    if (!newest.closest('.progress-newest').hidden) window.newestSeen.push(newest.textContent);
+                }).observe(line, {subtree: true, childList: true, characterData: true, attributes: true});''', form)
             page.choose(form, [collection], 'input.collection-folder')
             args = ['-o', 'card', 'Arcade Pack']
             self.check_built_card(form, collection, args)
@@ -1045,6 +1050,9 @@ class StudioTest(unittest.TestCase):
             seen = page.driver.execute_script('return window.progressSeen')
             self.assertTrue(seen[0].startswith('Reading the collection: '), seen)
             self.assertIn('Running the games for their title screens: 5 of 5 games', seen)
+            # The newest game's screen beside the count, with what its run showed.
+            newest = page.driver.execute_script('return window.newestSeen')
+            self.assertIn('Comet: ran: a title at 1.51 s', newest)
             self.assertTrue(all(re.fullmatch(r'Reading the collection: .*|Making the covers and the card \(cardmake\)|'
                                              r'Running the games for their title screens: \d of 5 games', text)
                                 for text in seen), seen)
@@ -1255,7 +1263,7 @@ class StudioTest(unittest.TestCase):
             page.wait_for(lambda: self.made_count(form) > made, 'the card made again')
             tile = next(tile for tile in tiles() if tile.get_attribute('data-name') == 'INTROTHE')
             self.assertTrue(tile.find_element(By.CSS_SELECTOR, '.tile-why').get_attribute('textContent')
-                            .startswith('your choice: cover from its screen at '))
+                            .startswith('your choice: its screen at '))
             # The others keep cardmake's reasons.
             self.assertIn('its title screen', tiles()[0].find_element(By.CSS_SELECTOR, '.tile-why').get_attribute('textContent'))
 
