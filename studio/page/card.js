@@ -375,9 +375,8 @@ function setUpCardBuild() {
         // The card made of the collection alone: cardmake's own choices.
         if (!chosen) {
             own = {};
-            const sectionsNow = ini.sections(choices);
             for (const {name} of made.lines) {
-                const section = sectionsNow[name.toUpperCase()] || {};
+                const section = sectionsNow()[name.toUpperCase()] || {};
                 own[name.toUpperCase()] = {cover: section.cover, crop: section.crop, why: made.why[name.toUpperCase()] || ''};
             }
         }
@@ -414,11 +413,21 @@ function setUpCardBuild() {
         }
     }
 
+    // CARD.INI's sections, read once for each text of it.
+    let readText = null, readSections = {};
+    function sectionsNow() {
+        if (choices !== readText) {
+            readText = choices;
+            readSections = ini.sections(choices);
+        }
+        return readSections;
+    }
+
     // Why a game's cover is what it is, and cardmake's doubt of it: its
     // reason as cardmake gave it when it chose, or the card maker's choice.
     function about(name) {
         const key = name.toUpperCase();
-        const section = ini.sections(choices)[key] || {};
+        const section = sectionsNow()[key] || {};
         const mine = own[key];
         let why = (made.why[key] || '').replace(/ \(CARD\.INI\)$/, '');
         if (mine && section.cover === mine.cover && section.crop === mine.crop) why = mine.why;
@@ -430,9 +439,8 @@ function setUpCardBuild() {
     // title as the device shows them, with why its cover is what it is;
     // then those taken off. Once the card is first made it is what is in view.
     function showWorkbench() {
-        const sectionsNow = ini.sections(choices);
         grid.show(made.lines.map(({name, title}) => Object.assign({name, title, sht: made.files[name + '.sht']}, about(name))),
-                  Object.entries(sectionsNow).filter(([, section]) => section.remove === 'yes')
+                  Object.entries(sectionsNow()).filter(([, section]) => section.remove === 'yes')
                       .map(([name, section]) => ({name, title: section.title || name})),
                   collection.files.filter(file => !/\.(hex|ini)$/i.test(file.name)).map(file => file.name));
         const opened = game.opened();
