@@ -66,20 +66,32 @@ KivCard.grid = function (workbench, {open, putBack}) {
     // covers are made (the newest is also on the progress line: a tile put
     // first would move every other, and draw the grid again, at each run).
     // What its run showed is returned.
-    function showRun(path, report) {
+    // The tiles wait a moment to go in together: a grid laid out and drawn
+    // again at each run's end takes the time the runs need.
+    let waiting = [], flushing = 0;
+    function flush() {
+        flushing = 0;
         workbench.hidden = false;
         if (grid.querySelector('.card-game')) grid.textContent = '';
+        grid.append(...waiting);
+        waiting = [];
+    }
+    function showRun(path, report) {
         const rows = report.split('\n').slice(2, 66);
         const canvas = el('canvas', {class: 'run-screen'});
         drawPixels(canvas, 128, 64, 1, (x, y) => rows.length === 64 && rows[y][x] === '#' ? 1 : 0);
         const folder = path.includes('/') ? path.slice(0, path.lastIndexOf('/')) : path;
         const said = runSaid(report);
-        grid.append(el('li', {class: 'card-run', title: `${baseName(folder)}: ${said}`}, canvas,
-                       el('span', {class: 'tile-title', text: baseName(folder)}), el('span', {class: 'tile-why', text: said})));
+        waiting.push(el('li', {class: 'card-run', title: `${baseName(folder)}: ${said}`}, canvas,
+                        el('span', {class: 'tile-title', text: baseName(folder)}), el('span', {class: 'tile-why', text: said})));
+        if (!flushing) flushing = setTimeout(flush, 400);
         return {name: baseName(folder), said, rows};
     }
 
     function clear() {
+        clearTimeout(flushing);
+        flushing = 0;
+        waiting = [];
         grid.textContent = '';
         takenOff.hidden = true;
     }
@@ -96,6 +108,9 @@ KivCard.grid = function (workbench, {open, putBack}) {
     // `removed`, those taken off, each {name, title}; `pictures`, the paths
     // of the collection's pictures.
     function show(games, removed, pictures) {
+        clearTimeout(flushing);
+        flushing = 0;
+        waiting = [];
         workbench.hidden = false;
         grid.textContent = '';
         for (const game of games) {
