@@ -33,9 +33,13 @@ KivCard.game = function (editor, card) {
     // A picture's path as cover= gives it, as cardmake writes it: from the
     // folder of the first source that holds it, unless a source tried
     // before holds a picture of that path; else the path as it is.
+    let namesOf = null, names = null;
     function coverPath(path) {
         const {sources, folders, files} = card.collection();
-        const names = new Set(files.map(file => file.name));
+        if (namesOf !== card.collection()) {
+            namesOf = card.collection();
+            names = new Set(files.map(file => file.name));
+        }
         const prefixes = sources.map(source => folders.includes(source) ? source + '/' : '');
         for (const prefix of prefixes) {
             if (!path.startsWith(prefix) || path === prefix) continue;
@@ -184,9 +188,16 @@ KivCard.game = function (editor, card) {
 
     // The crop of a picture cover: the picture, and a frame dragged on it.
     let cropUrl = null;
+    // The picture file a cover= names, of those in the collection.
+    let picturesOf = null, pictures = null;
     function pictureOf(cover) {
-        return card.collection().files.find(f => PICTURE_FILE.test(f.name) && coverPath(f.name) === cover) ||
-               card.collection().files.find(f => f.name === cover);
+        if (picturesOf !== card.collection()) {
+            picturesOf = card.collection();
+            pictures = new Map();
+            for (const file of picturesOf.files)
+                if (PICTURE_FILE.test(file.name)) pictures.set(coverPath(file.name), file);
+        }
+        return pictures.get(cover) || card.collection().files.find(f => f.name === cover);
     }
     function showCrop(name, choice) {
         const box = editor.querySelector('.crop-box');
