@@ -108,6 +108,7 @@ CardChoices readCardChoices(const std::string& text)
                          : key == "crop"    ? &section->crop
                          : key == "remove"  ? &section->remove
                          : key == "made"    ? &section->made
+                         : key == "doubt"   ? &section->doubt
                          : key == "program" ? &section->program
                                             : nullptr;
         if (slot == nullptr) {
@@ -169,13 +170,14 @@ std::string cardChoicesText(const std::vector<GameChoices>& games)
         "; The card's choices, a section for each game under its name on the card.\r\n"
         "; Edit them and run cardmake again: what changed is made again, nothing else.\r\n"
         ";   title=   its title in list.txt (31 bytes of it)\r\n"
-        ";   cover=   a picture's path (absolute, or from the folder cardmake runs in),\r\n"
+        ";   cover=   a picture's path (absolute, or from the collection's folder),\r\n"
         ";            title screen, screen at S s (another screen its run showed),\r\n"
         ";            title screen of PATH (that .hex file's, a program of the same game),\r\n"
         ";            or none\r\n"
         ";   crop=    X,Y,W,H: the part of the picture the cover shows\r\n"
         ";   remove=yes  takes the game off the card; delete its section to add it again\r\n"
-        "; made= and program= are cardmake's own notes.\r\n";
+        "; made=, doubt= and program= are cardmake's own notes: doubt= says why its\r\n"
+        "; choice of the cover may not be the one you would pick.\r\n";
     for (const GameChoices& game : games) {
         text += "\r\n";
         if (game.verbatim) {
@@ -191,9 +193,61 @@ std::string cardChoicesText(const std::vector<GameChoices>& games)
         key("crop", game.crop);
         key("remove", game.remove);
         key("made", game.made);
+        key("doubt", game.doubt);
         key("program", game.program);
     }
     return text;
+}
+
+namespace {
+
+// The folders cover= paths are given from: each source's, a .hex file's
+// own folder.
+std::vector<std::filesystem::path> sourceFolders(const std::vector<std::string>& sources)
+{
+    std::vector<std::filesystem::path> folders;
+    for (const std::string& source : sources) {
+        const std::filesystem::path path = std::filesystem::u8path(source);
+        std::error_code error;
+        folders.push_back(std::filesystem::is_directory(path, error) ? path : path.parent_path());
+    }
+    return folders;
+}
+
+std::filesystem::path firstPicture(const std::filesystem::path& path, const std::vector<std::filesystem::path>& folders)
+{
+    std::error_code error;
+    if (path.is_absolute()) return path;
+    for (const std::filesystem::path& folder : folders)
+        if (std::filesystem::is_regular_file(folder / path, error)) return folder / path;
+    return path;
+}
+
+}  // namespace
+
+std::string coverPathFrom(const std::filesystem::path& picture, const std::vector<std::string>& sources)
+{
+    namespace fs = std::filesystem;
+    const std::vector<fs::path> folders = sourceFolders(sources);
+    std::error_code error;
+    const fs::path whole = fs::absolute(picture, error).lexically_normal();
+    for (const fs::path& folder : folders) {
+        const fs::path from = whole.lexically_relative(fs::absolute(folder, error).lexically_normal());
+        if (from.empty() || *from.begin() == "..") continue;
+        // Another source may hold a picture of the same path, and be tried first.
+        if (fs::absolute(firstPicture(from, folders), error).lexically_normal() != whole) break;
+        return from.generic_u8string();
+    }
+    return picture.generic_u8string();
+}
+
+std::filesystem::path coverPicturePath(const std::string& cover, const std::vector<std::string>& sources,
+                                       const std::filesystem::path& card)
+{
+    std::vector<std::filesystem::path> folders = sourceFolders(sources);
+    folders.push_back(card);
+    folders.push_back(".");
+    return firstPicture(std::filesystem::u8path(cover), folders);
 }
 
 std::string programDigest(const std::string& bytes)

@@ -1,18 +1,22 @@
 // CARD.INI, the card maker's choices for the games of a card: a section a
 // game, headed by its name on the card ([LIONTAME]), with
 //   title=   its title in list.txt
-//   cover=   where its cover comes from: a picture's path, "title screen",
+//   cover=   where its cover comes from: a picture's path (from the folder
+//            of the collection given to cardmake that holds it), "title screen",
 //            "screen at 0.23 s" (another screen its run showed) or "none"
 //            ("kept": a cover made before the card had CARD.INI)
 //   crop=    X,Y,W,H of that picture, as picfit's --crop takes it
 //   remove=  yes: the game is taken off the card, and not added again
 // and cardmake's own notes: made= (the cover= and crop= its cover was made
-// from, so that an edit is seen and only it made again) and program= (the
-// program of a game taken off, to know it in the collection).
+// from, so that an edit is seen and only it made again), doubt= (why
+// cardmake's own choice of its cover may not be the one a person would
+// pick: a card maker looks at these first) and program= (the program of a
+// game taken off, to know it in the collection).
 // The device reads list.txt and the games' files; it ignores this file.
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -26,7 +30,7 @@ struct IniValue {
 struct GameChoices {
     std::string name;  // upper case
     int line = 0;      // of its [NAME]; 0 for a section cardmake adds
-    IniValue title, cover, crop, remove, made, program;
+    IniValue title, cover, crop, remove, made, doubt, program;
     // Its lines as read. A section with a problem, or of no game on the
     // card, is written back as the card maker wrote it (`verbatim`).
     std::vector<std::string> lines;
@@ -74,6 +78,21 @@ std::string madeNote(const std::string& cover, const std::string& crop);
 // The text cardmake writes: a few lines saying what the keys are, then the
 // sections in the order given, each with the keys it has, in CR LF lines.
 std::string cardChoicesText(const std::vector<GameChoices>& games);
+
+// A picture's path as cover= gives it: from the folder of the first of
+// `sources` (cardmake's operands: a folder, or a .hex file's folder) that
+// holds it, in / form, so that CARD.INI makes the same card from any
+// folder; as `picture` gives it where none holds it, or where the path
+// from there would name another source's picture first.
+std::string coverPathFrom(const std::filesystem::path& picture, const std::vector<std::string>& sources);
+
+// The picture a cover= path names: an absolute path as it is; else the
+// first that is a file of the path from each of `sources`' folders, from
+// the card's folder, then from the working directory (cards made before
+// held paths from there). The path from the working directory where none
+// is a file.
+std::filesystem::path coverPicturePath(const std::string& cover, const std::vector<std::string>& sources,
+                                       const std::filesystem::path& card);
 
 // A program's bytes as 16 hexadecimal digits (64-bit FNV-1a), for program=.
 std::string programDigest(const std::string& bytes);

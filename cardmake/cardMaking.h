@@ -94,6 +94,7 @@ struct CardMaking {
     std::vector<std::vector<std::size_t>> families;
     std::map<std::size_t, std::unique_ptr<MadeCover>> familyTitles;
     std::set<std::string> addedNow;
+    std::string doubtful;  // the lines that end the output: the games whose covers are in doubt
     int progressWidth = 0;  // of the runs' progress line on the terminal, to clear
     int added = 0, kept = 0, removed = 0, leftOff = 0, changed = 0, refused = 0, choiceProblems = 0;
     bool written = true;
@@ -110,8 +111,9 @@ struct CardMaking {
 // at S s, or the title screen of another program of the game.
 bool coverFromRun(const std::string& cover);
 // The program whose title screen the cover chosen is (cover=title screen of
-// PATH), as the runs know it; empty for any other cover.
-std::string otherProgramOf(const std::string& cover);
+// PATH, PATH found as a picture's is), as the runs know it; empty for any
+// other cover.
+std::string otherProgramOf(const CardMaking& making, const std::string& cover);
 
 // The steps, in order.
 bool readCard(CardMaking& making);

@@ -110,14 +110,16 @@ void admitGame(CardMaking& making, CollectionGame& entry)
 
 bool coverFromRun(const std::string& cover)
 {
-    return cover == titleScreenCover || lowerAscii(cover.substr(0, 10)) == screenAtCover || !otherProgramOf(cover).empty();
+    const std::size_t prefix = std::char_traits<char>::length(titleScreenOfCover);
+    return cover == titleScreenCover || lowerAscii(cover.substr(0, 10)) == screenAtCover ||
+           (cover.size() > prefix && lowerAscii(cover.substr(0, prefix)) == titleScreenOfCover);
 }
 
-std::string otherProgramOf(const std::string& cover)
+std::string otherProgramOf(const CardMaking& making, const std::string& cover)
 {
     const std::size_t prefix = std::char_traits<char>::length(titleScreenOfCover);
     if (cover.size() <= prefix || lowerAscii(cover.substr(0, prefix)) != titleScreenOfCover) return "";
-    return fs::u8path(cover.substr(prefix)).u8string();
+    return coverPicturePath(cover.substr(prefix), making.settings.sources, making.settings.card).u8string();
 }
 
 void findCollectionGames(CardMaking& making)

@@ -12,6 +12,7 @@
 #include "cardNames.h"
 #include "coverArguments.h"
 #include "coverChoice.h"
+#include "coverDoubt.h"
 #include "gamePictures.h"
 #ifdef KIV_SIMULATED_DEVICE
 #include "simulatedDevice.h"
@@ -43,10 +44,10 @@ void screenCover(const CardMaking& making, const ShownScreen& shown, bool titleF
 #endif
 
 // Where a game's cover was taken from, as cover= says it.
-std::string coverValue(const CoverDecision& decision, const std::string& picture)
+std::string coverValue(const CoverDecision& decision, const std::string& picture, const std::vector<std::string>& sources)
 {
     switch (decision.take) {
-    case CoverDecision::Take::picture: return fs::u8path(picture).generic_u8string();
+    case CoverDecision::Take::picture: return coverPathFrom(fs::u8path(picture), sources);
     case CoverDecision::Take::screen: return titleScreenCover;
     case CoverDecision::Take::none: break;
     }
@@ -131,7 +132,7 @@ bool chosenCover(const CardMaking& making, const GameChoices& choice, const std:
         return false;
 #endif
     }
-    if (const std::string program = otherProgramOf(cover); !program.empty()) {
+    if (const std::string program = otherProgramOf(making, cover); !program.empty()) {
 #ifdef KIV_SIMULATED_DEVICE
         // Another program of the same game's title screen.
         const GameResult* other = resultOf(making, program);
@@ -180,7 +181,7 @@ bool chosenCover(const CardMaking& making, const GameChoices& choice, const std:
         return false;
 #endif
     }
-    const fs::path path = fs::u8path(cover);
+    const fs::path path = coverPicturePath(cover, making.settings.sources, making.settings.card);
     std::error_code error;
     if (!fs::is_regular_file(path, error)) {
         problem = "cover=" + cover + ": no such picture";
@@ -216,6 +217,8 @@ GameCover decideGameCover(CardMaking& making, CollectionGame& game)
     if (game.chosen && choice->cover.given() &&
         chosenCover(making, *choice, game.game.hex.u8string(), made, problem, problemLine)) {
         made.said += " (CARD.INI)";
+        // cardmake's own choice brought back in CARD.INI keeps its doubt.
+        if (choice->made.text != madeNote(choice->cover.text, choice->crop.text)) choice->doubt.text.clear();
         choice->made.text = madeNote(choice->cover.text, choice->crop.text);
     } else {
         if (!problem.empty()) made.before += making.choiceProblem(problemLine, "[" + game.name + "] " + problem);
@@ -229,6 +232,7 @@ GameCover decideGameCover(CardMaking& making, CollectionGame& game)
         std::uint8_t screenLit[pictureSide * pictureSide];
 #endif
         MadeCover fromScreen;
+        bool sharedScreen = false;
         if (!game.picture.empty()) {
             candidates.picture = game.picture;
             candidates.pictureIsCover = game.pictureIsCover;
@@ -246,6 +250,8 @@ GameCover decideGameCover(CardMaking& making, CollectionGame& game)
             candidates.shown = run.shown;
             candidates.titleFound = run.titleFound;
             candidates.why = run.why;
+            // Stopped at a screen other programs stop at, and no press led past it.
+            sharedScreen = run.shown && result != nullptr && result->pressed && !result->ownTitle;
             if (run.shown) {
                 screenCover(making, run.screen, run.titleFound, fromScreen, candidates.screenFrom);
                 unpackCover(fromScreen.lit, screenLit);
@@ -257,7 +263,12 @@ GameCover decideGameCover(CardMaking& making, CollectionGame& game)
         made.said = decision.said;
         made.has = decision.take != CoverDecision::Take::none;
         if (made.has) made.cover = decision.take == CoverDecision::Take::picture ? *game.pictureCover : fromScreen;
-        std::string value = coverValue(decision, candidates.picture);
+        std::string value = coverValue(decision, candidates.picture, making.settings.sources);
+        DoubtFacts doubtFacts;
+        doubtFacts.covers = making.settings.covers;
+        doubtFacts.candidates = &candidates;
+        doubtFacts.take = decision.take;
+        doubtFacts.shared = sharedScreen;
 #ifdef KIV_SIMULATED_DEVICE
         // Programs of one game: where this one's cover is no title, another's
         // title screen that shows the name.
@@ -268,7 +279,7 @@ GameCover decideGameCover(CardMaking& making, CollectionGame& game)
         if (other != nullptr) {
             made.cover = *title;
             made.has = true;
-            value = titleScreenOfCover + other->game.hex.generic_u8string();
+            value = titleScreenOfCover + coverPathFrom(other->game.hex, making.settings.sources);
             made.said = "cover from the title screen of " + other->game.hex.u8string() +
                         " (class 2, the title screen of another program of the game; over " + made.said.substr(11) + ")";
         }
@@ -279,6 +290,11 @@ GameCover decideGameCover(CardMaking& making, CollectionGame& game)
         }
         if (!game.chosen || !choice->cover.given()) choice->cover.text = value;
         choice->made.text = value;
+#ifdef KIV_SIMULATED_DEVICE
+        // Another program's title that shows the name is as sure as its own.
+        if (other != nullptr) doubtFacts.take = CoverDecision::Take::none;
+#endif
+        choice->doubt.text = coverDoubt(doubtFacts).why;
     }
     if (!game.chosen || !choice->title.given()) choice->title.text = game.title;
     game.pictureCover.reset();

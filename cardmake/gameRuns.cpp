@@ -60,7 +60,7 @@ void plannedRuns(const CardMaking& making, std::vector<std::string>& first, std:
         if (!game.needsRun) continue;
         plan(game.game.hex.u8string());
         const GameChoices* choice = game.chosen ? &making.choices.games[game.section] : nullptr;
-        if (choice != nullptr && choice->cover.given()) plan(otherProgramOf(choice->cover.text));
+        if (choice != nullptr && choice->cover.given()) plan(otherProgramOf(making, choice->cover.text));
         // A cover of its own that is no title may give way to the title of
         // another program of its game.
         if (making.settings.covers == CoverSource::best)
@@ -74,7 +74,7 @@ void plannedRuns(const CardMaking& making, std::vector<std::string>& first, std:
             madeNote(choice.cover.text, choice.crop.text) == choice.made.text)
             continue;
         plan((making.settings.card / fs::u8path(choice.name + ".HEX")).u8string());
-        plan(otherProgramOf(choice.cover.text));
+        plan(otherProgramOf(making, choice.cover.text));
     }
 }
 

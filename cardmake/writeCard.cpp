@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "cardMaking.h"
+#include "coverDoubt.h"
 #include "cardNames.h"
 #include "entryNames.h"
 #include "outputFile.h"
@@ -107,6 +108,7 @@ void applyCardEdits(CardMaking& making)
                 making.written = false;
             } else {
                 choice.made.text = note;
+                choice.doubt.text.clear();
                 what.push_back(made.said);
             }
         }
@@ -141,6 +143,7 @@ void writeCatalogueAndChoices(CardMaking& making)
     for (const GameChoices& game : making.choices.games)
         if (game.name.empty() || !card.onTheCard.count(game.name)) sections.push_back(game);
     const std::string newChoices = cardChoicesText(sections);
+    making.doubtful = doubtfulLines(sections);
     if ((newChoices != making.choicesText || !making.hadChoices) &&
         !writeFile(folder / "CARD.INI", newChoices.data(), newChoices.size())) {
         std::printf("ERROR: %s: cannot write CARD.INI\n", folder.u8string().c_str());
@@ -158,5 +161,6 @@ int reportCard(const CardMaking& making)
     std::printf("Card %s: %d added, %d already there%s, %d refused; list.txt lists %d games\n",
                 making.settings.card.u8string().c_str(), making.added, making.kept, more.c_str(), making.refused,
                 static_cast<int>(making.card.entries.size()));
+    std::fputs(making.doubtful.c_str(), stdout);
     return making.refused == 0 && making.choiceProblems == 0 && making.written ? 0 : 1;
 }

@@ -1,15 +1,18 @@
 // card.js: the Card tab. Building a card: a folder of games becomes a card
 // (offered as card.zip, its games to play on the Games tab), shown as the
-// device shows it; runs cardmake, then preview on the card it made. Viewing
-// a card: a card's catalogue and picture files shown as the device shows
-// them; runs preview.
+// device shows it; runs cardmake, then preview on the card it made. The
+// card is a workbench, its parts a file each: the progress line
+// (cardProgress.js), the grid (cardGrid.js), the opened game (cardGame.js)
+// and CARD.INI (cardIni.js); this file runs the card and joins them.
+// Viewing a card: a card's catalogue and picture files shown as the device
+// shows them; runs preview.
 'use strict';
 
 (function () {
 
 const {el, commandLine, baseName, stem, fileBytes, messageText, downloadLink, revokeUrlsIn, onSettingsChange,
-       settingsArgs, linkThresholdToDither, drawPixels, drawTwoTonePng, twoTonePng, pageBit, run, engineReady,
-       acceptDrops, acceptInput, tabs} = KivStudio;
+       linkThresholdToDither, settingsArgs, run, engineReady, acceptDrops, acceptInput, tabs} = KivStudio;
+const ini = KivCard.ini;
 
 // ---------------------------------------------------------------------------
 // Card (preview)
@@ -111,94 +114,65 @@ function showMessages(box, text) {
     });
 }
 
-// The card's choices (CARD.INI, as cardmake reads and writes it): its
-// sections by name, each {key: value}.
-function choiceSections(text) {
-    const sections = {};
-    let section = null;
-    for (const raw of (text || '').split(/\r?\n/)) {
-        const line = raw.trim();
-        if (!line || line[0] === ';' || line[0] === '#') continue;
-        if (line[0] === '[' && line.endsWith(']')) {
-            section = sections[line.slice(1, -1).trim().toUpperCase()] = {};
-        } else if (section && line.includes('=')) {
-            const at = line.indexOf('=');
-            section[line.slice(0, at).trim().toLowerCase()] = line.slice(at + 1).trim();
-        }
+// Why each game's cover is what it is, from cardmake's lines: {NAME: what
+// its line says}, and whether that is a choice CARD.INI gave.
+function reasonsOf(text) {
+    const why = {};
+    for (const line of text.split('\n')) {
+        const added = /^Added ".*" as ([^ ]+)\.HEX, (.*)$/.exec(line);
+        if (added) why[added[1].toUpperCase()] = added[2];
     }
-    return sections;
+    return why;
 }
-
-// `text` with the key of a game's section set to `value` (removed for
-// null), the section added if it has none; the rest as it was.
-function setChoice(text, name, key, value) {
-    const lines = (text || '').split('\r\n');
-    if (lines[lines.length - 1] === '') lines.pop();
-    let start = lines.findIndex(line => line.trim().toUpperCase() === '[' + name + ']');
-    if (start < 0) {
-        lines.push('', '[' + name + ']');
-        start = lines.length - 1;
-    }
-    let end = start + 1;
-    while (end < lines.length && !lines[end].trim().startsWith('[')) ++end;
-    const at = lines.slice(start + 1, end).findIndex(line => line.includes('=') &&
-                                                     line.slice(0, line.indexOf('=')).trim().toLowerCase() === key);
-    if (at >= 0) {
-        if (value === null) lines.splice(start + 1 + at, 1);
-        else lines[start + 1 + at] = key + '=' + value;
-    } else if (value !== null) {
-        let last = end;
-        while (last > start + 1 && lines[last - 1].trim() === '') --last;
-        lines.splice(last, 0, key + '=' + value);
-    }
-    return lines.join('\r\n') + '\r\n';
-}
-
-// A title as the catalogue holds it: 31 bytes of its UTF-8, cut at the
-// start of a character.
-function catalogueTitle(title) {
-    const bytes = new TextEncoder().encode(title);
-    let end = Math.min(bytes.length, 31);
-    while (end > 0 && end < bytes.length && (bytes[end] & 0xc0) === 0x80) --end;
-    return {shown: new TextDecoder().decode(bytes.slice(0, end)), bytes: bytes.length};
-}
-
-// A picture file's 512 page bytes drawn as the display shows them.
-function drawSht(canvas, sht, zoom) {
-    drawPixels(canvas, 64, 64, zoom, (x, y) => sht && sht.length === 512 ? pageBit(sht, 64, x, y) : 0);
-}
-
-const PICTURE_FILE = /\.(png|jpe?g|bmp|gif|tga|psd|pnm|ppm|pgm|pbm)$/i;
 
 function setUpCardBuild() {
     const form = document.forms.cardmake;
     const settings = form.querySelector('.settings');
     const result = form.querySelector('.result');
     const messages = result.querySelector('.messages');
+    const log = result.querySelector('.card-log');
+    const problems = result.querySelector('.card-problems');
     const previewMessages = result.querySelector('.preview-messages');
     const downloads = result.querySelector('.downloads');
     const pictures = result.querySelector('.preview-pictures');
     const catalogue = result.querySelector('.catalogue');
     const playGames = result.querySelector('.play-games');
-    const progress = result.querySelector('.card-progress');
     const workbench = result.querySelector('.workbench');
-    const grid = workbench.querySelector('.card-grid');
     const editor = workbench.querySelector('.game-editor');
+    const progress = KivCard.progress(result.querySelector('.card-progress'));
     let collection = null, runs = 0, signature = '';
     // The card maker's choices (the card's CARD.INI), the games' runs made
     // so far (kept for the collection: a change runs no game again), and
     // the card last made.
-    let choices = null, reports = [], made = null, opened = null;
+    let choices = null, reports = [], made = null;
     // Whether the choices are the card maker's (a change made here, or a
     // card dropped with the collection): only then is the card made from
     // them; else it is made anew as cardmake makes it of the collection
     // alone, with the options as they are now.
     let chosen = false;
+    // cardmake's own choice for each game, as it made the card of the
+    // collection alone: {NAME: {cover, crop, why}}. A game whose choice in
+    // CARD.INI is still that one keeps cardmake's reason; one the card
+    // maker changed says so. And whether the grid has been brought into
+    // view since the collection was chosen.
+    let own = {}, shownOnce = false;
+
+    const grid = KivCard.grid(workbench, {open: openGame, putBack});
+    const game = KivCard.game(editor, {
+        collection: () => collection, made: () => made, choices: () => choices, reports: () => reports,
+        settings, tileOf: grid.tileOf, drawSht: grid.drawSht, about, change, close: closeGame, takeOff,
+        choose(name, cover) {
+            choices = ini.set(choices, name, 'crop', null);
+            change(name, 'cover', cover);
+        },
+    });
 
     async function choose(entries) {
         // A card dropped with the collection (its folder, or card.zip)
         // brings its choices: its CARD.INI.
         choices = null;
+        progress.step(`Reading the collection: ${entries.length} file${entries.length === 1 ? '' : 's'}`);
+        result.hidden = false;
         const cardFolders = entries.filter(entry => baseName(entry.path).toUpperCase() === 'CARD.INI')
             .map(entry => entry.path.slice(0, entry.path.length - 'CARD.INI'.length));
         for (const entry of entries) {
@@ -217,8 +191,10 @@ function setUpCardBuild() {
                                           !cardFolders.some(folder => entry.path.startsWith(folder)));
         collection = collectionOf(entries);
         reports = [];
-        opened = null;
         made = null;
+        own = {};
+        shownOnce = false;
+        closeGame();
         const games = collection.files.filter(file => /\.hex$/i.test(file.name)).length;
         form.querySelector('.collection').textContent = collection.sources.length
             ? `${collection.sources.join(', ')}: ${games} .hex file${games === 1 ? '' : 's'}` +
@@ -234,7 +210,7 @@ function setUpCardBuild() {
         result.classList.remove('busy');
         result.querySelector('.card-command code').textContent = '';
         clearShown();
-        showMessages(messages, message);
+        showLog(message, true);
     }
 
     function clearShown() {
@@ -244,16 +220,27 @@ function setUpCardBuild() {
         playGames.textContent = '';
         previewMessages.textContent = '';
         catalogue.textContent = '';
-        progress.hidden = true;
+        problems.textContent = '';
+        progress.hide();
         result.querySelector('.catalogue-text').hidden = true;
         result.querySelector('.preview-command').hidden = true;
     }
 
-    function showProgress(done, total) {
-        progress.hidden = false;
-        progress.querySelector('progress').max = Math.max(total, 1);
-        progress.querySelector('progress').value = done;
-        progress.querySelector('.progress-text').textContent = `${done} of ${total} games`;
+    // cardmake's lines, folded under a summary; its problems (ERROR and
+    // WARNING lines) listed above the fold, first.
+    function showLog(text, failed) {
+        showMessages(messages, text);
+        const lines = text.split('\n');
+        const found = lines.filter(line => /^(ERROR|WARNING)/.test(line));
+        for (const line of found)
+            problems.append(el('li', {class: /^ERROR/.test(line) ? 'error-line' : 'warning-line', text: line}));
+        const listed = /list\.txt lists (\d+) games?$/m.exec(text);
+        const summary = [listed ? `${listed[1]} game${listed[1] === '1' ? '' : 's'} on the card` : 'No card made',
+                         `${found.length} problem${found.length === 1 ? '' : 's'}`];
+        const doubtful = /^(\d+) covers? in doubt/m.exec(text);
+        if (doubtful) summary.push(`${doubtful[1]} in doubt`);
+        log.querySelector('summary').textContent = summary.join(', ') + ': cardmake\'s lines';
+        log.open = Boolean(failed);
     }
 
     // A game is code from a stranger: cardmake runs those it needs title
@@ -275,25 +262,30 @@ function setUpCardBuild() {
             : [{name: collection.card + '/CARD.INI', data: new TextEncoder().encode(choices)}];
         const job = {program: 'cardmake', args, key: 'card-build',
                      folders: [collection.card, ...collection.folders, '.title-runs']};
+        const games = collection.files.filter(file => /\.hex$/i.test(file.name)).length;
         for (let round = 1; ; ++round) {
+            progress.step(round === 1 && !reports.length
+                ? `Reading the collection: ${games} game${games === 1 ? '' : 's'}, ${collection.files.length} files`
+                : 'Making the covers and the card (cardmake)');
             const made = await run(Object.assign({}, job, {files: [...collection.files, ...choiceFiles, ...reports]}));
             const wanted = made.files.find(file => file.name === '.title-runs/wanted');
             if (made.cancelled || !wanted || round === cardmakeRounds || superseded()) return made;
             // "@FILE": the screens to press past are in that file of cardmake's.
-            const games = new TextDecoder().decode(wanted.data).split('\n').filter(line => line.includes('\t'))
+            const runs = new TextDecoder().decode(wanted.data).split('\n').filter(line => line.includes('\t'))
                 .map(line => line.split('\t')).map(([name, path, ...skip]) => ({name, path, skip,
                     files: made.files.filter(file => skip.includes('@' + file.name))}));
-            await runGames(games, superseded);
+            await runGames(runs, superseded);
             if (superseded()) return {cancelled: true};
         }
     }
 
     // Each game's run in a worker of its own, a few at once; its report goes
-    // into `reports`, the progress bar counting them.
+    // into `reports`, the progress line counting them.
     async function runGames(games, superseded) {
         const engine = await engineReady();
+        const pass = games.some(game => game.skip.length) ? 'Pressing past a splash' : 'Running the games for their title screens';
         let next = 0, done = 0;
-        showProgress(0, games.length);
+        progress.count(pass, 0, games.length);
         async function runNext() {
             while (next < games.length && !superseded()) {
                 const game = games[next++];
@@ -310,8 +302,8 @@ function setUpCardBuild() {
                 reports.push({name: '.title-runs/' + game.name, data: new TextEncoder().encode(report), path: game.path,
                               skip: game.skip.length});
                 if (superseded()) return;
-                showProgress(++done, games.length);
-                showRun(game.path, report);
+                progress.count(pass, ++done, games.length);
+                progress.newest(grid.showRun(game.path, report));
             }
         }
         const atOnce = Math.max(1, Math.min(games.length, navigator.hardwareConcurrency || 2, 4));
@@ -334,19 +326,23 @@ function setUpCardBuild() {
             result.querySelector('.card-command code').textContent = '';
             clearShown();
             workbench.hidden = true;
-            showMessages(messages, 'No games here: choose or drop a folder that holds .hex files.');
+            showLog('No games here: choose or drop a folder that holds .hex files.', true);
             return;
         }
         result.classList.add('busy');
         result.querySelector('.card-command code').textContent = commandLine('cardmake', args);
-        if (!made) grid.textContent = '';
+        if (!made) grid.clear();
         const cardmade = await makeCard(args, () => runNumber !== runs);
         if (stale(cardmade)) return;
         clearShown();
-        showMessages(messages, messageText(cardmade));
+        const said = messageText(cardmade);
         // A card is offered only once cardmake has made it (it ends with
         // list.txt), not after a failure part of the way.
-        if (cardmade.code !== 0 && cardmade.code !== 1) { result.classList.remove('busy'); return; }
+        if (cardmade.code !== 0 && cardmade.code !== 1) {
+            showLog(said, true);
+            result.classList.remove('busy');
+            return;
+        }
         const prefix = collection.card + '/';
         const card = cardmade.files.filter(file => file.name.startsWith(prefix))
             .map(file => ({name: file.name.slice(prefix.length), data: file.data}));
@@ -355,10 +351,15 @@ function setUpCardBuild() {
             card.push({name: 'CARD.INI', data: new TextEncoder().encode(choices)});
         card.sort((a, b) => byteOrder(a.name, b.name));
         const list = card.find(file => file.name === 'list.txt');
-        if (!list) { result.classList.remove('busy'); return; }
-        const ini = card.find(file => file.name === 'CARD.INI');
-        if (ini) {
-            choices = new TextDecoder().decode(ini.data);
+        if (!list) {
+            showLog(said, true);
+            result.classList.remove('busy');
+            return;
+        }
+        showLog(said, false);
+        const cardIni = card.find(file => file.name === 'CARD.INI');
+        if (cardIni) {
+            choices = new TextDecoder().decode(cardIni.data);
             if (chosen) signature = JSON.stringify([args, choices]);
         }
         const entries = {};
@@ -372,7 +373,15 @@ function setUpCardBuild() {
         result.querySelector('.catalogue-text').hidden = false;
         made = {files: entries, lines: catalogue.textContent.split('\r\n').filter(line => line.length > 9)
                     .map(line => ({name: line.slice(0, 8).trim(), title: line.slice(9).trim()})),
-                why: reasonsOf(messageText(cardmade))};
+                why: reasonsOf(said)};
+        // The card made of the collection alone: cardmake's own choices.
+        if (!chosen) {
+            own = {};
+            for (const {name} of made.lines) {
+                const section = sectionsNow()[name.toUpperCase()] || {};
+                own[name.toUpperCase()] = {cover: section.cover, crop: section.crop, why: made.why[name.toUpperCase()] || ''};
+            }
+        }
         showWorkbench();
         // Each game of the card, to play on the Games tab.
         const titles = {};
@@ -400,279 +409,121 @@ function setUpCardBuild() {
         for (const page of pages) {
             const link = downloadLink(baseName(page.name), page.data);
             downloads.append(' ', link);
-            pictures.append(el('img', {src: link.href, alt: 'the card as the device shows it: ' + baseName(page.name),
-                                       class: 'preview-picture'}));
+            pictures.append(el('a', {href: link.href, target: '_blank', class: 'preview-link', title: 'the card as the device shows it'},
+                               el('img', {src: link.href, alt: 'the card as the device shows it: ' + baseName(page.name),
+                                          class: 'preview-picture'})));
         }
     }
 
-    // While the games run, each one's screen as its run ends: the card's
-    // grid fills with them until cardmake has made the covers.
-    function showRun(path, report) {
-        workbench.hidden = false;
-        if (grid.querySelector('.card-game')) grid.textContent = '';
-        const rows = report.split('\n').slice(2, 66);
-        const canvas = el('canvas', {class: 'run-screen'});
-        drawPixels(canvas, 128, 64, 1, (x, y) => rows.length === 64 && rows[y][x] === '#' ? 1 : 0);
-        const folder = path.includes('/') ? path.slice(0, path.lastIndexOf('/')) : path;
-        grid.append(el('li', {class: 'card-run'}, canvas, el('span', {class: 'tile-title', text: baseName(folder)}),
-                       el('span', {class: 'tile-why', text: /^title /m.test(report) ? 'its title screen' : 'its run'})));
+    // CARD.INI's sections, read once for each text of it.
+    let readText = null, readSections = {};
+    function sectionsNow() {
+        if (choices !== readText) {
+            readText = choices;
+            readSections = ini.sections(choices);
+        }
+        return readSections;
     }
 
-    // Why each game's cover is what it is, from cardmake's lines.
-    function reasonsOf(text) {
-        const why = {};
-        for (const line of text.split('\n')) {
-            const added = /^Added ".*" as ([^ ]+)\.HEX, (.*)$/.exec(line);
-            if (added) why[added[1].toUpperCase()] = added[2];
-        }
-        return why;
+    // Why a game's cover is what it is, and cardmake's doubt of it: its
+    // reason as cardmake gave it when it chose, or the card maker's choice.
+    function about(name) {
+        const key = name.toUpperCase();
+        const section = sectionsNow()[key] || {};
+        const mine = own[key];
+        let why = (made.why[key] || '').replace(/ \(CARD\.INI\)$/, '');
+        if (mine && section.cover === mine.cover && section.crop === mine.crop) why = mine.why;
+        else if (mine) why = 'your choice: ' + why;
+        return {why, doubt: section.doubt || ''};
     }
 
     // The workbench: the card's games in its order, each its cover and
-    // title as the device shows them, with why its cover is what it is.
+    // title as the device shows them, with why its cover is what it is;
+    // then those taken off. Once the card is first made it is what is in view.
     function showWorkbench() {
-        workbench.hidden = false;
-        grid.textContent = '';
-        for (const {name, title} of made.lines) {
-            const canvas = el('canvas', {class: 'tile-cover', width: 129, height: 129});
-            drawSht(canvas, made.files[name + '.sht'], 2);
-            const button = el('button', {type: 'button', class: 'card-game', 'data-name': name},
-                              canvas, el('span', {class: 'tile-title', text: title}),
-                              el('span', {class: 'tile-why', text: made.why[name.toUpperCase()] || ''}));
-            button.addEventListener('click', () => openGame(name));
-            grid.append(el('li', {}, button));
-        }
+        grid.show(made.lines.map(({name, title}) => Object.assign({name, title, sht: made.files[name + '.sht']}, about(name))),
+                  Object.entries(sectionsNow()).filter(([, section]) => section.remove === 'yes')
+                      .map(([name, section]) => ({name, title: section.title || name})),
+                  collection.files.filter(file => !/\.(hex|ini)$/i.test(file.name)).map(file => file.name));
+        const opened = game.opened();
         if (opened && made.lines.some(line => line.name === opened)) openGame(opened);
         else closeGame();
-    }
-
-    function tileOf(name) {
-        return grid.querySelector(`.card-game[data-name="${CSS.escape(name)}"]`);
+        if (!shownOnce) {
+            shownOnce = true;
+            workbench.scrollIntoView({block: 'start'});
+        }
     }
 
     function closeGame() {
-        opened = null;
-        editor.hidden = true;
-        for (const tile of grid.querySelectorAll('.card-game.open')) tile.classList.remove('open');
+        game.close();
+        grid.mark(null);
+    }
+
+    // A game opened over the grid, on the side away from its tile, which
+    // stays in view beside it.
+    function openGame(name) {
+        const tile = grid.mark(name);
+        if (tile) {
+            tile.scrollIntoView({block: 'nearest'});
+            const box = tile.getBoundingClientRect();
+            editor.classList.toggle('left', box.left + box.width / 2 > window.innerWidth / 2);
+        }
+        game.open(name);
     }
 
     // A change of the card maker's: into CARD.INI, then the card made
     // again from it.
     function change(name, key, value) {
-        choices = setChoice(choices, name, key, value);
+        choices = ini.set(choices, name, key, value);
         chosen = true;
         build();
     }
 
-    // The collection's .hex file of a game on the card: the one of its bytes.
-    async function sourceOf(name) {
-        const program = made.files[name + '.HEX'];
-        for (const file of collection.files.filter(f => /\.hex$/i.test(f.name))) {
-            if (file.data.size !== program.length) continue;
-            const bytes = await fileBytes(file.data);
-            if (bytes.every((byte, i) => byte === program[i])) return file.name;
-        }
-        return null;
+    function takeOff(name) {
+        const tile = grid.tileOf(name);
+        const next = grid.step(name, 1) || grid.step(name, -1);
+        if (tile) tile.closest('li').remove();
+        change(name, 'remove', 'yes');
+        if (next) openGame(next); else closeGame();
     }
 
-    // A cover made of a picture as the card's options make it, drawn.
-    async function drawCover(canvas, name, data, key, options) {
-        const made = await run({program: 'picfit', args: ['-o', 'cover', ...settingsArgs(settings), ...(options || []), name],
-                                files: [{name, data}], folders: ['cover'], key});
-        const png = !made.cancelled && made.files.find(file => /\.png$/i.test(file.name));
-        if (png) await drawTwoTonePng(canvas, png.data, 2);
-        return Boolean(png);
+    // A game taken off, put back: its section goes, and cardmake chooses
+    // for it again.
+    function putBack(name) {
+        choices = ini.remove(choices, name);
+        chosen = true;
+        build();
     }
 
-    // The screens of a run's report: its title (or best screen) and the
-    // intros it passed, each {kind, seconds, rows}, a row of # and . a line.
-    function screensOf(report) {
-        const lines = report.split('\n'), screens = [];
-        for (let at = 1; at + 64 < lines.length; at += 65) {
-            const [kind, cycle] = lines[at].split(' ');
-            if (!['title', 'screen', 'intro'].includes(kind)) break;
-            screens.push({kind, seconds: (Number(cycle) / 16e6).toFixed(2), rows: lines.slice(at + 1, at + 65)});
-        }
-        return screens;
-    }
-
-    // A screen (its rows) as a PNG.
-    async function screenPng(rows) {
-        const blob = await twoTonePng(128, 64, (x, y) => rows[y][x] === '#');
-        return new Uint8Array(await blob.arrayBuffer());
-    }
-
-    // A game opened: its title to edit, its candidates as covers to pick
-    // from, a crop of its picture, and a way off the card.
-    async function openGame(name) {
-        for (const tile of grid.querySelectorAll('.card-game.open')) tile.classList.remove('open');
-        const tile = tileOf(name);
-        if (tile) tile.classList.add('open');
-        const sameGame = opened === name && !editor.hidden;
-        opened = name;
-        editor.hidden = false;
-        const line = made.lines.find(l => l.name === name);
-        const choice = choiceSections(choices)[name.toUpperCase()] || {};
-        editor.querySelector('.editor-name').textContent = `${line.title} (${name}.HEX)`;
-        const titleInput = editor.querySelector('.game-title');
-        if (!sameGame || document.activeElement !== titleInput) titleInput.value = choice.title || line.title;
-        showTitle(titleInput.value);
-        showCrop(name, choice);
-        if (sameGame) return markChosen(choice);
-        const box = editor.querySelector('.candidates');
-        box.textContent = '';
-        const source = await sourceOf(name);
-        if (opened !== name) return;
-        const candidates = [];
-        if (source) {
-            const folder = source.includes('/') ? source.slice(0, source.lastIndexOf('/') + 1) : '';
-            for (const file of collection.files)
-                if (PICTURE_FILE.test(file.name) && file.name.startsWith(folder) && !file.name.slice(folder.length).includes('/'))
-                    candidates.push({value: file.name, label: baseName(file.name), file});
-            // Its title screen (past a splash where it was pressed past one),
-            // then the other screens its runs showed, by when: intros, the
-            // screen before a press.
-            const screens = reports.filter(r => r.path === source).sort((a, b) => b.skip - a.skip)
-                .map(r => screensOf(new TextDecoder().decode(r.data))).filter(list => list.length);
-            if (screens.length) candidates.push({value: 'title screen', label: 'its title screen', rows: screens[0][0].rows});
-            const when = new Set(screens.length ? [screens[0][0].seconds] : []);
-            for (const screen of screens.flat().sort((a, b) => a.seconds - b.seconds)) {
-                if (when.has(screen.seconds)) continue;
-                when.add(screen.seconds);
-                candidates.push({value: `screen at ${screen.seconds} s`, rows: screen.rows,
-                                 label: `${screen.kind === 'intro' ? 'an intro' : 'a screen'} at ${screen.seconds} s`});
-            }
-        }
-        candidates.push({value: 'none', label: 'no cover'});
-        for (const candidate of candidates) {
-            const canvas = el('canvas', {width: 129, height: 129});
-            drawSht(canvas, null, 2);
-            const button = el('button', {type: 'button', class: 'candidate', 'data-cover': candidate.value,
-                                         'aria-pressed': 'false'}, canvas, el('span', {text: candidate.label}));
-            button.addEventListener('click', () => {
-                const tileCanvas = tileOf(name) && tileOf(name).querySelector('canvas');
-                if (tileCanvas) tileCanvas.getContext('2d').drawImage(canvas, 0, 0);
-                choices = setChoice(choices, name, 'crop', null);
-                change(name, 'cover', candidate.value);
-                const now = choiceSections(choices)[name.toUpperCase()] || {};
-                markChosen(now);
-                showCrop(name, now);
-            });
-            box.append(button);
-            if (candidate.file) {
-                drawCover(canvas, candidate.value, candidate.file.data, 'candidate:' + candidate.value).then(drawn => {
-                    if (drawn) return;
-                    button.disabled = true;
-                    button.lastChild.textContent += ' (not a picture the decoder reads)';
-                });
-            }
-            else if (candidate.rows) screenPng(candidate.rows).then(png => drawCover(canvas, 'screen.png', png, 'candidate:' + candidate.value));
-        }
-        markChosen(choice);
-    }
-
-    function markChosen(choice) {
-        for (const button of editor.querySelectorAll('.candidate'))
-            button.setAttribute('aria-pressed', String(button.dataset.cover === choice.cover));
-    }
-
-    function showTitle(title) {
-        const {shown, bytes} = catalogueTitle(title.trim());
-        editor.querySelector('.title-shown').textContent = shown;
-        const count = editor.querySelector('.title-bytes');
-        count.textContent = `${bytes} of 31 bytes` + (bytes > 31 ? ': the device shows the first 31' : '');
-        count.classList.toggle('over', bytes > 31);
-    }
-
-    // The crop of a picture cover: the picture, and a frame dragged on it.
-    let cropUrl = null;
-    function showCrop(name, choice) {
-        const box = editor.querySelector('.crop-box');
-        const file = collection.files.find(f => f.name === choice.cover);
-        box.hidden = !file;
-        if (!file) return;
-        const img = box.querySelector('.crop-picture');
-        if (img.dataset.path !== file.name) {
-            if (cropUrl) URL.revokeObjectURL(cropUrl);
-            cropUrl = URL.createObjectURL(file.data);
-            img.src = cropUrl;
-            img.dataset.path = file.name;
-        }
-        const frame = box.querySelector('.crop-frame');
-        const place = () => {
-            const crop = (choice.crop || '').split(',').map(Number);
-            frame.hidden = crop.length !== 4 || !img.naturalWidth;
-            if (frame.hidden) return;
-            const scale = img.clientWidth / img.naturalWidth;
-            Object.assign(frame.style, {left: crop[0] * scale + 'px', top: crop[1] * scale + 'px',
-                                        width: crop[2] * scale + 'px', height: crop[3] * scale + 'px'});
-        };
-        if (img.complete) place(); else img.onload = place;
-    }
-
-    function setUpEditor() {
-        const titleInput = editor.querySelector('.game-title');
-        let titleTimer = 0;
-        titleInput.addEventListener('input', () => {
-            const name = opened;
-            showTitle(titleInput.value);
-            const tile = tileOf(name);
-            if (tile) tile.querySelector('.tile-title').textContent = catalogueTitle(titleInput.value.trim()).shown;
-            clearTimeout(titleTimer);
-            if (!titleInput.value.trim()) return;
-            titleTimer = setTimeout(() => change(name, 'title', titleInput.value.trim()), 300);
-        });
-        editor.querySelector('.close-editor').addEventListener('click', closeGame);
-        editor.querySelector('.remove-game').addEventListener('click', () => {
-            const name = opened;
-            const tile = tileOf(name);
-            if (tile) tile.closest('li').remove();
+    // The keyboard on the workbench: the arrows to the next game (a row is
+    // the grid's columns), a number to pick that candidate, Esc to close,
+    // n to the next doubtful game.
+    workbench.addEventListener('keydown', event => {
+        if (event.altKey || event.ctrlKey || event.metaKey) return;
+        const typing = event.target.matches('input[type=text], input[type=search], textarea');
+        if (event.key === 'Escape' && game.opened()) {
             closeGame();
-            change(name, 'remove', 'yes');
-        });
-        editor.querySelector('.crop-clear').addEventListener('click', () => {
-            change(opened, 'crop', null);
-            showCrop(opened, choiceSections(choices)[opened.toUpperCase()] || {});
-        });
-        // Dragging across the picture: the region, in the picture's pixels.
-        const area = editor.querySelector('.crop-area'), img = area.querySelector('img');
-        const frame = area.querySelector('.crop-frame');
-        let from = null;
-        const at = event => {
-            const box = img.getBoundingClientRect(), scale = img.naturalWidth / box.width;
-            return [Math.max(0, Math.min(img.naturalWidth, Math.round((event.clientX - box.left) * scale))),
-                    Math.max(0, Math.min(img.naturalHeight, Math.round((event.clientY - box.top) * scale)))];
-        };
-        const region = (a, b) => [Math.min(a[0], b[0]), Math.min(a[1], b[1]),
-                                  Math.abs(a[0] - b[0]), Math.abs(a[1] - b[1])];
-        area.addEventListener('pointerdown', event => {
-            from = at(event);
-            area.setPointerCapture(event.pointerId);
             event.preventDefault();
-        });
-        area.addEventListener('pointermove', event => {
-            if (!from) return;
-            const [x, y, w, h] = region(from, at(event)), scale = img.clientWidth / img.naturalWidth;
-            frame.hidden = false;
-            Object.assign(frame.style, {left: x * scale + 'px', top: y * scale + 'px',
-                                        width: w * scale + 'px', height: h * scale + 'px'});
-        });
-        area.addEventListener('pointerup', event => {
-            if (!from) return;
-            const [x, y, w, h] = region(from, at(event));
-            from = null;
-            if (w < 1 || h < 1) return;
-            // The cropped cover on the card as soon as picfit has made it,
-            // before the card is made again.
-            const name = opened, path = img.dataset.path;
-            const tile = tileOf(name), file = collection.files.find(f => f.name === path);
-            if (tile && file)
-                drawCover(tile.querySelector('canvas'), path, file.data, 'crop:' + name, ['--crop', `${x},${y},${w},${h}`]);
-            change(name, 'crop', `${x},${y},${w},${h}`);
-        });
-    }
+            return;
+        }
+        if (typing || !made) return;
+        const from = game.opened() || (event.target.closest('.card-game') || {dataset: {}}).dataset.name || null;
+        const steps = {ArrowRight: 1, ArrowLeft: -1, ArrowDown: grid.columns(), ArrowUp: -grid.columns()};
+        let to = null;
+        if (event.key in steps) to = grid.step(from, steps[event.key]);
+        else if (event.key === 'n') to = grid.nextDoubtful(from);
+        else if (/^[1-9]$/.test(event.key) && game.opened()) {
+            game.pick(Number(event.key));
+            event.preventDefault();
+            return;
+        } else return;
+        event.preventDefault();
+        if (!to) return;
+        openGame(to);
+        const tile = grid.tileOf(to);
+        if (tile) tile.focus({preventScroll: true});
+    });
 
-    setUpEditor();
     onSettingsChange(settings, build, 250);
     linkThresholdToDither(settings);
     acceptInput(form.querySelector('input[type=file]'), choose);

@@ -870,9 +870,9 @@ TEST_F(Cardmake, CardIniKeepsTheCardMakersChoices)
     RunResult run = cardmake("-o card --covers picture src");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(choicesIn(root / "card"),
-              "[COMET]\r\ntitle=Comet\r\ncover=src/Comet/banner.png\r\nmade=src/Comet/banner.png\r\n\r\n"
-              "[GHOST]\r\ntitle=Ghost\r\ncover=src/Ghost/ghost.png\r\nmade=src/Ghost/ghost.png\r\n\r\n"
-              "[ROCK]\r\ntitle=Rock\r\ncover=src/Rock/shot.png\r\nmade=src/Rock/shot.png\r\n\r\n"
+              "[COMET]\r\ntitle=Comet\r\ncover=Comet/banner.png\r\nmade=Comet/banner.png\r\n\r\n"
+              "[GHOST]\r\ntitle=Ghost\r\ncover=Ghost/ghost.png\r\nmade=Ghost/ghost.png\r\n\r\n"
+              "[ROCK]\r\ntitle=Rock\r\ncover=Rock/shot.png\r\nmade=Rock/shot.png\r\n\r\n"
               "[ZAP]\r\ntitle=Zap\r\ncover=none\r\nmade=none\r\n");
     const std::string firstChoices = readFile(root / "card/CARD.INI");
     const std::map<std::string, std::string> first = filesIn(root / "card");
@@ -881,8 +881,9 @@ TEST_F(Cardmake, CardIniKeepsTheCardMakersChoices)
     EXPECT_EQ(filesIn(root / "card"), first);
     EXPECT_EQ(readFile(root / "card/CARD.INI"), firstChoices);
 
-    // A title and no cover; a picture of another folder, cropped; a
-    // picture by its absolute path; a game taken off.
+    // A title and no cover; a picture of another folder, cropped, by its
+    // path from the working directory (as cards before gave it); a picture
+    // by its absolute path; a game taken off.
     std::string edited = firstChoices;
     auto edit = [&](const std::string& from, const std::string& to) {
         const std::size_t at = edited.find(from);
@@ -890,8 +891,8 @@ TEST_F(Cardmake, CardIniKeepsTheCardMakersChoices)
         edited.replace(at, from.size(), to);
     };
     const std::string banner = fs::absolute(root / "src/Comet/banner.png").u8string();
-    edit("title=Comet\r\ncover=src/Comet/banner.png", "title=Comet Deluxe\r\ncover=none");
-    edit("cover=src/Rock/shot.png", "cover=src/Ghost/ghost.png\r\ncrop = 10,20,64,64");
+    edit("title=Comet\r\ncover=Comet/banner.png", "title=Comet Deluxe\r\ncover=none");
+    edit("cover=Rock/shot.png", "cover=src/Ghost/ghost.png\r\ncrop = 10,20,64,64");
     edit("cover=none\r\nmade=none", "cover=" + banner + "\r\nmade=none");
     edit("[GHOST]\r\n", "[GHOST]\r\nremove=yes\r\n");
     put("card/CARD.INI", edited);
@@ -920,8 +921,8 @@ TEST_F(Cardmake, CardIniKeepsTheCardMakersChoices)
     EXPECT_NE(choices.find("[COMET]\r\ntitle=Comet Deluxe\r\ncover=none\r\nmade=none\r\n"), std::string::npos) << choices;
     EXPECT_NE(choices.find("[ROCK]\r\ntitle=Rock\r\ncover=src/Ghost/ghost.png\r\ncrop=10,20,64,64\r\n"
                            "made=src/Ghost/ghost.png, crop 10,20,64,64\r\n"), std::string::npos) << choices;
-    EXPECT_TRUE(std::regex_search(choices, std::regex("\r\n\r\n\\[GHOST\\]\r\ntitle=Ghost\r\ncover=src/Ghost/ghost.png\r\n"
-                                                      "remove=yes\r\nmade=src/Ghost/ghost.png\r\nprogram=[0-9a-f]{16}\r\n$")))
+    EXPECT_TRUE(std::regex_search(choices, std::regex("\r\n\r\n\\[GHOST\\]\r\ntitle=Ghost\r\ncover=Ghost/ghost.png\r\n"
+                                                      "remove=yes\r\nmade=Ghost/ghost.png\r\nprogram=[0-9a-f]{16}\r\n$")))
         << choices;
 
     // Again: nothing changes. The collection and CARD.INI make the same
@@ -967,7 +968,7 @@ TEST_F(Cardmake, CardIniErrorsNameTheirLines)
     putPicture("src/Rock/shot.png", Kind::screen);
     ASSERT_EQ(cardmake("-o made --covers picture src").status, 0);
     const std::string good = readFile(root / "made/CARD.INI");
-    const std::size_t cover = good.find("cover=src/Comet/banner.png\r\n");
+    const std::size_t cover = good.find("cover=Comet/banner.png\r\n");
     const int coverLine = static_cast<int>(std::count(good.begin(), good.begin() + cover, '\n')) + 1;
     struct Case {
         const char* what;
@@ -995,7 +996,7 @@ TEST_F(Cardmake, CardIniErrorsNameTheirLines)
         std::string text = good;
         text.insert(good.find("[ROCK]\r\n"), "[NOPE]\r\ntitle=Nobody\r\n\r\n");
         text.replace(text.find("title=Rock"), 10, "title=Rock On");
-        text.replace(cover, 28, c.lines);
+        text.replace(cover, 24, c.lines);
         put("card/CARD.INI", text);
         const int cometLine = coverLine + (c.second ? 1 : 0);
         RunResult run = cardmake("-o card --covers picture src");
@@ -1078,7 +1079,7 @@ TEST_F(Cardmake, CardIniTakesTheTitleScreen)
     ASSERT_EQ(cardmake("-o card src").status, 0);
     ASSERT_EQ(cardmake("-o screens --covers game src").status, 0);
     std::string text = readFile(root / "card/CARD.INI");
-    text.replace(text.find("cover=src/Counted/cover.png"), 27, "cover=Title Screen");
+    text.replace(text.find("cover=Counted/cover.png"), 23, "cover=Title Screen");
     put("card/CARD.INI", text);
     RunResult run = cardmake("-o card src");
     EXPECT_EQ(run.status, 0) << run.output;
@@ -1113,6 +1114,64 @@ TEST_F(Cardmake, CardIniTakesAnIntro)
         EXPECT_NE(run.output.find(line), std::string::npos) << run.output;
     }
     EXPECT_EQ(readFile(root / "card/KNIGHT.sht"), coverOf("intro.png"));
+}
+
+// CARD.INI gives pictures from the collection's folder: the card, its
+// CARD.INI and the collection make the same card from any folder, the
+// collection named by any path. The covers cardmake doubts carry doubt=,
+// listed at the end of its output; a cover the card maker chose has none.
+TEST_F(Cardmake, CardIniWorksFromAnyFolderAndNamesItsDoubts)
+{
+    const fs::path games = testGames();
+    for (const char* game : {"levelPackA", "levelPackB", "levelPackC", "titleNoise", "titleBold"})
+        if (!fs::exists(games / (std::string(game) + ".hex"))) GTEST_SKIP() << "no title games in this build";
+    for (const char* game : {"levelPackA", "levelPackB", "levelPackC", "titleNoise", "titleBold"}) {
+        fs::create_directories(root / "src" / game);
+        fs::copy_file(games / (std::string(game) + ".hex"), root / "src" / game / "game.hex");
+    }
+    putPicture("src/Rock/shot.png", Kind::screen);
+    put("src/Rock/rock.hex", gameHex(3));
+    RunResult run = cardmake("-o card src");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string choices = choicesIn(root / "card");
+    EXPECT_NE(choices.find("[ROCK]\r\ntitle=Rock\r\ncover=Rock/shot.png\r\nmade=Rock/shot.png\r\n\r\n"), std::string::npos)
+        << choices;
+    EXPECT_NE(choices.find("[LEVELPAC]\r\ntitle=levelPackA\r\ncover=title screen\r\nmade=title screen\r\n"
+                           "doubt=a screen other programs show too\r\n"), std::string::npos) << choices;
+    EXPECT_NE(choices.find("[TITLEBOL]\r\ntitle=titleBold\r\ncover=title screen\r\nmade=title screen\r\n\r\n"),
+              std::string::npos) << choices;
+    const std::string summary = "Card card: 6 added, 0 already there, 0 refused; list.txt lists 6 games\n";
+    ASSERT_NE(run.output.find(summary), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.substr(run.output.find(summary) + summary.size()),
+              "4 covers in doubt, to look at first (doubt= in CARD.INI):\n"
+              "  LEVELPAC.HEX \"levelPackA\": a screen other programs show too\n"
+              "  LEVELPA2.HEX \"levelPackB\": a screen other programs show too\n"
+              "  LEVELPA3.HEX \"levelPackC\": a screen other programs show too\n"
+              "  TITLENOI.HEX \"titleNoise\": no title found: the screen its run ended on\n");
+
+    // From another folder, by a path from there and by the absolute path.
+    const std::map<std::string, std::string> card = filesIn(root / "card");
+    fs::create_directories(root / "elsewhere/deeper");
+    for (const std::string& source : {std::string("../../src"), fs::absolute(root / "src").u8string()}) {
+        SCOPED_TRACE(source);
+        fs::remove_all(root / "again");
+        put("again/CARD.INI", readFile(root / "card/CARD.INI"));
+        RunResult again = runProgram(program, root / "elsewhere/deeper", "", "-o ../../again '" + source + "'");
+        EXPECT_EQ(again.status, 0) << again.output;
+        EXPECT_EQ(filesIn(root / "again"), card);
+    }
+
+    // The card maker's choice: no doubt left, none listed.
+    std::string text = readFile(root / "card/CARD.INI");
+    const std::size_t noise = text.find("[TITLENOI]\r\ntitle=titleNoise\r\ncover=title screen\r\n");
+    ASSERT_NE(noise, std::string::npos) << text;
+    text.replace(text.find("cover=title screen", noise), 18, "cover=none");
+    put("card/CARD.INI", text);
+    run = cardmake("-o card src");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("TITLENOI.HEX \"titleNoise\""), std::string::npos) << run.output;
+    const std::string after = choicesIn(root / "card");
+    EXPECT_EQ(after.substr(after.find("[TITLENOI]")), "[TITLENOI]\r\ntitle=titleNoise\r\ncover=none\r\nmade=none\r\n");
 }
 
 TEST_F(Cardmake, CardIsTheWorkingDirectoryByDefault)
@@ -1432,9 +1491,10 @@ TEST_F(Cardmake, PicksTheCoverAPersonWouldKeep)
         {"chunky blocks on dark, not inverted", [&] { return litShare("BLOCKS") > 0 && litShare("BLOCKS") < 0.5; }},
         {"a framed lit screen, not inverted", [&] { return litShare("SNOW") > 0.5; }},
     };
-    // The pack's program without a title names the one whose title it took,
+    // The pack's program without a title names the one whose title it took
+    // (its path from the collection's folder, as a picture's),
     // and CARD.INI makes the same cover again in an empty folder.
-    EXPECT_NE(readFile(root / "card/CARD.INI").find("cover=title screen of src/Block Pack 1/game.hex\r\n"), std::string::npos);
+    EXPECT_NE(readFile(root / "card/CARD.INI").find("cover=title screen of Block Pack 1/game.hex\r\n"), std::string::npos);
     fs::create_directories(root / "again");
     fs::copy_file(root / "card/CARD.INI", root / "again/CARD.INI");
     EXPECT_EQ(cardmake("-o again src").status, 0);

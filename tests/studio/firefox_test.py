@@ -170,11 +170,18 @@ class FirefoxTest(unittest.TestCase):
         firefox.wait_for(made.replace('return ', 'return 0 < '), 'the card')
         names = firefox.script("return [...document.querySelectorAll('.card-grid .card-game')].map(t => t.dataset.name)")
         self.assertEqual(names, ['COMET', 'PONG', 'SNAKE'])
+        # The card in view once made, nothing wider than the window; the game
+        # opened in view.
+        in_view = ('const box = document.querySelector(arguments[0]).getBoundingClientRect();'
+                   'return box.top >= 0 && box.top < innerHeight && box.left >= 0 && box.right <= innerWidth;')
+        self.assertTrue(firefox.script(in_view, '.card-grid'))
+        self.assertTrue(firefox.script('return document.documentElement.scrollWidth <= document.documentElement.clientWidth'))
 
         before = firefox.script(made)
         firefox.script("document.querySelector('.card-game[data-name=SNAKE]').click()")
         picture = ".candidate[data-cover='snake-cover.png']"
         firefox.wait_for(f'return document.querySelector("{picture}")', 'the candidates')
+        self.assertTrue(firefox.script(in_view, '.game-editor'))
         firefox.script(f'document.querySelector("{picture}").click()')
         firefox.wait_for(made.replace('return ', 'return arguments[0] < '), 'the card made again', before)
         zipped = firefox.script('''
@@ -197,13 +204,16 @@ class FirefoxTest(unittest.TestCase):
 
         command = firefox.script("return document.querySelector('form[name=cardmake] .card-command').textContent")
         self.assertEqual(command, 'cardmake -o card comet.hex pong.hex snake.hex')
+        # cardmake run from another folder, the collection's files named from there.
         folder = os.path.join(work, 'native')
         shutil.copytree(chosen, folder)
         os.mkdir(os.path.join(folder, 'card'))
+        os.mkdir(os.path.join(folder, 'elsewhere'))
         with open(os.path.join(folder, 'card', 'CARD.INI'), 'wb') as out:
             out.write(card['CARD.INI'])
-        subprocess.run([os.path.join(BUILD, 'cardmake', 'cardmake')] + command.split()[1:], cwd=folder,
-                       capture_output=True, timeout=300)
+        subprocess.run([os.path.join(BUILD, 'cardmake', 'cardmake')] +
+                       [arg if arg.startswith('-') else '../' + arg for arg in command.split()[1:]],
+                       cwd=os.path.join(folder, 'elsewhere'), capture_output=True, timeout=300)
         made_natively = {}
         for name in os.listdir(os.path.join(folder, 'card')):
             with open(os.path.join(folder, 'card', name), 'rb') as native_file:

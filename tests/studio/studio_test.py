@@ -949,8 +949,10 @@ class StudioTest(unittest.TestCase):
             self.assertEqual(sorted(archive.namelist()), sorted(card))
             for name in card:
                 self.assertEqual(archive.read(name), card[name], f'{name} in card.zip')
-        self.assertEqual(result.find_element(By.CSS_SELECTOR, '.messages').text, console.strip())
-        self.assertEqual([line.text for line in result.find_elements(By.CSS_SELECTOR, '.error-line')],
+        # cardmake's lines folded under their summary, its problems listed
+        # above the fold.
+        self.assertEqual(result.find_element(By.CSS_SELECTOR, '.messages').get_attribute('textContent'), console.strip())
+        self.assertEqual([line.text for line in result.find_elements(By.CSS_SELECTOR, '.card-problems .error-line')],
                          [line for line in console.splitlines() if line.startswith('ERROR')])
 
         self.assertEqual(result.find_element(By.CSS_SELECTOR, '.preview-command').text, 'preview card/list.txt')
@@ -1033,15 +1035,27 @@ class StudioTest(unittest.TestCase):
             # Every text the progress bar shows, as it shows it.
             page.driver.execute_script('''
                 window.progressSeen = [];
-                const text = arguments[0].querySelector('.card-progress');
-                new MutationObserver(() => { if (!text.hidden) window.progressSeen.push(text.textContent.trim()); })
-                    .observe(text, {subtree: true, childList: true, characterData: true, attributes: true});''', form)
+                window.newestSeen = [];
+                const line = arguments[0].querySelector('.card-progress'), text = line.querySelector('.progress-text');
+                const newest = line.querySelector('.newest-text');
+                new MutationObserver(() => {
+                    if (line.hidden) return;
+                    window.progressSeen.push(text.textContent.trim());
+                    if (!newest.closest('.progress-newest').hidden) window.newestSeen.push(newest.textContent);
+                }).observe(line, {subtree: true, childList: true, characterData: true, attributes: true});''', form)
             page.choose(form, [collection], 'input.collection-folder')
             args = ['-o', 'card', 'Arcade Pack']
             self.check_built_card(form, collection, args)
+            # The progress line says what runs, from the first instant.
             seen = page.driver.execute_script('return window.progressSeen')
-            self.assertIn('5 of 5 games', seen)
-            self.assertTrue(all(re.fullmatch(r'\d of 5 games', text) for text in seen), seen)
+            self.assertTrue(seen[0].startswith('Reading the collection: '), seen)
+            self.assertIn('Running the games for their title screens: 5 of 5 games', seen)
+            # The newest game's screen beside the count, with what its run showed.
+            newest = page.driver.execute_script('return window.newestSeen')
+            self.assertIn('Comet: ran: a title at 1.51 s', newest)
+            self.assertTrue(all(re.fullmatch(r'Reading the collection: .*|Making the covers and the card \(cardmake\)|'
+                                             r'Running the games for their title screens: \d of 5 games', text)
+                                for text in seen), seen)
 
             tiles = lambda: form.find_elements(By.CSS_SELECTOR, '.card-grid .card-game')
             self.assertEqual([tile.get_attribute('data-name') for tile in tiles()],
@@ -1069,18 +1083,18 @@ class StudioTest(unittest.TestCase):
             made = self.made_count(form)
             editor = open_game('GHOSTMAZ')
             self.assertEqual([c.get_attribute('data-cover') for c in editor.find_elements(By.CSS_SELECTOR, '.candidate')],
-                             ['Arcade Pack/Puzzles/Deep/Ghost Maze/shot.png', 'none'])
+                             ['Puzzles/Deep/Ghost Maze/shot.png', 'none'])
             candidate(editor, 'none').click()
             page.wait_for(lambda: self.made_count(form) > made, 'the card made again')
 
             # Lion Tamer: its title screen picture, a part of it dragged out.
             made = self.made_count(form)
             editor = open_game('LIONTAME')
-            candidate(editor, 'Arcade Pack/Lion Tamer/title.png').click()
+            candidate(editor, 'Lion Tamer/title.png').click()
             area = editor.find_element(By.CSS_SELECTOR, '.crop-area')
             page.wait_for(lambda: area.is_displayed() and page.driver.execute_script(
                 'return arguments[0].querySelector("img").naturalWidth', area), 'the picture to crop')
-            self.assertEqual(candidate(editor, 'Arcade Pack/Lion Tamer/title.png').get_attribute('aria-pressed'), 'true')
+            self.assertEqual(candidate(editor, 'Lion Tamer/title.png').get_attribute('aria-pressed'), 'true')
             page.driver.execute_script('arguments[0].scrollIntoView({block: "center"})', area)
             width = area.size['width']
             ActionChains(page.driver).move_to_element_with_offset(area, -width // 2 + 2, -area.size['height'] // 2 + 2) \
@@ -1111,7 +1125,7 @@ class StudioTest(unittest.TestCase):
                              'title=Comet: Deluxe Edition of the Year 2026\r\n', 'remove=yes\r\n']:
                 self.assertIn(expected, choices)
             # The drag from the picture's corner to its middle, in its pixels.
-            crop = re.search(r'cover=Arcade Pack/Lion Tamer/title\.png\r\ncrop=(\d+),(\d+),(\d+),(\d+)\r\n', choices)
+            crop = re.search(r'cover=Lion Tamer/title\.png\r\ncrop=(\d+),(\d+),(\d+),(\d+)\r\n', choices)
             self.assertTrue(crop, choices)
             width, height = struct.unpack('>II', read(os.path.join(collection, 'Lion Tamer', 'title.png'))[16:24])
             x, y, w, h = map(int, crop.groups())
@@ -1146,6 +1160,136 @@ class StudioTest(unittest.TestCase):
             self.assertEqual(sorted(again), sorted(zipped))
             for name in zipped:
                 self.assertEqual(again[name], zipped[name], name)
+        finally:
+            shutil.rmtree(work)
+
+    def native_card_elsewhere(self, collection, args, choices):
+        """The card the Linux cardmake makes of a copy of `collection` and a
+        CARD.INI holding `choices`, run from another folder than the one that
+        holds them: the page's `args`, its folders given from there."""
+        folder = tempfile.mkdtemp(prefix='kiv-elsewhere-')
+        try:
+            shutil.copytree(collection, os.path.join(folder, os.path.basename(collection)))
+            os.makedirs(os.path.join(folder, 'card'))
+            os.makedirs(os.path.join(folder, 'some', 'where'))
+            with open(os.path.join(folder, 'card', 'CARD.INI'), 'wb') as out:
+                out.write(choices)
+            subprocess.run([os.path.join(BUILD, 'cardmake', 'cardmake')] +
+                           [arg if arg.startswith('-') else '../../' + arg for arg in args],
+                           cwd=os.path.join(folder, 'some', 'where'), capture_output=True, timeout=300)
+            return {name: read(os.path.join(folder, 'card', name)) for name in os.listdir(os.path.join(folder, 'card'))}
+        finally:
+            shutil.rmtree(folder)
+
+    def test_card_workbench_for_a_whole_card(self):
+        # The workbench as a card maker uses it: the grid in view once the
+        # card is made, nothing wider than the window, the doubtful marked and
+        # filtered, a game opened in view, the keyboard, a screen taken from
+        # the strip, a game taken off and put back; then card.zip byte for
+        # byte what cardmake makes from that CARD.INI run from another folder.
+        games = ['countedGame', 'introThenTitle', 'levelPackA', 'levelPackB', 'levelPackC', 'titleBold', 'titleBounce']
+        if not all(os.path.exists(os.path.join(BUILD, 'tests', 'games', name + '.hex')) for name in games):
+            self.skipTest('the title test games were not built')
+        work = tempfile.mkdtemp(prefix='kiv-whole-card-')
+        try:
+            collection = os.path.join(work, 'Test Pack')
+            write_built_games(collection, games)
+            page = self.page
+            page.tab('preview')
+            form = page.form('cardmake')
+            page.choose(form, [collection], 'input.collection-folder')
+            args = ['-o', 'card', 'Test Pack']
+            self.check_built_card(form, collection, args)
+            script = page.driver.execute_script
+            tiles = lambda: form.find_elements(By.CSS_SELECTOR, '.card-grid .card-game')
+            names = [tile.get_attribute('data-name') for tile in tiles()]
+            self.assertEqual(names, ['COUNTEDG', 'INTROTHE', 'LEVELPAC', 'LEVELPA2', 'LEVELPA3', 'TITLEBOL', 'TITLEBOU'])
+
+            # The card first: the grid in view, nothing wider than the window.
+            top, bottom = script('const box = arguments[0].getBoundingClientRect(); return [box.top, box.bottom]',
+                                 form.find_element(By.CSS_SELECTOR, '.card-grid'))
+            self.assertTrue(0 <= top < script('return innerHeight') - 150 and bottom > top, (top, bottom))
+            self.assertLessEqual(script('return document.documentElement.scrollWidth'),
+                                 script('return document.documentElement.clientWidth'))
+            summary = form.find_element(By.CSS_SELECTOR, '.card-log summary').text
+            self.assertEqual(summary, "7 games on the card, 1 problem, 3 in doubt: cardmake's lines")
+
+            # The doubtful marked, and the filter shows only them.
+            doubtful = {tile.get_attribute('data-name'): tile.get_attribute('data-doubt') for tile in tiles()
+                        if tile.get_attribute('data-doubt')}
+            self.assertEqual(doubtful, {name: 'a screen other programs show too'
+                                        for name in ['LEVELPAC', 'LEVELPA2', 'LEVELPA3']})
+            form.find_element(By.CSS_SELECTOR, '.only-doubtful').click()
+            self.assertEqual([tile.get_attribute('data-name') for tile in tiles() if tile.is_displayed()],
+                             ['LEVELPAC', 'LEVELPA2', 'LEVELPA3'])
+            form.find_element(By.CSS_SELECTOR, '.only-doubtful').click()
+            self.assertEqual(len([tile for tile in tiles() if tile.is_displayed()]), 7)
+
+            # A click opens the game in view; the keyboard moves on.
+            editor = form.find_element(By.CSS_SELECTOR, '.game-editor')
+            opened = lambda: editor.find_element(By.CSS_SELECTOR, '.editor-name').text if editor.is_displayed() else None
+
+            def in_view(element):
+                box = script('const b = arguments[0].getBoundingClientRect(); return [b.top, b.bottom, b.left, b.right]', element)
+                return box[0] >= 0 and box[1] <= script('return innerHeight') and box[2] >= 0 and \
+                    box[3] <= script('return innerWidth')
+            tile = next(tile for tile in tiles() if tile.get_attribute('data-name') == 'INTROTHE')
+            tile.click()
+            page.wait_for(lambda: opened() == 'introThenTitle (INTROTHE.HEX)', 'INTROTHE opened')
+            self.assertTrue(in_view(editor))
+            self.assertTrue(in_view(tile))
+            self.assertIn('its title screen', editor.find_element(By.CSS_SELECTOR, '.editor-why').text)
+            keys = ActionChains(page.driver)
+            keys.send_keys(Keys.ARROW_RIGHT).perform()
+            page.wait_for(lambda: opened() == 'levelPackA (LEVELPAC.HEX)', 'the next game opened')
+            self.assertEqual(editor.find_element(By.CSS_SELECTOR, '.editor-doubt').text,
+                             'In doubt: a screen other programs show too')
+            keys.send_keys('n').perform()
+            page.wait_for(lambda: opened() == 'levelPackB (LEVELPA2.HEX)', 'the next doubtful game opened')
+            keys.send_keys(Keys.ARROW_LEFT).send_keys(Keys.ARROW_LEFT).perform()
+            page.wait_for(lambda: opened() == 'introThenTitle (INTROTHE.HEX)', 'back two games')
+            keys.send_keys(Keys.ESCAPE).perform()
+            page.wait_for(lambda: not editor.is_displayed(), 'the game closed')
+
+            # A screen from the strip: the intro before its title.
+            made = self.made_count(form)
+            tile.click()
+            strip = page.wait_for(lambda: editor.find_elements(By.CSS_SELECTOR, '.strip-screen'), 'the strip')
+            covers = [screen.get_attribute('data-cover') for screen in strip]
+            self.assertGreaterEqual(len(covers), 2, covers)
+            self.assertTrue(all(re.fullmatch(r'screen at \d+\.\d\d s', cover) for cover in covers), covers)
+            self.assertEqual(covers, sorted(covers, key=lambda cover: float(cover.split()[2])))
+            strip[0].click()
+            page.wait_for(lambda: self.made_count(form) > made, 'the card made again')
+            tile = next(tile for tile in tiles() if tile.get_attribute('data-name') == 'INTROTHE')
+            self.assertTrue(tile.find_element(By.CSS_SELECTOR, '.tile-why').get_attribute('textContent')
+                            .startswith('your choice: its screen at '))
+            # The others keep cardmake's reasons.
+            self.assertIn('its title screen', tiles()[0].find_element(By.CSS_SELECTOR, '.tile-why').get_attribute('textContent'))
+
+            # Taken off, listed under the card, and put back.
+            made = self.made_count(form)
+            next(tile for tile in tiles() if tile.get_attribute('data-name') == 'TITLEBOL').click()
+            page.wait_for(lambda: opened() == 'titleBold (TITLEBOL.HEX)', 'TITLEBOL opened')
+            editor.find_element(By.CSS_SELECTOR, '.remove-game').click()
+            page.wait_for(lambda: self.made_count(form) > made, 'the card made again')
+            self.assertNotIn('TITLEBOL', [tile.get_attribute('data-name') for tile in tiles()])
+            self.assertEqual(form.find_element(By.CSS_SELECTOR, '.taken-off li .taken-title').text, 'titleBold (TITLEBOL.HEX)')
+            keys.send_keys(Keys.ESCAPE).perform()
+            zipped = self.zipped_card(form)
+            self.assertEqual(self.native_card_elsewhere(collection, args, zipped['CARD.INI']), zipped)
+            made = self.made_count(form)
+            form.find_element(By.CSS_SELECTOR, '.put-back[data-name="TITLEBOL"]').click()
+            page.wait_for(lambda: self.made_count(form) > made, 'the card made again')
+            self.assertEqual([tile.get_attribute('data-name') for tile in tiles()], names)
+            self.assertFalse(form.find_element(By.CSS_SELECTOR, '.taken-off').is_displayed())
+
+            # The card from the page is the card cardmake makes of its
+            # CARD.INI from another folder, byte for byte.
+            zipped = self.zipped_card(form)
+            self.assertIn(b'cover=' + covers[0].encode() + b'\r\n', zipped['CARD.INI'])
+            self.assertNotIn(b'\r\nremove=', zipped['CARD.INI'])
+            self.assertEqual(self.native_card_elsewhere(collection, args, zipped['CARD.INI']), zipped)
         finally:
             shutil.rmtree(work)
 
@@ -1211,7 +1355,7 @@ class StudioTest(unittest.TestCase):
             card = self.check_built_card(form, collection, ['-o', 'card', 'Hostile Pack'])
             self.assertEqual(sorted(card), ['CARD.INI', 'COMET.HEX', 'COMET.sht', 'HOSTILEM.HEX', 'HOSTILES.HEX', 'HOSTILEU.HEX',
                                             'list.txt'])
-            said = form.find_element(By.CSS_SELECTOR, '.messages').text
+            said = form.find_element(By.CSS_SELECTOR, '.messages').get_attribute('textContent')
             for name in hostile:
                 self.assertIn(f'Added "{name}" as ', said)
             for words in ['Aborted', 'ASSERTIONS', 'build-web', 'emscripten']:
