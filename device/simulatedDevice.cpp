@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 
+#include "chipTimer.h"
 #include "highSpeedTimer.h"
 #include "spinLoop.h"
 
@@ -68,6 +69,7 @@ struct SimulatedDevice::Chip {
     avr_t* avr = nullptr;
     avr_spi_t* spi = nullptr;
     DisplayController display;
+    std::unique_ptr<ChipTimer> timer0, timer1, timer3;
     std::unique_ptr<HighSpeedTimer> timer4;
     std::uint64_t busyUntil = 0;      // the cycle the byte going out is done
     std::uint64_t slept = 0, sleptAtFrame = 0, frameCycle = 0;
@@ -303,6 +305,9 @@ SimulatedDevice::SimulatedDevice(const std::vector<unsigned char>& program, Core
     if (!flash.empty()) avr_loadcode(avr, flash.data(), static_cast<std::uint32_t>(flash.size()), 0);
     avr->codeend = avr->flashend;
 
+    chip_->timer0 = std::make_unique<ChipTimer>(avr, ChipTimer::Which::timer0);
+    chip_->timer1 = std::make_unique<ChipTimer>(avr, ChipTimer::Which::timer1);
+    chip_->timer3 = std::make_unique<ChipTimer>(avr, ChipTimer::Which::timer3);
     chip_->timer4 = std::make_unique<HighSpeedTimer>(avr);
     for (avr_io_t* io = avr->io_port; io != nullptr; io = io->next)
         if (io->kind != nullptr && std::strcmp(io->kind, "spi") == 0) chip_->spi = reinterpret_cast<avr_spi_t*>(io);
