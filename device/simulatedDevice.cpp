@@ -108,7 +108,7 @@ struct SimulatedDevice::Chip {
     {
         const avr_cycle_timer_slot_p next = avr->cycle_timers.timer;
         if (core == SimulatedDevice::Core::flat && avr->run == avr_callback_run_raw && avr->state == cpu_Running &&
-            !avr->interrupt_state &&
+            avr->interrupt_state <= 0 &&
             !(next != nullptr && next->when <= avr->cycle)) {
             const int state = avr_run_flat(avr, until, &watch);
             const unsigned stack = avr->data[SPL] | (avr->data[SPH] << 8);
