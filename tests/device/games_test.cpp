@@ -183,7 +183,8 @@ TEST(Games, ACrashSaysWhereAndWhen)
 // Games that use the timers as real games do (timerGame.c): each sends its
 // 30 frames a second on timer 0's time, whatever its other timers do, and
 // its tone comes at the timer's period: timer 1's phase correct period of
-// 2·255 clocks at the clock over 8, timer 4's 256 at the clock over 2. A,
+// 2·255 clocks at the clock over 8, timer 4's 256 at the clock over 2,
+// timer 3's compare output toggled each 100 clocks at the clock over 8. A,
 // held for a second, is seen in 30 frames.
 TEST(Games, TimersAsGamesUseThemKeepTheirTime)
 {
@@ -194,6 +195,7 @@ TEST(Games, TimersAsGamesUseThemKeepTheirTime)
         {"beepSleep.hex", 0},
         {"icrSound.hex", 4080},
         {"fastSound.hex", 512},
+        {"pinTone.hex", 800},
         {"heldButton.hex", 0},
     };
     for (const Shape& shape : shapes) {

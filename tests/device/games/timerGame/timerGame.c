@@ -14,6 +14,10 @@
 //               255), and paces its frames by polling the microseconds
 //               (timer 0's count and overflow flag read with interrupts
 //               off, as the usual core's micros() reads them).
+//   pinTone     sounds a tone from timer 3's compare output, OC3A on the
+//               speaker's PC6 toggled by the timer (CTC, OCR3A 99, at the
+//               clock over 8: every 800 cycles), and sleeps in its frame
+//               wait.
 //   heldButton  sleeps in its frame wait, as beepSleep does with no other
 //               timer, for a button held for seconds.
 // Each counts the frames A (PE6) is held down in, sent as the frame's last
@@ -29,6 +33,7 @@
 #define icrSound 2
 #define fastSound 3
 #define heldButton 4
+#define pinTone 5
 
 static volatile uint32_t overflows;
 
@@ -97,6 +102,10 @@ int main(void)
 #if TIMER_GAME == beepSleep
     TCCR3A = 0;
     OCR3A = 0;
+    TCCR3B = _BV(WGM32) | _BV(CS31);
+#elif TIMER_GAME == pinTone
+    TCCR3A = _BV(COM3A0);
+    OCR3A = 99;
     TCCR3B = _BV(WGM32) | _BV(CS31);
 #elif TIMER_GAME == icrSound
     TCCR1A = _BV(WGM11);
