@@ -128,16 +128,29 @@ ChipTimer::ChipTimer(avr_t* avr, Which which)
         if (wide_ && addr != l.tifr && addr != l.timsk && addr != l.controlA && addr != l.controlB && addr != l.controlC)
             wire(static_cast<avr_io_addr_t>(addr + 1));
     }
-    avr->io[AVR_DATA_TO_IO(l.count)].r.c = readCount;
-    avr->io[AVR_DATA_TO_IO(l.count)].r.param = this;
-    avr->io[AVR_DATA_TO_IO(l.tifr)].r.c = readFlags;
-    avr->io[AVR_DATA_TO_IO(l.tifr)].r.param = this;
     if (l.pinPort) pin_ = avr_io_getirq(avr, AVR_IOCTL_IOPORT_GETIRQ(l.pinPort), l.pinBit);
     module_.owner = this;
     module_.io.kind = l.kind;
     module_.io.reset = [](avr_io_t* io) { reinterpret_cast<Module*>(io)->owner->reset(); };
     avr_register_io(avr, &module_.io);
     reset();
+}
+
+// A running timer's counter and flags are worked out when read; a stopped
+// one's stand in its registers, read as memory (a loop that polls them is
+// then one the core can count the rounds of).
+void ChipTimer::readsWorkedOut()
+{
+    const Layout& l = layout_;
+    avr_->io[AVR_DATA_TO_IO(l.count)].r.c = running_ ? readCount : nullptr;
+    avr_->io[AVR_DATA_TO_IO(l.count)].r.param = this;
+    avr_->io[AVR_DATA_TO_IO(l.tifr)].r.c = running_ ? readFlags : nullptr;
+    avr_->io[AVR_DATA_TO_IO(l.tifr)].r.param = this;
+    if (!running_) {
+        const std::uint32_t now = count();
+        avr_->data[l.count] = static_cast<std::uint8_t>(now);
+        if (wide_) avr_->data[l.count + 1] = static_cast<std::uint8_t>(now >> 8);
+    }
 }
 
 void ChipTimer::reset()
@@ -160,6 +173,7 @@ void ChipTimer::reset()
     icr_ = 0;
     temp_ = 0;
     top_ = mode().fixedTop;
+    readsWorkedOut();
 }
 
 const ChipTimer::Mode& ChipTimer::mode() const
@@ -519,5 +533,6 @@ void ChipTimer::write(avr_t* avr, avr_io_addr_t addr, std::uint8_t value, void* 
     if (&timer->mode() != &before)  // a mode of its own: the buffers at once
         for (int i = 0; i < 3; ++i) timer->active_[i] = timer->buffered(i);
     timer->placeCounter(count, down);
+    timer->readsWorkedOut();
     timer->schedule();
 }

@@ -80,6 +80,7 @@ private:
     // The counter at `count` from now on, in the present mode.
     void placeCounter(std::uint32_t count, bool down);
     void schedule();
+    void readsWorkedOut();
 
     // The speaker's pin, OC3A, by the compare output mode: what a compare
     // match (counting up or down) and BOTTOM do to it (0 clear, 1 set,

@@ -44,10 +44,8 @@ HighSpeedTimer::HighSpeedTimer(avr_t* avr) : avr_(avr)
         avr->io[AVR_DATA_TO_IO(addr)].w.c = write;
         avr->io[AVR_DATA_TO_IO(addr)].w.param = this;
     }
-    for (avr_io_addr_t addr : {TCNT4, TIFR4}) {
-        avr->io[AVR_DATA_TO_IO(addr)].r.c = read;
-        avr->io[AVR_DATA_TO_IO(addr)].r.param = this;
-    }
+    for (avr_io_addr_t addr : {TCNT4, TIFR4}) avr->io[AVR_DATA_TO_IO(addr)].r.param = this;
+    avr->io[AVR_DATA_TO_IO(TCNT4)].r.c = read;
     module_.owner = this;
     module_.io.kind = "timer4";
     module_.io.reset = [](avr_io_t* io) { reinterpret_cast<Module*>(io)->owner->reset(); };
@@ -65,6 +63,7 @@ void HighSpeedTimer::reset()
     ocr_[0] = ocr_[1] = ocr_[3] = 0;
     ocr_[2] = 0xFF;
     running_ = false;
+    avr_->io[AVR_DATA_TO_IO(TIFR4)].r.c = nullptr;
     baseCycle_ = avr_->cycle;
     phase_ = 0;
     clocksDone_ = 0;
@@ -218,6 +217,8 @@ void HighSpeedTimer::write(avr_t* avr, avr_io_addr_t addr, std::uint8_t value, v
     }
     if (addr != TCNT4) avr->data[addr] = value;
     timer->takeClock();
+    // The flags of a stopped timer stand in TIFR4, read as memory.
+    avr->io[AVR_DATA_TO_IO(TIFR4)].r.c = timer->running_ ? read : nullptr;
     timer->baseCycle_ = avr->cycle;
     timer->clocksDone_ = 0;
     // Counting up from the count it had (or was given), within the period.
