@@ -282,7 +282,8 @@ struct SimulatedDevice::Chip {
 #if defined(__SANITIZE_ADDRESS__) || defined(KIV_LEAK_CHECKED)
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:avr_init_irq\nleak:avr_alloc_irq\nleak:avr_irq_register_notify\nleak:avr_extint_irq_notify\n";
+    return "leak:avr_init_irq\nleak:avr_alloc_irq\nleak:avr_irq_register_notify\nleak:avr_extint_irq_notify\n"
+           "leak:avr_extint_start_poll\n";
 }
 extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 #endif
