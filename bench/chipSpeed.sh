@@ -6,7 +6,8 @@
 #   the device's time with A pressed at 3 s and 5 s (0.1 s each), and again
 #   with A held from 3 s to 9 s: device seconds a second, timed by hyperfine
 #   (3 runs after a warm-up), for both builds; the screen and every frame
-#   must be the same from both.
+#   must be the same from both, but for the games named in KIV_BENCH_CHANGED
+#   (a timer the earlier build had wrong), which the results name.
 # - hexrun on 8 programs of random instructions (bench/generatedPrograms.py:
 #   arithmetic, moves, loads and stores, skips and branches, with a timer's
 #   interrupt), each run for 10 s, the same way.
@@ -18,7 +19,9 @@
 #   this build's cardmake in the same run (bench/pageCard.py).
 # Writes bench/chipSpeed-results.md.
 #   bash bench/chipSpeed.sh
-# KIV_BENCH_BUILD names another build folder than build-bench.
+# KIV_BENCH_BUILD names another build folder than build-bench;
+# KIV_BASE_BUILD a build of the earlier one made already (its hexrun/ and
+# cardmake/), named KIV_BASE_REV in the results, in place of building it.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 source "$ROOT/scripts/deps.sh"
@@ -27,15 +30,20 @@ need_packages hyperfine python3 bc libgtest-dev gcc-avr avr-libc arduino-core-av
 BIN=${KIV_BENCH_BUILD:-$ROOT/build-bench}
 BASE_REV=${KIV_BASE_REV:-ad31ac7}
 configure_and_build "$BIN" -DKIV_TESTS=ON --target hexrun cardmake test_games >/dev/null
-BASE_SRC="$BIN/base-source"
-BASE="$BIN/base-build"
-if [ "$(git -C "$BASE_SRC" rev-parse HEAD 2>/dev/null)" != "$(git -C "$ROOT" rev-parse "$BASE_REV")" ]; then
-    rm -rf "$BASE_SRC"
-    git -C "$ROOT" worktree prune
-    git -C "$ROOT" worktree add --detach -f "$BASE_SRC" "$BASE_REV" >/dev/null
+if [ -n "${KIV_BASE_BUILD:-}" ]; then
+    BASE=$KIV_BASE_BUILD
+else
+    BASE_SRC="$BIN/base-source"
+    BASE="$BIN/base-build"
+    if [ "$(git -C "$BASE_SRC" rev-parse HEAD 2>/dev/null)" != "$(git -C "$ROOT" rev-parse "$BASE_REV")" ]; then
+        rm -rf "$BASE_SRC"
+        git -C "$ROOT" worktree prune
+        git -C "$ROOT" worktree add --detach -f "$BASE_SRC" "$BASE_REV" >/dev/null
+    fi
+    cmake -S "$BASE_SRC" -B "$BASE" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKIV_TESTS=OFF >/dev/null
+    cmake --build "$BASE" -j "$(nproc)" --target hexrun cardmake >/dev/null
 fi
-cmake -S "$BASE_SRC" -B "$BASE" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKIV_TESTS=OFF >/dev/null
-cmake --build "$BASE" -j "$(nproc)" --target hexrun cardmake >/dev/null
+CHANGED=" ${KIV_BENCH_CHANGED:-} "
 WORK="$BIN/chip-speed-bench"
 rm -rf "$WORK" && mkdir -p "$WORK/games"
 cp "$ROOT/examples/collection/Arcade/Comet/comet.hex" "$WORK/games/comet.hex"
@@ -51,8 +59,9 @@ for play in pressed held; do
             rm -rf "$WORK/frames-$build"
             "$hexrun" --seconds 10 $presses --frames "$WORK/frames-$build" -o "$WORK/$build.png" "$game" > /dev/null
         done
-        cmp -s "$WORK/base.png" "$WORK/new.png" && diff -r -q "$WORK/frames-base" "$WORK/frames-new" > /dev/null ||
-            { echo "$name ($play): the builds show other screens" >&2; exit 1; }
+        if ! { cmp -s "$WORK/base.png" "$WORK/new.png" && diff -r -q "$WORK/frames-base" "$WORK/frames-new" > /dev/null; }; then
+            [[ "$CHANGED" == *" $name "* ]] || { echo "$name ($play): the builds show other screens" >&2; exit 1; }
+        fi
         hyperfine -N --warmup 1 --runs 3 --export-json "$WORK/$name-$play.json" \
             --command-name base "'$BASE/hexrun/hexrun' --seconds 10 $presses -o '$WORK/base.png' '$game'" \
             --command-name new "'$BIN/hexrun/hexrun' --seconds 10 $presses -o '$WORK/new.png' '$game'" > /dev/null
@@ -83,9 +92,10 @@ games=$(grep -c . "$WORK/card-new/list.txt")
 bash "$ROOT/scripts/studio.sh" "$WORK/studio" > /dev/null
 page=$(/usr/bin/python3 "$ROOT/bench/pageCard.py" "$WORK/studio" "$BIN/cardmake/cardmake" "$WORK/collection")
 
-python3 - "$WORK" "$ROOT/bench/chipSpeed-results.md" "$BASE_REV" "$(nproc)" "$card_base" "$card_new" "$games" $page <<'PY'
+python3 - "$WORK" "$ROOT/bench/chipSpeed-results.md" "$BASE_REV" "$(nproc)" "$card_base" "$card_new" "$games" $page "$CHANGED" <<'PY'
 import glob, json, os, statistics, sys, time
-work, out, base_rev, cores, card_base, card_new, games, page_card, page_native, page_games = sys.argv[1:]
+work, out, base_rev, cores, card_base, card_new, games, page_card, page_native, page_games, changed = sys.argv[1:]
+changed = changed.split()
 rows = {}
 for path in sorted(glob.glob(os.path.join(work, '*.json'))):
     name, play = os.path.basename(path)[:-5].rsplit('-', 1)
@@ -95,7 +105,8 @@ lines = [f'# The simulated chip\'s speed ({time.strftime("%Y-%m-%d")}, {cores} c
          'Made by `bash bench/chipSpeed.sh`, against the build of ' + base_rev + ' in the same run. Each game runs for 10 s of',
          'the device\'s time (`hexrun --seconds 10`), with A pressed at 3 s and 5 s, then with A held from 3 s to 9 s;',
          'device seconds a second are 10 s over the median of 3 timed runs. Both builds show the same screens, frame',
-         'for frame.', '',
+         'for frame' + (', but for ' + ', '.join(changed) + ' (a timer the earlier build had wrong, now as on the chip)'
+                        if changed else '') + '.', '',
          '| game | A pressed: before | now | times | A held: before | now | times |', '|---|---|---|---|---|---|---|']
 ratios = {'pressed': [], 'held': [], 'generated': []}
 speeds = {'pressed': [], 'held': [], 'generated': []}

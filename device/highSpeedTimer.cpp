@@ -24,12 +24,11 @@ avr_int_vector_t vectorOf(std::uint8_t number, std::uint8_t bit)
     return vector;
 }
 
-// The place from `from` (exclusive) at which the counter is next at
-// `phase`, in a period of `period` places, counting from place `base`.
-std::uint64_t nextAt(std::uint64_t from, std::uint32_t base, std::uint32_t phase, std::uint32_t period)
+// The clocks from the counter at place `from` until it is next at place
+// `phase`, in a period of `period` places.
+std::uint32_t clocksTo(std::uint32_t from, std::uint32_t phase, std::uint32_t period)
 {
-    const std::uint64_t place = (base + from + 1) % period;
-    return from + 1 + (phase + period - place) % period;
+    return 1 + (phase + period - (from + 1) % period) % period;
 }
 
 }  // namespace
@@ -45,8 +44,8 @@ HighSpeedTimer::HighSpeedTimer(avr_t* avr) : avr_(avr)
         avr->io[AVR_DATA_TO_IO(addr)].w.c = write;
         avr->io[AVR_DATA_TO_IO(addr)].w.param = this;
     }
+    for (avr_io_addr_t addr : {TCNT4, TIFR4}) avr->io[AVR_DATA_TO_IO(addr)].r.param = this;
     avr->io[AVR_DATA_TO_IO(TCNT4)].r.c = read;
-    avr->io[AVR_DATA_TO_IO(TCNT4)].r.param = this;
     module_.owner = this;
     module_.io.kind = "timer4";
     module_.io.reset = [](avr_io_t* io) { reinterpret_cast<Module*>(io)->owner->reset(); };
@@ -64,8 +63,9 @@ void HighSpeedTimer::reset()
     ocr_[0] = ocr_[1] = ocr_[3] = 0;
     ocr_[2] = 0xFF;
     running_ = false;
+    avr_->io[AVR_DATA_TO_IO(TIFR4)].r.c = nullptr;
     baseCycle_ = avr_->cycle;
-    basePhase_ = 0;
+    phase_ = 0;
     clocksDone_ = 0;
 }
 
@@ -83,10 +83,9 @@ std::uint32_t HighSpeedTimer::period() const
     return top() + 1;
 }
 
-std::uint32_t HighSpeedTimer::countAfter(std::uint64_t clocks) const
+std::uint32_t HighSpeedTimer::count() const
 {
-    const std::uint32_t phase = static_cast<std::uint32_t>((basePhase_ + clocks) % period());
-    return dualSlope() && phase > top() ? period() - phase : phase;
+    return dualSlope() && phase_ > top() ? period() - phase_ : phase_;
 }
 
 std::array<avr_int_vector_t*, 4> HighSpeedTimer::vectors() { return {&overflow_, &compareA_, &compareB_, &compareD_}; }
@@ -98,9 +97,11 @@ void HighSpeedTimer::takeClock()
     if (!running_) return;
     const std::uint64_t prescale = 1ull << (select - 1);
     const unsigned postscale = (avr_->data[PLLFRQ] >> 4) & 3;
+    shift_ = -1;
     if (postscale == 0) {  // the CPU clock
         num_ = 1;
         den_ = prescale;
+        shift_ = static_cast<int>(select - 1);
     } else {  // the PLL's, 8 MHz times PDIV + 2, over 1, 1.5 or 2
         const std::uint64_t pllMHz = 8ull * ((avr_->data[PLLFRQ] & 0x0F) + 2);
         num_ = 2 * pllMHz;
@@ -110,11 +111,13 @@ void HighSpeedTimer::takeClock()
 
 std::uint64_t HighSpeedTimer::clocksAt(std::uint64_t cycle) const
 {
-    return running_ ? (cycle - baseCycle_) * num_ / den_ : 0;
+    if (!running_) return 0;
+    return shift_ >= 0 ? (cycle - baseCycle_) >> shift_ : (cycle - baseCycle_) * num_ / den_;
 }
 
 std::uint64_t HighSpeedTimer::cycleOfClock(std::uint64_t clocks) const
 {
+    if (shift_ >= 0) return baseCycle_ + (clocks << shift_);
     return baseCycle_ + (clocks * den_ + num_ - 1) / num_;
 }
 
@@ -123,7 +126,8 @@ void HighSpeedTimer::bringUpToDate()
     const std::uint64_t now = clocksAt(avr_->cycle);
     if (now > clocksDone_) {
         const std::uint32_t length = period();
-        auto passed = [&](std::uint32_t phase) { return nextAt(clocksDone_, basePhase_, phase, length) <= now; };
+        const std::uint64_t step = now - clocksDone_;
+        auto passed = [&](std::uint32_t phase) { return clocksTo(phase_, phase, length) <= step; };
         if (passed(0)) avr_raise_interrupt(avr_, &overflow_);
         avr_int_vector_t* compares[] = {&compareA_, &compareB_, nullptr, &compareD_};
         for (int i : {0, 1, 3}) {
@@ -132,6 +136,8 @@ void HighSpeedTimer::bringUpToDate()
             if (passed(value) || (dualSlope() && passed(length - value))) avr_raise_interrupt(avr_, compares[i]);
         }
         clocksDone_ = now;
+        phase_ = static_cast<std::uint32_t>(
+            (phase_ + (step < length ? static_cast<std::uint32_t>(step) : static_cast<std::uint32_t>(step % length))) % length);
     }
 }
 
@@ -139,15 +145,22 @@ void HighSpeedTimer::schedule()
 {
     avr_cycle_timer_cancel(avr_, tick, this);
     if (!running_) return;
+    // Only what an enabled interrupt waits for; the other flags are set
+    // when the program reads them.
+    const std::uint8_t enabled = avr_->data[TIMSK4];
     const std::uint32_t length = period();
-    std::uint64_t next = nextAt(clocksDone_, basePhase_, 0, length);
+    constexpr std::uint64_t never = ~0ull;
+    std::uint64_t next = never;
+    if (enabled & (1 << TOV4)) next = clocksTo(phase_, 0, length);
+    const std::uint8_t bits[] = {OCF4A, OCF4B, 0, OCF4D};
     for (int i : {0, 1, 3}) {
         const std::uint32_t value = ocr_[i];
-        if (value > top()) continue;
-        next = std::min(next, nextAt(clocksDone_, basePhase_, value, length));
-        if (dualSlope()) next = std::min(next, nextAt(clocksDone_, basePhase_, (length - value) % length, length));
+        if (value > top() || !(enabled & (1 << bits[i]))) continue;
+        next = std::min<std::uint64_t>(next, clocksTo(phase_, value, length));
+        if (dualSlope()) next = std::min<std::uint64_t>(next, clocksTo(phase_, (length - value) % length, length));
     }
-    const std::uint64_t at = cycleOfClock(next);
+    if (next == never) return;
+    const std::uint64_t at = cycleOfClock(clocksDone_ + next);
     avr_cycle_timer_register(avr_, at > avr_->cycle ? at - avr_->cycle : 1, tick, this);
 }
 
@@ -159,10 +172,12 @@ avr_cycle_count_t HighSpeedTimer::tick(avr_t*, avr_cycle_count_t, void* param)
     return 0;
 }
 
-std::uint8_t HighSpeedTimer::read(avr_t* avr, avr_io_addr_t, void* param)
+std::uint8_t HighSpeedTimer::read(avr_t* avr, avr_io_addr_t addr, void* param)
 {
     auto* timer = static_cast<HighSpeedTimer*>(param);
-    const std::uint32_t count = timer->countAfter(timer->clocksAt(avr->cycle));
+    timer->bringUpToDate();
+    if (addr == TIFR4) return avr->data[TIFR4];
+    const std::uint32_t count = timer->count();
     avr->data[TC4H] = static_cast<std::uint8_t>(count >> 8);  // the high bits, for reading TC4H next
     return static_cast<std::uint8_t>(count);
 }
@@ -170,6 +185,7 @@ std::uint8_t HighSpeedTimer::read(avr_t* avr, avr_io_addr_t, void* param)
 void HighSpeedTimer::write(avr_t* avr, avr_io_addr_t addr, std::uint8_t value, void* param)
 {
     auto* timer = static_cast<HighSpeedTimer*>(param);
+    timer->bringUpToDate();
     if (addr == TIFR4) {  // a one clears its flag
         for (avr_int_vector_t* vector : timer->vectors())
             if (value & (1 << vector->raised.bit)) avr_clear_interrupt(avr, vector);
@@ -179,6 +195,7 @@ void HighSpeedTimer::write(avr_t* avr, avr_io_addr_t addr, std::uint8_t value, v
         avr->data[addr] = value;
         for (avr_int_vector_t* vector : timer->vectors())
             if (avr_regbit_get(avr, vector->enable) && avr_regbit_get(avr, vector->raised)) avr_raise_interrupt(avr, vector);
+        timer->schedule();
         return;
     }
     if (addr == TC4H) {
@@ -187,8 +204,7 @@ void HighSpeedTimer::write(avr_t* avr, avr_io_addr_t addr, std::uint8_t value, v
     }
     // Everything else changes the count or its clock: the flags up to now
     // first, then the counter goes on from where it is.
-    timer->bringUpToDate();
-    std::uint32_t count = timer->countAfter(timer->clocksDone_);
+    std::uint32_t count = timer->count();
     const std::uint32_t high = (avr->data[TC4H] & 0x03u) << 8;
     switch (addr) {
     case TCNT4: count = high | value; break;
@@ -201,9 +217,11 @@ void HighSpeedTimer::write(avr_t* avr, avr_io_addr_t addr, std::uint8_t value, v
     }
     if (addr != TCNT4) avr->data[addr] = value;
     timer->takeClock();
+    // The flags of a stopped timer stand in TIFR4, read as memory.
+    avr->io[AVR_DATA_TO_IO(TIFR4)].r.c = timer->running_ ? read : nullptr;
     timer->baseCycle_ = avr->cycle;
     timer->clocksDone_ = 0;
     // Counting up from the count it had (or was given), within the period.
-    timer->basePhase_ = count < timer->period() ? count : 0;
+    timer->phase_ = count < timer->period() ? count : 0;
     timer->schedule();
 }

@@ -6,6 +6,9 @@
 // correct, dual-slope PWM6: WGM40 with a PWM on), with its flags set when
 // the datasheet says (TOV4 at 0, OCF4A, OCF4B and OCF4D at their compare
 // values), cleared by writing ones, and their interrupts (TIMSK4).
+// Computed when read: only the next place an enabled interrupt waits for is
+// scheduled; the counter and the other flags are worked out when the
+// program reads them or writes the timer's registers.
 // Its output pins and dead time are not modelled, and compare values take
 // effect at once, not at the next TOP.
 #pragma once
@@ -41,9 +44,10 @@ private:
     std::uint32_t top() const;
     std::uint32_t period() const;  // timer clocks from 0 back to 0
     bool dualSlope() const;
-    std::uint32_t countAfter(std::uint64_t clocks) const;  // TCNT4 that many clocks after baseCycle_
+    std::uint32_t count() const;  // TCNT4 after the clocks accounted for
     std::array<avr_int_vector_t*, 4> vectors();  // overflow, compare A, B, D
-    // Timer clocks a CPU cycle, as num_ / den_; running_ false when stopped.
+    // Timer clocks a CPU cycle, as num_ / den_ (a shift of shift_ from the
+    // CPU clock); running_ false when stopped.
     void takeClock();
     std::uint64_t clocksAt(std::uint64_t cycle) const;
     std::uint64_t cycleOfClock(std::uint64_t clocks) const;
@@ -58,8 +62,9 @@ private:
     avr_int_vector_t overflow_{}, compareA_{}, compareB_{}, compareD_{};
     bool running_ = false;
     std::uint64_t num_ = 1, den_ = 1;
-    std::uint64_t baseCycle_ = 0;  // the cycle `basePhase_` was the counter's place
-    std::uint32_t basePhase_ = 0;
+    int shift_ = 0;
+    std::uint64_t baseCycle_ = 0;  // the cycle the clocks are counted from
+    std::uint32_t phase_ = 0;      // the counter's place after clocksDone_
     std::uint32_t ocr_[4] = {0, 0, 0xFF, 0};  // OCR4A to OCR4D, 10 bits each
     std::uint64_t clocksDone_ = 0;  // clocks since baseCycle_ accounted for
 };

@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 
+#include "chipTimer.h"
 #include "highSpeedTimer.h"
 #include "spinLoop.h"
 
@@ -69,6 +70,7 @@ struct SimulatedDevice::Chip {
     avr_t* avr = nullptr;
     avr_spi_t* spi = nullptr;
     DisplayController display;
+    std::unique_ptr<ChipTimer> timer0, timer1, timer3;
     std::unique_ptr<HighSpeedTimer> timer4;
     std::uint64_t busyUntil = 0;      // the cycle the byte going out is done
     std::uint64_t slept = 0, sleptAtFrame = 0, frameCycle = 0;
@@ -232,7 +234,7 @@ struct SimulatedDevice::Chip {
     {
         const avr_cycle_timer_slot_p next = avr->cycle_timers.timer;
         if (core == SimulatedDevice::Core::flat && avr->run == avr_callback_run_raw && avr->state == cpu_Running &&
-            !avr->interrupt_state &&
+            avr->interrupt_state <= 0 &&
             !(next != nullptr && next->when <= avr->cycle)) {
             const int state = avr_run_flat(avr, until, &watch);
             const unsigned stack = avr->data[SPL] | (avr->data[SPH] << 8);
@@ -406,7 +408,8 @@ struct SimulatedDevice::Chip {
 #if defined(__SANITIZE_ADDRESS__) || defined(KIV_LEAK_CHECKED)
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:avr_init_irq\nleak:avr_alloc_irq\nleak:avr_irq_register_notify\nleak:avr_extint_irq_notify\n";
+    return "leak:avr_init_irq\nleak:avr_alloc_irq\nleak:avr_irq_register_notify\nleak:avr_extint_irq_notify\n"
+           "leak:avr_extint_start_poll\n";
 }
 extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 #endif
@@ -429,6 +432,9 @@ SimulatedDevice::SimulatedDevice(const std::vector<unsigned char>& program, Core
     if (!flash.empty()) avr_loadcode(avr, flash.data(), static_cast<std::uint32_t>(flash.size()), 0);
     avr->codeend = avr->flashend;
 
+    chip_->timer0 = std::make_unique<ChipTimer>(avr, ChipTimer::Which::timer0);
+    chip_->timer1 = std::make_unique<ChipTimer>(avr, ChipTimer::Which::timer1);
+    chip_->timer3 = std::make_unique<ChipTimer>(avr, ChipTimer::Which::timer3);
     chip_->timer4 = std::make_unique<HighSpeedTimer>(avr);
     for (avr_io_t* io = avr->io_port; io != nullptr; io = io->next)
         if (io->kind != nullptr && std::strcmp(io->kind, "spi") == 0) chip_->spi = reinterpret_cast<avr_spi_t*>(io);

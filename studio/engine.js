@@ -24,8 +24,13 @@
 //   game.stop();
 //
 //   const alone = await engine.runAlone(job, seconds);
-//   // one run in a worker of its own, stopped after `seconds`: a result,
-//   // with timedOut or failed set when it did not end by itself
+//   // one run kept apart from the engine's others, stopped after
+//   // `seconds`: a result, with timedOut or failed set when it did not end
+//   // by itself. It runs in an instance of its own (its own memory and
+//   // module state, as every run) on one of a few workers kept for such
+//   // runs, each taking the next when one ends; a run past its time, or
+//   // whose worker dies, has its worker terminated, and a fresh one takes
+//   // its place.
 //
 // kiv-wasm.js, loaded before this file, holds the module's JavaScript
 // (KIV_MODULE_SOURCE) and its WebAssembly, deflated and in base64
@@ -352,39 +357,84 @@ var KivEngine = (function () {
             return {buttons: mask => { if (!stopped) player.postMessage({type: 'buttons', mask}); }, stop};
         }
 
-        // One run in a worker of its own, ended after `seconds`: for work
-        // that must not take the other runs down with it (a game of a
-        // collection, run for its title screen). The result says
-        // `timedOut` when the time ran out, `failed` when the worker died.
-        function runAlone(job, seconds) {
+        // The workers of runAlone(): idle ones wait for the next run, and
+        // are ended after a while without one.
+        const idleAlone = [];  // {worker, runs, idleTimer}
+        const aloneIdleSeconds = 10;
+
+        // A worker for one run: an idle one, or a fresh one started from the
+        // module the engine compiled. Null when none could start.
+        function takeAlone() {
+            const idle = idleAlone.pop();
+            if (idle) {
+                clearTimeout(idle.idleTimer);
+                return Promise.resolve(idle);
+            }
             return new Promise(resolve => {
                 const url = URL.createObjectURL(new Blob([source], {type: 'text/javascript'}));
-                const alone = new Worker(url);
+                const worker = new Worker(url);
                 URL.revokeObjectURL(url);
+                worker.onmessage = event => {
+                    if (event.data.type === 'ready') resolve({worker, runs: 0, idleTimer: 0});
+                    else if (event.data.type === 'failed') { worker.terminate(); resolve(null); }
+                };
+                worker.onerror = event => {
+                    event.preventDefault();
+                    worker.terminate();
+                    resolve(null);
+                };
+                worker.postMessage({type: 'start', module: compiledModule});
+            });
+        }
+
+        // A worker whose run ended by itself takes the next, unless it has
+        // served its share of runs (see runsPerWorker).
+        function releaseAlone(alone) {
+            alone.worker.onmessage = null;
+            alone.worker.onerror = null;
+            if (++alone.runs >= runsPerWorker) {
+                alone.worker.terminate();
+                return;
+            }
+            alone.idleTimer = setTimeout(() => {
+                const at = idleAlone.indexOf(alone);
+                if (at >= 0) idleAlone.splice(at, 1);
+                alone.worker.terminate();
+            }, aloneIdleSeconds * 1000);
+            idleAlone.push(alone);
+        }
+
+        // One run on a worker kept for such runs, ended after `seconds`: for
+        // work that must not take the other runs down with it (a game of a
+        // collection, run for its title screen). The result says
+        // `timedOut` when the time ran out, `failed` when the worker died;
+        // either way that worker is terminated, and the next run gets
+        // another.
+        function runAlone(job, seconds) {
+            const failed = {code: null, stdout: '', stderr: '', files: [], cancelled: false, failed: true};
+            return ready.then(takeAlone, () => null).then(alone => new Promise(resolve => {
+                if (!alone) {
+                    resolve(failed);
+                    return;
+                }
                 let timer = 0;
-                function finish(result) {
+                function finish(result, reuse) {
                     clearTimeout(timer);
-                    alone.terminate();
+                    if (reuse) releaseAlone(alone);
+                    else alone.worker.terminate();
                     resolve(Object.assign({code: null, stdout: '', stderr: '', files: [], cancelled: false}, result));
                 }
-                alone.onmessage = event => {
-                    const message = event.data;
-                    if (message.type === 'ready') {
-                        timer = setTimeout(() => finish({timedOut: true}), seconds * 1000);
-                        alone.postMessage({type: 'run', id: 1, job: {program: job.program, args: job.args || [],
-                                                                     files: job.files || [], folders: job.folders || []}});
-                    } else if (message.type === 'done') {
-                        finish(message.result);
-                    } else if (message.type === 'failed') {
-                        finish({failed: true});
-                    }
+                alone.worker.onmessage = event => {
+                    if (event.data.type === 'done') finish(event.data.result, true);
                 };
-                alone.onerror = event => {
+                alone.worker.onerror = event => {
                     event.preventDefault();
-                    finish({failed: true});
+                    finish({failed: true}, false);
                 };
-                ready.then(() => alone.postMessage({type: 'start', module: compiledModule}), () => finish({failed: true}));
-            });
+                timer = setTimeout(() => finish({timedOut: true}, false), seconds * 1000);
+                alone.worker.postMessage({type: 'run', id: 1, job: {program: job.program, args: job.args || [],
+                                                                    files: job.files || [], folders: job.folders || []}});
+            }));
         }
 
         return {ready, run, play, runAlone};

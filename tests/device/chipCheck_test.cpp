@@ -105,3 +105,63 @@ TEST(ChipCheck, AGameStuckOnABitSaysWhere)
     NEED_GAME("titleStars.hex");
     EXPECT_EQ(runFor("titleStars.hex", 2).spin, "");   // a frame every 16 ms
 }
+
+// Timers 0, 1 and 3 in every waveform mode: the period of each, in timer
+// clocks, and the flags set in one period, in order, as the datasheet has
+// them (TOP 100 in OCR0A, 300 in OCRnA, 400 in ICRn; the other compare at
+// 30 or 50). A phase correct or phase and frequency correct period is
+// 2·TOP; the reserved modes count as the normal one.
+TEST(ChipCheck, TimersRunAsTheDatasheetHasThem)
+{
+    NEED_GAME("checkTimers.hex");
+    const RunOutcome run = runFor("checkTimers.hex", 1);
+    EXPECT_EQ(run.crash, "");
+    std::vector<std::uint8_t> shown = topPage(run.screen);
+    Screen below{};
+    std::copy(run.screen.begin() + 8 * screenWidth, run.screen.end(), below.begin());
+    const std::vector<std::uint8_t> second = topPage(below);
+    shown.insert(shown.end(), second.begin(), second.end());
+    constexpr std::uint8_t TOV = 0x01, A = 0x02, B = 0x04, ICF = 0x20;
+    struct Mode {
+        const char* what;
+        int period;
+        std::vector<std::uint8_t> order;  // empty: not checked
+    } modes[] = {
+        {"timer 0, normal", 256, {B, A, TOV}},
+        {"timer 0, phase correct, TOP 0xFF", 510, {B, A, A, B, TOV}},
+        {"timer 0, CTC, TOP OCR0A", 101, {B, A}},
+        {"timer 0, fast PWM, TOP 0xFF", 256, {B, A, TOV}},
+        {"timer 0, reserved (4)", 256, {B, A, TOV}},
+        {"timer 0, phase correct, TOP OCR0A", 200, {B, A, B, TOV}},
+        {"timer 0, reserved (6)", 256, {B, A, TOV}},
+        {"timer 0, fast PWM, TOP OCR0A", 101, {B, A | TOV}},
+        {"timer 1, normal, from 0xFF00", 256, {TOV}},
+        {"timer 1, phase correct, 8 bits", 510, {B, B, TOV}},  // OCR1A past TOP
+        {"timer 1, phase correct, 9 bits", 1022, {B, A, A, B, TOV}},
+        {"timer 1, phase correct, 10 bits", 2046, {B, A, A, B, TOV}},
+        {"timer 1, CTC, TOP OCR1A", 301, {B, A}},
+        {"timer 1, fast PWM, 8 bits", 256, {B, TOV}},
+        {"timer 1, fast PWM, 9 bits", 512, {B, A, TOV}},
+        {"timer 1, fast PWM, 10 bits", 1024, {B, A, TOV}},
+        {"timer 1, phase and frequency correct, TOP ICR1", 800, {B, A, ICF, A, B, TOV}},
+        {"timer 1, phase and frequency correct, TOP OCR1A", 600, {B, A, B, TOV}},
+        {"timer 1, phase correct, TOP ICR1", 800, {B, A, ICF, A, B, TOV}},
+        {"timer 1, phase correct, TOP OCR1A", 600, {B, A, B, TOV}},
+        {"timer 1, CTC, TOP ICR1", 401, {B, A, ICF}},
+        {"timer 1, reserved (13), from 0xFF00", 256, {TOV}},
+        {"timer 1, fast PWM, TOP ICR1", 401, {B, A, ICF | TOV}},
+        {"timer 1, fast PWM, TOP OCR1A", 301, {B, A | TOV}},
+        {"timer 1, CTC, OCR1A 200 at once", 201, {B, A}},
+        {"timer 1, fast PWM, OCR1A 200 at BOTTOM", 301, {B, A | TOV}},
+        {"timer 3, phase correct, TOP ICR3", 800, {B, A, ICF, A, B, TOV}},
+        {"timer 3, fast PWM, TOP ICR3", 401, {B, A, ICF | TOV}},
+    };
+    for (std::size_t i = 0; i < std::size(modes); ++i) {
+        SCOPED_TRACE(modes[i].what);
+        const std::uint8_t* at = shown.data() + 8 * i;
+        EXPECT_EQ(at[0] | (at[1] << 8), modes[i].period);
+        std::vector<std::uint8_t> order(modes[i].order);
+        order.resize(6);
+        EXPECT_EQ(std::vector<std::uint8_t>(at + 2, at + 8), order);
+    }
+}

@@ -179,3 +179,55 @@ TEST(Games, ACrashSaysWhereAndWhen)
     EXPECT_NE(run.crash.find("end of the flash"), std::string::npos) << run.crash;
     EXPECT_NE(run.crash.find(" s after it started"), std::string::npos) << run.crash;
 }
+
+// Games that use the timers as real games do (timerGame.c): each sends its
+// 30 frames a second on timer 0's time, whatever its other timers do, and
+// its tone comes at the timer's period: timer 1's phase correct period of
+// 2·255 clocks at the clock over 8, timer 4's 256 at the clock over 2,
+// timer 3's compare output toggled each 100 clocks at the clock over 8. A,
+// held for a second, is seen in 30 frames.
+TEST(Games, TimersAsGamesUseThemKeepTheirTime)
+{
+    struct Shape {
+        const char* game;
+        double toneCycles;  // between the speaker's changes; 0: silent
+    } shapes[] = {
+        {"beepSleep.hex", 0},
+        {"icrSound.hex", 4080},
+        {"fastSound.hex", 512},
+        {"pinTone.hex", 800},
+        {"heldButton.hex", 0},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.game);
+        NEED_GAME(shape.game);
+        SimulatedDevice device(gameFlash(shape.game));
+        std::vector<Frame> frames;
+        device.onFrame = [&](const Frame& frame) { frames.push_back(frame); };
+        std::uint64_t changes = 0, first = 0, last = 0;
+        device.onSpeaker = [&](std::uint64_t cycle, int) {
+            if (changes++ == 0) first = cycle;
+            last = cycle;
+        };
+        ASSERT_TRUE(device.runUntil(SimulatedDevice::clockHz / 2));
+        device.setButton(Button::a, true);
+        ASSERT_TRUE(device.runUntil(3 * SimulatedDevice::clockHz / 2));
+        device.setButton(Button::a, false);
+        ASSERT_TRUE(device.runUntil(2 * SimulatedDevice::clockHz));
+        ASSERT_GE(frames.size(), 2u);
+        // A frame each 33 ms, the first about 12 ms after the start.
+        EXPECT_NEAR(static_cast<double>(frames.size()), 61, 1);
+        EXPECT_NEAR(deviceSeconds(frames.back().cycle - frames[1].cycle) / static_cast<double>(frames.size() - 2), 0.0333, 0.0005);
+        if (shape.toneCycles > 0) {
+            ASSERT_GT(changes, 2u);
+            EXPECT_NEAR(static_cast<double>(last - first) / static_cast<double>(changes - 1), shape.toneCycles, 1);
+        } else {
+            EXPECT_EQ(changes, 0u);
+        }
+        // The frame's last byte: the frames A was held in.
+        int held = 0;
+        for (int bit = 0; bit < 8; ++bit)
+            if (frames.back().screen[static_cast<std::size_t>((56 + bit) * screenWidth + screenWidth - 1)]) held |= 1 << bit;
+        EXPECT_NEAR(held, 30, 1);
+    }
+}

@@ -248,11 +248,15 @@ TEST_F(HexrunDebug, AnInterruptOnTheWireStopsTheRunningGame)
 {
     // On the protocol itself, as avr-gdb's Ctrl-C sends it: a byte 0x03
     // while the game runs stops it with SIGINT; the registers are read,
-    // and the run goes on to its end once detached.
+    // and the run goes on to its end once detached. A game that stays awake,
+    // for a run that lasts a second or more of the host's time.
+    const fs::path prompt = testGames() / "promptGame.hex";
+    if (!fs::exists(prompt)) GTEST_SKIP() << "promptGame.hex was not built";
+    fs::copy_file(prompt, work / "promptGame.hex");
     const int port = freePort();
     ASSERT_GT(port, 0);
     RunResult run{"", -1, ""};
-    std::thread hexrunning([&] { run = hexrun("--gdb " + std::to_string(port) + " --seconds 20 -o screen.png debugGame.hex"); });
+    std::thread hexrunning([&] { run = hexrun("--gdb " + std::to_string(port) + " --seconds 60 -o screen.png promptGame.hex"); });
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -285,7 +289,7 @@ TEST_F(HexrunDebug, AnInterruptOnTheWireStopsTheRunningGame)
     const unsigned pc = std::stoul(registers.substr(2 + 70, 2), nullptr, 16) | std::stoul(registers.substr(2 + 72, 2), nullptr, 16) << 8;
     EXPECT_GT(sp, 0xA00u);
     EXPECT_LE(sp, 0xAFFu);
-    EXPECT_LT(pc, 532u);
+    EXPECT_LT(pc, 32768u);  // in the flash
     // A packet whose checksum is wrong is asked for again, and not taken.
     say("+$D#00");
     EXPECT_EQ(readUntil(s, "-"), "-");
@@ -294,7 +298,7 @@ TEST_F(HexrunDebug, AnInterruptOnTheWireStopsTheRunningGame)
     ::close(s);
     hexrunning.join();
     EXPECT_EQ(run.status, 0) << run.output << run.errors;
-    EXPECT_NE(run.output.find("Screen after 20.0000 s of the device's time: screen.png\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Screen after 60.0000 s of the device's time: screen.png\n"), std::string::npos) << run.output;
 }
 
 TEST_F(HexrunDebug, ASpinLoopIsNamedByItsFunction)

@@ -494,3 +494,30 @@ TEST_F(Hexrun, RecordsTheSpeakerAsAWav)
     for (std::size_t i = 44100 + 441; i < count; ++i) sounding += samples[i] != 0;
     EXPECT_EQ(sounding, 0u);
 }
+
+// The chip check of the timers (games/chipCheck/chipCheck.c, CHECK_TIMERS)
+// measures the datasheet's period in every waveform mode of timers 0, 1
+// and 3, here as on every build (the device tests check its flags too).
+TEST_F(Hexrun, TheTimersRunTheirDatasheetsPeriods)
+{
+    NEED_GAME("checkTimers.hex", "timers.hex");
+    RunResult run = hexrun("--seconds 1 timers.hex");
+    ASSERT_EQ(run.status, 0) << run.output << run.errors;
+    const std::string screen = screenOf(work / "timers.png");
+    ASSERT_EQ(screen.size(), 7 + 64 * 129u);
+    // Byte i of the results: column i % 128 of page i / 128, bit 0 on top.
+    auto result = [&](int i) {
+        int byte = 0;
+        for (int bit = 0; bit < 8; ++bit)
+            if (screen[7 + static_cast<std::size_t>((i / 128 * 8 + bit) * 129 + i % 128)] == '#') byte |= 1 << bit;
+        return byte;
+    };
+    const std::vector<int> periods = {256, 510, 101, 256, 256, 200, 256, 101,                       // timer 0, modes 0 to 7
+                                      256, 510, 1022, 2046, 301, 256, 512, 1024,                    // timer 1, 0 to 7
+                                      800, 600, 800, 600, 401, 256, 401, 301,                       // 8 to 15
+                                      201, 301, 800, 401};  // OCR1A taken at once and at BOTTOM; timer 3, 10 and 14
+    std::vector<int> measured;
+    for (std::size_t i = 0; i < periods.size(); ++i)
+        measured.push_back(result(static_cast<int>(8 * i)) | (result(static_cast<int>(8 * i + 1)) << 8));
+    EXPECT_EQ(measured, periods);
+}

@@ -1363,13 +1363,57 @@ class StudioTest(unittest.TestCase):
         finally:
             shutil.rmtree(work)
 
+    def test_runs_apart_share_workers_not_state(self):
+        # The runs kept apart from the others (a collection's games, run for
+        # their titles) take turns on a few workers: each in an instance of
+        # its own, so nothing one hostile game's run wrote is there for the
+        # next on the same worker; a run past its time has its worker
+        # terminated, and the next run gets a fresh one.
+        built = os.path.join(BUILD, 'tests', 'games')
+        hostile = ['hostileMemory', 'hostileSpm', 'hostileUsb']
+        if not all(os.path.exists(os.path.join(built, name + '.hex')) for name in hostile):
+            self.skipTest('the hostile test games were not built')
+        games = []
+        for name in hostile:
+            with open(os.path.join(built, name + '.hex'), 'rb') as hex_file:
+                games.append(base64.b64encode(hex_file.read()).decode('ascii'))
+        runs = self.page.driver.execute_async_script('''
+            const [games, done] = [arguments[0], arguments[arguments.length - 1]];
+            const Made = Worker;
+            let workers = 0;
+            window.Worker = function (url) { ++workers; return new Made(url); };
+            (async () => {
+                const engine = KivEngine.start();
+                await engine.ready;
+                const runs = [];
+                const run = async (game, seconds, limit) => {
+                    const hex = Uint8Array.from(atob(game), c => c.charCodeAt(0));
+                    const result = await engine.runAlone({program: 'hexrun', args: ['--seconds', String(seconds),
+                        '-o', 'shown' + runs.length + '.png', 'game.hex'], files: [{name: 'game.hex', data: hex}]}, limit);
+                    runs.push({code: result.code, timedOut: !!result.timedOut, failed: !!result.failed,
+                               files: result.files.map(file => file.name), workers});
+                };
+                for (const game of games) await run(game, 1, 60);
+                await run(games[0], 600, 0.5);
+                await run(games[1], 1, 60);
+                return runs;
+            })().then(done, error => done(String(error)));
+        ''', games)
+        self.assertIsInstance(runs, list, runs)
+        # The engine's own worker, and one for the runs apart, until the one
+        # past its time.
+        self.assertEqual([(run['code'], run['timedOut'], run['failed'], run['files'], run['workers']) for run in runs],
+                         [(0, False, False, ['shown0.png'], 2), (0, False, False, ['shown1.png'], 2),
+                          (0, False, False, ['shown2.png'], 2), (None, True, False, [], 2),
+                          (0, False, False, ['shown4.png'], 3)])
+
     def test_chip_checks_show_what_hexrun_shows(self):
         # The programs that check the chip against its datasheet from the
-        # inside (strays past the RAM, the waits on each peripheral, a game
-        # that does not set the display up) show on the Games tab the bytes
-        # they show in hexrun.
+        # inside (strays past the RAM, the waits on each peripheral, the timers
+        # in every mode, a game that does not set the display up) show on the
+        # Games tab the bytes they show in hexrun.
         built = os.path.join(BUILD, 'tests', 'games')
-        checks = ['checkStrays', 'checkWaits', 'checkNoSetup']
+        checks = ['checkStrays', 'checkWaits', 'checkTimers', 'checkNoSetup']
         if not all(os.path.exists(os.path.join(built, name + '.hex')) for name in checks):
             self.skipTest('the chip checks were not built')
         page = self.page

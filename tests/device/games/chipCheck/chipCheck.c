@@ -25,6 +25,23 @@
 //                   then the byte written to the EEPROM read back, and how
 //                   many of timer 4's overflow interrupts (one a
 //                   millisecond) came in 10 ms.
+//   CHECK_TIMERS    times timers 0, 1 and 3 in every waveform mode, at the
+//                   clock over 64, with TOP (where it is a register) 100 in
+//                   OCR0A, 300 in OCRnA or 400 in ICRn, and the other
+//                   compare at 30 (timer 0) or 50: for each, the timer
+//                   clocks from one setting of the flag that marks its
+//                   period (TOVn, or OCFnA or ICFn where TOVn is never set)
+//                   to the next, as a 16-bit count (0xFFFF when it never
+//                   came), then the flags set in
+//                   between and with it, in order (TIFRn's new bits, six
+//                   bytes, 0 past the last; OCFnC, at its reset value 0,
+//                   left out). Timed by timer 3 (timer 1 for timer 3) at the
+//                   clock over 8. In the normal mode TCNTn starts at 0xFF00,
+//                   and again after the first flag; two more settings
+//                   write OCRnA (to 200) after the first flag, in a mode
+//                   that takes it at once (CTC) and one that takes it at
+//                   BOTTOM (fast PWM). 28 settings, in checkTimers' order;
+//                   the results run on into the second page.
 //   CHECK_NO_SETUP  draws without setting the display up, as a game the
 //                   card's loader started may: 1024 bytes sent as data, no
 //                   command, no reset. The picture is the results' form: the
@@ -37,7 +54,7 @@
 #include <stdint.h>
 #include <util/delay.h>
 
-static uint8_t results[128];
+static uint8_t results[256];
 static uint8_t resultCount;
 
 static void result(uint8_t value) { results[resultCount++] = value; }
@@ -75,7 +92,7 @@ __attribute__((unused)) static void showResults(uint8_t setUp)
         for (uint8_t i = 0; i < sizeof start; ++i) send(start[i]);
     }
     PORTD |= _BV(PD4);
-    for (uint16_t i = 0; i < 1024; ++i) send(i < 128 ? results[i] : 0);
+    for (uint16_t i = 0; i < 1024; ++i) send(i < sizeof results ? results[i] : 0);
     PORTD &= ~_BV(PD4);
 }
 
@@ -267,6 +284,117 @@ int main(void)
     cli();
     TCCR4B = 0;
     result(overflows);
+    showResults(1);
+    for (;;) {
+    }
+}
+
+#elif defined(CHECK_TIMERS)
+
+struct Setting {
+    uint8_t timer, wgm;
+    uint8_t newTop;  // OCRnA written to 200 after the first flag
+};
+
+static const struct Setting settings[] = {
+    {0, 0, 0}, {0, 1, 0}, {0, 2, 0}, {0, 3, 0}, {0, 4, 0}, {0, 5, 0}, {0, 6, 0}, {0, 7, 0},
+    {1, 0, 0}, {1, 1, 0}, {1, 2, 0}, {1, 3, 0}, {1, 4, 0}, {1, 5, 0}, {1, 6, 0}, {1, 7, 0},
+    {1, 8, 0}, {1, 9, 0}, {1, 10, 0}, {1, 11, 0}, {1, 12, 0}, {1, 13, 0}, {1, 14, 0}, {1, 15, 0},
+    {1, 4, 1}, {1, 15, 1}, {3, 10, 0}, {3, 14, 0},
+};
+
+struct Timer16 {
+    volatile uint8_t *controlA, *controlB, *flags;
+    volatile uint16_t *count, *compareA, *compareB, *capture;
+};
+
+static void time16(const struct Setting* setting)
+{
+    const struct Timer16 t1 = {&TCCR1A, &TCCR1B, &TIFR1, &TCNT1, &OCR1A, &OCR1B, &ICR1};
+    const struct Timer16 t3 = {&TCCR3A, &TCCR3B, &TIFR3, &TCNT3, &OCR3A, &OCR3B, &ICR3};
+    const struct Timer16* t = setting->timer == 1 ? &t1 : &t3;
+    volatile uint16_t* watch = setting->timer == 1 ? &TCNT3 : &TCNT1;
+    volatile uint8_t* watchControl = setting->timer == 1 ? &TCCR3B : &TCCR1B;
+    const uint8_t wgm = setting->wgm;
+    // The flag of the period: TOVn, but OCFnA or ICFn in the CTC modes.
+    const uint8_t timed = wgm == 4 ? _BV(OCF1A) : wgm == 12 ? _BV(ICF1) : _BV(TOV1);
+    *t->controlB = 0;
+    *t->controlA = wgm & 3;
+    *t->controlB = (uint8_t)((wgm & 0x0C) << 1);
+    *t->capture = 400;  // written once ICRn is TOP
+    *t->compareA = 300;
+    *t->compareB = 50;
+    *t->count = wgm == 0 || wgm == 13 ? 0xFF00 : 0;
+    *t->flags = 0xFF;
+    *watchControl = _BV(CS11);
+    *t->controlB |= _BV(CS11) | _BV(CS10);
+    uint32_t patience = 0;
+    while (!(*t->flags & timed) && ++patience < 200000UL) {
+    }
+    *t->flags = 0xFF;
+    if (wgm == 0 || wgm == 13) *t->count = 0xFF00;
+    if (setting->newTop) *t->compareA = 200;
+    const uint16_t from = *watch;
+    uint8_t order[6] = {0, 0, 0, 0, 0, 0}, seen = 0;
+    for (patience = 0; ++patience < 200000UL;) {
+        const uint8_t up = *t->flags & (uint8_t)~_BV(OCF1C);
+        if (!up) continue;
+        *t->flags = up;
+        if (seen < 6) order[seen++] = up;
+        if (up & timed) break;
+    }
+    const uint16_t to = patience < 200000UL ? *watch : from - 4;
+    *t->controlB = 0;
+    *watchControl = 0;
+    result16((uint16_t)((uint16_t)(to - from) + 4) >> 3);
+    for (uint8_t i = 0; i < 6; ++i) result(order[i]);
+}
+
+static void time8(const struct Setting* setting)
+{
+    const uint8_t wgm = setting->wgm;
+    const uint8_t timed = wgm == 2 ? _BV(OCF0A) : _BV(TOV0);
+    TCCR0B = 0;
+    TCCR0A = wgm & 3;
+    TCCR0B = (uint8_t)((wgm & 4) << 1);
+    OCR0A = 100;
+    OCR0B = 30;
+    TCNT0 = 0;
+    TIFR0 = 0xFF;
+    TCCR3B = _BV(CS31);
+    TCCR0B |= _BV(CS01) | _BV(CS00);
+    uint32_t patience = 0;
+    while (!(TIFR0 & timed) && ++patience < 200000UL) {
+    }
+    TIFR0 = 0xFF;
+    const uint16_t from = TCNT3;
+    uint8_t order[6] = {0, 0, 0, 0, 0, 0}, seen = 0;
+    for (patience = 0; ++patience < 200000UL;) {
+        const uint8_t up = TIFR0;
+        if (!up) continue;
+        TIFR0 = up;
+        if (seen < 6) order[seen++] = up;
+        if (up & timed) break;
+    }
+    const uint16_t to = patience < 200000UL ? TCNT3 : from - 4;
+    TCCR0B = 0;
+    TCCR3B = 0;
+    result16((uint16_t)((uint16_t)(to - from) + 4) >> 3);
+    for (uint8_t i = 0; i < 6; ++i) result(order[i]);
+}
+
+int main(void)
+{
+    cli();
+    for (uint8_t i = 0; i < sizeof settings / sizeof settings[0]; ++i) {
+        TCCR1B = TCCR3B = 0;
+        TCCR1A = TCCR3A = 0;
+        TCNT1 = TCNT3 = 0;
+        if (settings[i].timer == 0)
+            time8(&settings[i]);
+        else
+            time16(&settings[i]);
+    }
     showResults(1);
     for (;;) {
     }
