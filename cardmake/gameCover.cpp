@@ -54,7 +54,9 @@ std::string coverValue(const CoverDecision& decision, const std::string& picture
     return noCover;
 }
 
+#ifndef KIV_SIMULATED_DEVICE
 const char* const notRunHere = "this build of cardmake cannot run games";
+#endif
 
 #ifdef KIV_SIMULATED_DEVICE
 // The title screen of another program of the game's family, made a cover,

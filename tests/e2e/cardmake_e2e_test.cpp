@@ -1055,7 +1055,9 @@ TEST_F(Cardmake, ACardFromBeforeGetsItsChoices)
               "[ZAP]\r\ntitle=Zap\r\ncover=none\r\nmade=none\r\n");
     std::map<std::string, std::string> after = filesIn(root / "card");
     for (const auto& [name, bytes] : before)
-        if (name != "list.txt") EXPECT_EQ(after[name], bytes) << name;
+        if (name != "list.txt") {
+            EXPECT_EQ(after[name], bytes) << name;
+        }
 
     // kept is for such a cover only.
     std::string text = readFile(root / "card/CARD.INI");
