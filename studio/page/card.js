@@ -2,8 +2,9 @@
 // (offered as card.zip, its games to play on the Games tab), shown as the
 // device shows it; runs cardmake, then preview on the card it made. The
 // card is a workbench, its parts a file each: the progress line
-// (cardProgress.js), the grid (cardGrid.js), the opened game (cardGame.js)
-// and CARD.INI (cardIni.js); this file runs the card and joins them.
+// (cardProgress.js), the grid (cardGrid.js), the opened game (cardGame.js),
+// CARD.INI (cardIni.js) and what is kept of the games' runs (cardResult.js);
+// this file runs the card and joins them.
 // Viewing a card: a card's catalogue and picture files shown as the device
 // shows them; runs preview.
 'use strict';

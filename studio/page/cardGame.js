@@ -1,8 +1,9 @@
 // cardGame.js: the Card tab's opened game, over the grid where one looks:
 // its title to edit, why its cover is what it is (and cardmake's doubt of
 // it), its candidates made covers as the card's options make them (its
-// pictures, its title screen, no cover), a strip of the screens its runs
-// showed to take any one, a crop of a picture cover, and a way off the card.
+// pictures, its title screen, another program's title screen where that is
+// the choice, no cover), a strip of the screens its runs showed to take any
+// one, a crop of a picture cover, and a way off the card.
 'use strict';
 
 var KivCard = KivCard || {};

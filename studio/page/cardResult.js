@@ -86,6 +86,10 @@ KivCard.results = function () {
                 intros: intros.map(({cycle, screen}) => ({cycle, screen}))};
     }
 
+    // A byte's eight pixels as a report's row writes them.
+    const PIXELS = Array.from({length: 256}, (_, byte) =>
+        Array.from({length: 8}, (_, bit) => (byte >> (7 - bit)) & 1 ? '#' : '.').join(''));
+
     // The report again, as the worker wrote it.
     function reportOf(result) {
         if (!('screen' in result)) return HEADING + 'none ' + result.why + '\n';
@@ -93,7 +97,7 @@ KivCard.results = function () {
             const rows = [kind + ' ' + cycle];
             for (let y = 0; y < HEIGHT; ++y) {
                 let row = '';
-                for (let x = 0; x < WIDTH; ++x) row += lit(screen, x, y) ? '#' : '.';
+                for (let x = 0; x < WIDTH / 8; ++x) row += PIXELS[screen[y * WIDTH / 8 + x]];
                 rows.push(row);
             }
             return rows.join('\n') + '\n';
