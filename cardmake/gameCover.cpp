@@ -154,7 +154,8 @@ bool chosenCover(const CardMaking& making, const GameChoices& choice, const std:
     if (lowerAscii(cover.substr(0, 10)) == screenAtCover) {
 #ifdef KIV_SIMULATED_DEVICE
         // Another screen the game's runs showed (an intro, the screen before
-        // a press), by when it was first shown, to the hundredth of a second.
+        // a press, what the press led to), by when it was first shown, to the
+        // hundredth of a second: any screen of its strip.
         char* end = nullptr;
         const double seconds = std::strtod(cover.c_str() + 10, &end);
         if (end == cover.c_str() + 10 || std::string(end) != " s") {
@@ -162,7 +163,7 @@ bool chosenCover(const CardMaking& making, const GameChoices& choice, const std:
             return false;
         }
         std::vector<const ShownScreen*> shown;
-        for (const RunResult* run : {&result.run, &result.decided()}) {
+        for (const RunResult* run : {&result.run, &result.afterPress}) {
             if (!run->shown) continue;
             shown.push_back(&run->screen);
             for (const ShownScreen& intro : run->intros) shown.push_back(&intro);

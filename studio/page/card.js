@@ -2,8 +2,9 @@
 // (offered as card.zip, its games to play on the Games tab), shown as the
 // device shows it; runs cardmake, then preview on the card it made. The
 // card is a workbench, its parts a file each: the progress line
-// (cardProgress.js), the grid (cardGrid.js), the opened game (cardGame.js)
-// and CARD.INI (cardIni.js); this file runs the card and joins them.
+// (cardProgress.js), the grid (cardGrid.js), the opened game (cardGame.js),
+// CARD.INI (cardIni.js) and what is kept of the games' runs (cardResult.js);
+// this file runs the card and joins them.
 // Viewing a card: a card's catalogue and picture files shown as the device
 // shows them; runs preview.
 'use strict';
@@ -141,10 +142,11 @@ function setUpCardBuild() {
     const editor = workbench.querySelector('.game-editor');
     const progress = KivCard.progress(result.querySelector('.card-progress'));
     let collection = null, runs = 0, signature = '';
-    // The card maker's choices (the card's CARD.INI), the games' runs made
-    // so far (kept for the collection: a change runs no game again), and
-    // the card last made.
-    let choices = null, reports = [], made = null;
+    // The card maker's choices (the card's CARD.INI), what the games' runs
+    // gave so far (each run's result, kept for the collection: a change runs
+    // no game again), and the card last made.
+    let choices = null, made = null;
+    const results = KivCard.results();
     // Whether the choices are the card maker's (a change made here, or a
     // card dropped with the collection): only then is the card made from
     // them; else it is made anew as cardmake makes it of the collection
@@ -159,7 +161,7 @@ function setUpCardBuild() {
 
     const grid = KivCard.grid(workbench, {open: openGame, putBack});
     const game = KivCard.game(editor, {
-        collection: () => collection, made: () => made, choices: () => choices, reports: () => reports,
+        collection: () => collection, made: () => made, choices: () => choices, results, own: name => own[name.toUpperCase()],
         settings, tileOf: grid.tileOf, drawSht: grid.drawSht, about, change, close: closeGame, takeOff,
         choose(name, cover) {
             choices = ini.set(choices, name, 'crop', null);
@@ -190,7 +192,7 @@ function setUpCardBuild() {
         entries = entries.filter(entry => !/\.zip$/i.test(entry.path) &&
                                           !cardFolders.some(folder => entry.path.startsWith(folder)));
         collection = collectionOf(entries);
-        reports = [];
+        results.clear();
         made = null;
         own = {};
         shownOnce = false;
@@ -264,10 +266,10 @@ function setUpCardBuild() {
                      folders: [collection.card, ...collection.folders, '.title-runs']};
         const games = collection.files.filter(file => /\.hex$/i.test(file.name)).length;
         for (let round = 1; ; ++round) {
-            progress.step(round === 1 && !reports.length
+            progress.step(round === 1 && !results.count()
                 ? `Reading the collection: ${games} game${games === 1 ? '' : 's'}, ${collection.files.length} files`
                 : 'Making the covers and the card (cardmake)');
-            const made = await run(Object.assign({}, job, {files: [...collection.files, ...choiceFiles, ...reports]}));
+            const made = await run(Object.assign({}, job, {files: [...collection.files, ...choiceFiles, ...results.files()]}));
             const wanted = made.files.find(file => file.name === '.title-runs/wanted');
             if (made.cancelled || !wanted || round === cardmakeRounds || superseded()) return made;
             // "@FILE": the screens to press past are in that file of cardmake's.
@@ -279,8 +281,8 @@ function setUpCardBuild() {
         }
     }
 
-    // Each game's run in a worker of its own, a few at once; its report goes
-    // into `reports`, the progress line counting them.
+    // Each game's run in a worker of its own, a few at once; its result is
+    // kept in `results`, the progress line counting them.
     async function runGames(games, superseded) {
         const engine = await engineReady();
         const pass = games.some(game => game.skip.length) ? 'Pressing past a splash' : 'Running the games for their title screens';
@@ -299,8 +301,7 @@ function setUpCardBuild() {
                         ? `its game's run took more than ${titleRunSeconds} s and was stopped`
                         : 'its game\'s run failed') + '\n';
                 }
-                reports.push({name: '.title-runs/' + game.name, data: new TextEncoder().encode(report), path: game.path,
-                              skip: game.skip.length});
+                results.add(game, report);
                 if (superseded()) return;
                 progress.count(pass, ++done, games.length);
                 progress.newest(grid.showRun(game.path, report));

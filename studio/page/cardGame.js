@@ -1,15 +1,12 @@
 // cardGame.js: the Card tab's opened game, over the grid where one looks:
 // its title to edit, why its cover is what it is (and cardmake's doubt of
 // it), its candidates made covers as the card's options make them (its
-// pictures, its title screen, no cover), a strip of the screens its runs
-// showed to take any one, a crop of a picture cover, and a way off the card.
+// pictures, its title screen, another program's title screen where that is
+// the choice, no cover), a strip of the screens its runs showed to take any
+// one, a crop of a picture cover, and a way off the card.
 'use strict';
 
 var KivCard = KivCard || {};
-
-// The most screens the strip shows of a game's runs: its distinct still
-// screens, in order of time.
-KivCard.STRIP_SCREENS = 16;
 
 KivCard.game = function (editor, card) {
     const {el, baseName, fileBytes, run, settingsArgs, drawTwoTonePng, twoTonePng} = KivStudio;
@@ -18,6 +15,7 @@ KivCard.game = function (editor, card) {
     let opened = null;
 
     const choiceOf = name => sections(card.choices())[name.toUpperCase()] || {};
+    const TITLE_SCREEN_OF = 'title screen of ';
 
     // The collection's .hex file of a game on the card: the one of its bytes.
     async function sourceOf(name) {
@@ -50,6 +48,19 @@ KivCard.game = function (editor, card) {
         return path;
     }
 
+    // The program whose title screen a cover=title screen of PATH is (PATH
+    // found as a picture's is, from the collection's folder), as the
+    // collection names it, or null where it holds none; undefined for any
+    // other cover.
+    function otherProgramOf(cover) {
+        if (cover.length <= TITLE_SCREEN_OF.length || cover.slice(0, TITLE_SCREEN_OF.length).toLowerCase() !== TITLE_SCREEN_OF)
+            return undefined;
+        const path = cover.slice(TITLE_SCREEN_OF.length);
+        const programs = card.collection().files.filter(file => /\.hex$/i.test(file.name));
+        const file = programs.find(program => coverPath(program.name) === path) || programs.find(program => program.name === path);
+        return file ? file.name : null;
+    }
+
     // A cover made of a picture as the card's options make it, drawn.
     async function drawCover(canvas, name, data, key, options) {
         const made = await run({program: 'picfit', args: ['-o', 'cover', ...settingsArgs(card.settings), ...(options || []), name],
@@ -59,20 +70,8 @@ KivCard.game = function (editor, card) {
         return Boolean(png);
     }
 
-    // The screens of a run's report: its title (or best screen) and the
-    // intros it passed, each {kind, seconds, rows}, a row of # and . a line.
-    function screensOf(report) {
-        const lines = report.split('\n'), screens = [];
-        for (let at = 1; at + 64 < lines.length; at += 65) {
-            const [kind, cycle] = lines[at].split(' ');
-            if (!['title', 'screen', 'intro'].includes(kind)) break;
-            screens.push({kind, seconds: (Number(cycle) / 16e6).toFixed(2), rows: lines.slice(at + 1, at + 65)});
-        }
-        return screens;
-    }
-
-    async function screenPng(rows) {
-        const blob = await twoTonePng(128, 64, (x, y) => rows[y][x] === '#');
+    async function screenPng(screen) {
+        const blob = await twoTonePng(128, 64, (x, y) => card.results.lit(screen, x, y));
         return new Uint8Array(await blob.arrayBuffer());
     }
 
@@ -96,8 +95,8 @@ KivCard.game = function (editor, card) {
                 button.disabled = true;
                 button.lastChild.textContent += ' (not a picture the decoder reads)';
             });
-        } else if (candidate.rows) {
-            screenPng(candidate.rows).then(png => drawCover(canvas, 'screen.png', png, 'candidate:' + candidate.value));
+        } else if (candidate.screen) {
+            screenPng(candidate.screen).then(png => drawCover(canvas, 'screen.png', png, 'candidate:' + candidate.value));
         }
         return button;
     }
@@ -133,21 +132,22 @@ KivCard.game = function (editor, card) {
             for (const file of card.collection().files)
                 if (PICTURE_FILE.test(file.name) && file.name.startsWith(folder) && !file.name.slice(folder.length).includes('/'))
                     candidates.push({value: coverPath(file.name), label: baseName(file.name), file});
-            // Its title screen (past a splash where it was pressed past one),
-            // then every screen its runs showed, by when: intros, the screen
-            // before a press, its title.
-            const runs = card.reports().filter(r => r.path === source).sort((a, b) => b.skip - a.skip)
-                .map(r => screensOf(new TextDecoder().decode(r.data))).filter(list => list.length);
-            if (runs.length) candidates.push({value: 'title screen', label: 'its title screen', rows: runs[0][0].rows});
-            const seen = new Set();
-            for (const screen of runs.flat().sort((a, b) => a.seconds - b.seconds)) {
-                const key = screen.rows.join('\n');
-                if (seen.has(key) || seen.has(screen.seconds)) continue;
-                seen.add(key);
-                seen.add(screen.seconds);
-                screens.push(screen);
-            }
-            screens = screens.slice(0, KivCard.STRIP_SCREENS);
+            // Its title screen (past a splash where pressing past one led to
+            // a title of its own), then every screen its runs showed, by when:
+            // intros, the screen before a press, what the press led to.
+            const title = card.results.titleOf(source);
+            if (title) candidates.push({value: 'title screen', label: 'its title screen', screen: title.screen});
+            screens = card.results.stripOf(source);
+        }
+        // The title screen of another program of the same game, where that
+        // is the cover chosen, or the one cardmake chose: offered as what it
+        // is, to keep or take again.
+        for (const cover of new Set([choice.cover, (card.own(name) || {}).cover])) {
+            const other = cover && otherProgramOf(cover);
+            if (other === undefined) continue;
+            const title = other && card.results.titleOf(other);
+            candidates.push({value: cover, label: 'the title screen of ' + cover.slice(TITLE_SCREEN_OF.length),
+                             screen: title && title.screen});
         }
         candidates.push({value: 'none', label: 'no cover'});
         candidates.forEach((candidate, i) => {
@@ -155,7 +155,7 @@ KivCard.game = function (editor, card) {
             box.append(candidateButton(name, candidate, 'candidate'));
         });
         for (const screen of screens)
-            strip.append(candidateButton(name, {value: `screen at ${screen.seconds} s`, rows: screen.rows,
+            strip.append(candidateButton(name, {value: `screen at ${screen.seconds} s`, screen: screen.screen,
                                                 label: `${screen.kind === 'intro' ? 'an intro' : screen.kind === 'title' ? 'its title' : 'a screen'} at ${screen.seconds} s`},
                                          'strip-screen'));
         editor.querySelector('.strip-box').hidden = screens.length === 0;

@@ -1174,6 +1174,17 @@ TEST_F(Cardmake, CardIniWorksFromAnyFolderAndNamesItsDoubts)
     EXPECT_EQ(run.output.find("TITLENOI.HEX \"titleNoise\""), std::string::npos) << run.output;
     const std::string after = choicesIn(root / "card");
     EXPECT_EQ(after.substr(after.find("[TITLENOI]")), "[TITLENOI]\r\ntitle=titleNoise\r\ncover=none\r\nmade=none\r\n");
+
+    // A screen the level pack went on to, pressed past the screen its
+    // programs share, is one to choose for the card made of CARD.INI.
+    text.replace(text.find("cover=title screen", text.find("[LEVELPAC]")), 18, "cover=screen at 15.59 s");
+    put("fresh/CARD.INI", text);
+    run = cardmake("-o fresh src");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Added \"levelPackA\" as LEVELPAC.HEX, cover from its screen at 15.59 s on the simulated "
+                              "device (CARD.INI)\n"),
+              std::string::npos)
+        << run.output;
 }
 
 TEST_F(Cardmake, CardIsTheWorkingDirectoryByDefault)

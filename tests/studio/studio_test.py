@@ -206,6 +206,18 @@ def write_collection(top):
     put('notes.txt', b'scores and cheats\n')
 
 
+def ini_section(text, name):
+    """The keys of a game's section of CARD.INI's bytes: {key: value}."""
+    keys, inside = {}, False
+    for line in text.decode().split('\r\n'):
+        if line.startswith('['):
+            inside = line.strip() == '[' + name + ']'
+        elif inside and '=' in line:
+            key, value = line.split('=', 1)
+            keys[key.strip().lower()] = value.strip()
+    return keys
+
+
 def write_built_games(top, names):
     """The test games built for the chip, named, each in a folder of its own
     under `top`, and a file that is not Intel HEX beside them."""
@@ -1267,6 +1279,23 @@ class StudioTest(unittest.TestCase):
             # The others keep cardmake's reasons.
             self.assertIn('its title screen', tiles()[0].find_element(By.CSS_SELECTOR, '.tile-why').get_attribute('textContent'))
 
+            # A later screen: the one the level pack went on to when pressed
+            # past the screen its programs share.
+            made = self.made_count(form)
+            next(tile for tile in tiles() if tile.get_attribute('data-name') == 'LEVELPAC').click()
+            page.wait_for(lambda: opened() == 'levelPackA (LEVELPAC.HEX)', 'LEVELPAC opened')
+            strip = page.wait_for(lambda: editor.find_elements(By.CSS_SELECTOR, '.strip-screen'), 'its strip')
+            pack = [screen.get_attribute('data-cover') for screen in strip]
+            self.assertEqual(len(pack), 2, pack)
+            self.assertLess(float(pack[0].split()[2]), float(pack[1].split()[2]))
+            strip[1].click()
+            page.wait_for(lambda: self.made_count(form) > made, 'the card made again')
+            tile = next(tile for tile in tiles() if tile.get_attribute('data-name') == 'LEVELPAC')
+            self.assertEqual(tile.find_element(By.CSS_SELECTOR, '.tile-why').get_attribute('textContent'),
+                             'your choice: its ' + pack[1])
+            self.assertNotIn('LEVELPAC', form.find_element(By.CSS_SELECTOR, '.card-problems').get_attribute('textContent'))
+            keys.send_keys(Keys.ESCAPE).perform()
+
             # Taken off, listed under the card, and put back.
             made = self.made_count(form)
             next(tile for tile in tiles() if tile.get_attribute('data-name') == 'TITLEBOL').click()
@@ -1288,7 +1317,63 @@ class StudioTest(unittest.TestCase):
             # CARD.INI from another folder, byte for byte.
             zipped = self.zipped_card(form)
             self.assertIn(b'cover=' + covers[0].encode() + b'\r\n', zipped['CARD.INI'])
+            self.assertEqual(ini_section(zipped['CARD.INI'], 'LEVELPAC').get('cover'), pack[1])
             self.assertNotIn(b'\r\nremove=', zipped['CARD.INI'])
+            self.assertEqual(self.native_card_elsewhere(collection, args, zipped['CARD.INI']), zipped)
+        finally:
+            shutil.rmtree(work)
+
+    def test_card_keeps_the_title_screen_of_another_program(self):
+        # A level pack's program with no title of its own takes another's
+        # (cover=title screen of PATH): the opened game offers that choice as
+        # what it is, keeps it through a change of title, takes it again
+        # after another cover, and card.zip is what cardmake makes of its
+        # CARD.INI from another folder.
+        games = {'Block Pack 1': 'levelPackA', 'Block Pack 2': 'levelPackB', 'Block Pack 3': 'levelPackNext'}
+        if not all(os.path.exists(os.path.join(BUILD, 'tests', 'games', name + '.hex')) for name in games.values()):
+            self.skipTest('the title test games were not built')
+        work = tempfile.mkdtemp(prefix='kiv-family-')
+        try:
+            collection = os.path.join(work, 'Packs')
+            for folder, name in games.items():
+                os.makedirs(os.path.join(collection, folder))
+                shutil.copyfile(os.path.join(BUILD, 'tests', 'games', name + '.hex'),
+                                os.path.join(collection, folder, 'game.hex'))
+            with open(os.path.join(collection, 'broken.hex'), 'wb') as out:
+                out.write(BROKEN_HEX)
+            page = self.page
+            page.tab('preview')
+            form = page.form('cardmake')
+            page.choose(form, [collection], 'input.collection-folder')
+            args = ['-o', 'card', 'Packs']
+            card = self.check_built_card(form, collection, args)
+            other = 'title screen of Block Pack 1/game.hex'
+            self.assertEqual(ini_section(card['CARD.INI'], 'BLOCKPA3').get('cover'), other)
+
+            editor = form.find_element(By.CSS_SELECTOR, '.game-editor')
+            form.find_element(By.CSS_SELECTOR, '.card-game[data-name="BLOCKPA3"]').click()
+            candidate = lambda cover: page.wait_for(
+                lambda: editor.find_elements(By.CSS_SELECTOR, f'.candidate[data-cover="{cover}"]'), cover)[0]
+            self.assertEqual(candidate(other).get_attribute('aria-pressed'), 'true')
+            self.assertIn('the title screen of Block Pack 1/game.hex', candidate(other).text)
+
+            def changed(action, cover, title):
+                made = self.made_count(form)
+                action()
+                page.wait_for(lambda: self.made_count(form) > made, 'the card made again')
+                zipped = self.zipped_card(form)
+                section = ini_section(zipped['CARD.INI'], 'BLOCKPA3')
+                self.assertEqual((section.get('cover'), section.get('title')), (cover, title))
+                self.assertEqual(candidate(other).get_attribute('aria-pressed'), str(cover == other).lower())
+                return zipped
+
+            def retitle():
+                field = editor.find_element(By.CSS_SELECTOR, '.game-title')
+                field.clear()
+                field.send_keys('Block Pack Three')
+            changed(retitle, other, 'Block Pack Three')
+            changed(lambda: candidate('title screen').click(), 'title screen', 'Block Pack Three')
+            zipped = changed(lambda: candidate(other).click(), other, 'Block Pack Three')
             self.assertEqual(self.native_card_elsewhere(collection, args, zipped['CARD.INI']), zipped)
         finally:
             shutil.rmtree(work)
