@@ -289,6 +289,13 @@ struct SimulatedDevice::Chip {
         avr->data[SPSR] |= SPIF;
     }
 
+    // SPIF cleared, and the interrupt it raised; with neither up there is
+    // nothing to clear.
+    void clearSpif()
+    {
+        if (spi->spi.pending || (avr->data[SPSR] & SPIF)) avr_clear_interrupt(avr, &spi->spi);
+    }
+
     void unwatchedDone()
     {
         spifDue = false;
@@ -311,7 +318,7 @@ struct SimulatedDevice::Chip {
             return;
         }
         chip->settleSpi();
-        avr_clear_interrupt(avr, &chip->spi->spi);
+        chip->clearSpif();
         avr->data[SPSR] &= static_cast<std::uint8_t>(~WCOL);
         avr->data[addr] = value;
         const std::uint8_t control = avr->data[SPCR];
@@ -349,7 +356,7 @@ struct SimulatedDevice::Chip {
     {
         auto* chip = static_cast<Chip*>(param);
         chip->settleSpi();
-        avr_clear_interrupt(avr, &chip->spi->spi);
+        chip->clearSpif();
         avr->data[SPSR] &= static_cast<std::uint8_t>(~WCOL);
         return 0;  // the display sends nothing back
     }
