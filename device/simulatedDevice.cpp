@@ -363,7 +363,9 @@ struct SimulatedDevice::Chip {
 
     static std::uint8_t readSpsr(avr_t* avr, avr_io_addr_t addr, void* param)
     {
-        static_cast<Chip*>(param)->settleSpi();
+        auto* chip = static_cast<Chip*>(param);
+        chip->settleSpi();
+        if (chip->spifDue) avr_flat_read_holds(chip->busyUntil);  // a loop waiting for SPIF is counted up to it
         return avr->data[addr];
     }
 
