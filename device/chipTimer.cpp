@@ -5,6 +5,7 @@
 
 extern "C" {
 #include <simavr/avr_ioport.h>
+#include <simavr/sim_core.h>
 #include <simavr/sim_cycle_timers.h>
 #include <simavr/sim_irq.h>
 }
@@ -392,11 +393,8 @@ void ChipTimer::bringUpToDate()
     if (now > doneClock_) advance(now - doneClock_);
 }
 
-void ChipTimer::schedule()
+std::uint64_t ChipTimer::clocksToNext(std::uint8_t enabled, bool pin) const
 {
-    avr_cycle_timer_cancel(avr_, tick, this);
-    if (!running_) return;
-    const std::uint8_t enabled = avr_->data[layout_.timsk];
     const Mode& m = mode();
     constexpr std::uint64_t never = std::numeric_limits<std::uint64_t>::max();
     std::uint64_t next = never;
@@ -407,7 +405,7 @@ void ChipTimer::schedule()
         next = std::min(next, at);
     };
     if (leadIn_) {
-        if (enabled || pinDriven()) next = maximum() - place_ + 1;
+        if (enabled || pin) next = maximum() - place_ + 1;
         for (int i = 0; i < 3; ++i)
             if ((enabled & (1 << compareBit(i))) && active_[i] > place_) next = std::min<std::uint64_t>(next, active_[i] - place_ + 1);
     } else {
@@ -418,18 +416,26 @@ void ChipTimer::schedule()
                 consider(top_, false);
         }
         for (int i = 0; i < 3; ++i) {
-            const bool pin = i == 0 && pinDriven();
-            if (!(enabled & (1 << compareBit(i))) && !pin) continue;
+            const bool drives = i == 0 && pin;
+            if (!(enabled & (1 << compareBit(i))) && !drives) continue;
             const std::uint32_t value = active_[i];
             if (value > top_) continue;
             consider(value, true);
             if (m.dual && value > 0 && value < top_) consider(2 * top_ - value, true);
         }
         if ((enabled & (1 << ICF)) && m.top == TopFrom::capture) consider(top_, false);
-        if (pinDriven() && pinOnBottom() != nothing) consider(top_, false);
+        if (pin && pinOnBottom() != nothing) consider(top_, false);
         if (next != never && bufferWaiting()) consider(updatePlace(), false);
     }
-    if (next == never) return;
+    return next;
+}
+
+void ChipTimer::schedule()
+{
+    avr_cycle_timer_cancel(avr_, tick, this);
+    if (!running_) return;
+    const std::uint64_t next = clocksToNext(avr_->data[layout_.timsk], pinDriven());
+    if (next == std::numeric_limits<std::uint64_t>::max()) return;
     const std::uint64_t at = origin_ + ((doneClock_ + next) << shift_);
     avr_cycle_timer_register(avr_, at > avr_->cycle ? at - avr_->cycle : 1, tick, this);
 }
@@ -456,7 +462,15 @@ std::uint8_t ChipTimer::readCount(avr_t* avr, avr_io_addr_t addr, void* param)
 
 std::uint8_t ChipTimer::readFlags(avr_t* avr, avr_io_addr_t addr, void* param)
 {
-    static_cast<ChipTimer*>(param)->bringUpToDate();
+    auto* timer = static_cast<ChipTimer*>(param);
+    timer->bringUpToDate();
+    // The flags stay as they are until the next one is set (or the program
+    // writes a register): a loop that polls them is counted up to there.
+    const std::uint64_t next = timer->clocksToNext(0xFF, false);
+    if (next != std::numeric_limits<std::uint64_t>::max())
+        avr_flat_read_holds(timer->origin_ + ((timer->doneClock_ + next) << timer->shift_));
+    else
+        avr_flat_read_holds(std::numeric_limits<avr_cycle_count_t>::max());
     return avr->data[addr];
 }
 

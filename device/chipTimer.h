@@ -79,6 +79,9 @@ private:
     void takeBuffered();
     // The counter at `count` from now on, in the present mode.
     void placeCounter(std::uint32_t count, bool down);
+    // The clocks until the next flag of `enabled` (TIFRn's bits) is set,
+    // or the speaker's pin changes when `pin`; the most there is for never.
+    std::uint64_t clocksToNext(std::uint8_t enabled, bool pin) const;
     void schedule();
     void readsWorkedOut();
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 extern "C" {
+#include <simavr/sim_core.h>
 #include <simavr/sim_cycle_timers.h>
 }
 
@@ -141,16 +142,10 @@ void HighSpeedTimer::bringUpToDate()
     }
 }
 
-void HighSpeedTimer::schedule()
+std::uint64_t HighSpeedTimer::clocksToNext(std::uint8_t enabled) const
 {
-    avr_cycle_timer_cancel(avr_, tick, this);
-    if (!running_) return;
-    // Only what an enabled interrupt waits for; the other flags are set
-    // when the program reads them.
-    const std::uint8_t enabled = avr_->data[TIMSK4];
     const std::uint32_t length = period();
-    constexpr std::uint64_t never = ~0ull;
-    std::uint64_t next = never;
+    std::uint64_t next = ~0ull;
     if (enabled & (1 << TOV4)) next = clocksTo(phase_, 0, length);
     const std::uint8_t bits[] = {OCF4A, OCF4B, 0, OCF4D};
     for (int i : {0, 1, 3}) {
@@ -159,7 +154,17 @@ void HighSpeedTimer::schedule()
         next = std::min<std::uint64_t>(next, clocksTo(phase_, value, length));
         if (dualSlope()) next = std::min<std::uint64_t>(next, clocksTo(phase_, (length - value) % length, length));
     }
-    if (next == never) return;
+    return next;
+}
+
+void HighSpeedTimer::schedule()
+{
+    avr_cycle_timer_cancel(avr_, tick, this);
+    if (!running_) return;
+    // Only what an enabled interrupt waits for; the other flags are set
+    // when the program reads them.
+    const std::uint64_t next = clocksToNext(avr_->data[TIMSK4]);
+    if (next == ~0ull) return;
     const std::uint64_t at = cycleOfClock(clocksDone_ + next);
     avr_cycle_timer_register(avr_, at > avr_->cycle ? at - avr_->cycle : 1, tick, this);
 }
@@ -176,7 +181,13 @@ std::uint8_t HighSpeedTimer::read(avr_t* avr, avr_io_addr_t addr, void* param)
 {
     auto* timer = static_cast<HighSpeedTimer*>(param);
     timer->bringUpToDate();
-    if (addr == TIFR4) return avr->data[TIFR4];
+    if (addr == TIFR4) {
+        // The flags stay until the next one is set (or the program writes
+        // a register): a loop that polls them is counted up to there.
+        const std::uint64_t next = timer->clocksToNext(0xFF);
+        avr_flat_read_holds(next == ~0ull ? ~0ull : timer->cycleOfClock(timer->clocksDone_ + next));
+        return avr->data[TIFR4];
+    }
     const std::uint32_t count = timer->count();
     avr->data[TC4H] = static_cast<std::uint8_t>(count >> 8);  // the high bits, for reading TC4H next
     return static_cast<std::uint8_t>(count);

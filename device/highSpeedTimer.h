@@ -40,6 +40,9 @@ private:
     // The flags of the places the counter passed up to now set; the next
     // place that sets one waited for.
     void bringUpToDate();
+    // The clocks until the next flag of `enabled` (TIFR4's bits) is set;
+    // ~0 for never.
+    std::uint64_t clocksToNext(std::uint8_t enabled) const;
     void schedule();
     std::uint32_t top() const;
     std::uint32_t period() const;  // timer clocks from 0 back to 0

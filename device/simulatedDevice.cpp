@@ -34,7 +34,7 @@ constexpr avr_io_addr_t SPL = 0x5D, SPH = 0x5E;
 constexpr avr_io_addr_t usbFirst = 0xD7, usbLast = 0xF4;  // UHWCON to UEINT
 constexpr std::uint8_t chipSelect = 1 << 6, dataCommand = 1 << 4, resetPin = 1 << 7;
 constexpr std::uint8_t SPIF = 1 << 7, WCOL = 1 << 6, SPI2X = 1 << 0;
-constexpr std::uint8_t SPE = 1 << 6, DORD = 1 << 5, MSTR = 1 << 4;
+constexpr std::uint8_t SPIE = 1 << 7, SPE = 1 << 6, DORD = 1 << 5, MSTR = 1 << 4;
 
 // A screen counts as sent when the game has sent nothing for this long.
 constexpr avr_cycle_count_t idleCycles = SimulatedDevice::clockHz / 1000;
@@ -73,6 +73,8 @@ struct SimulatedDevice::Chip {
     std::unique_ptr<ChipTimer> timer0, timer1, timer3;
     std::unique_ptr<HighSpeedTimer> timer4;
     std::uint64_t busyUntil = 0;      // the cycle the byte going out is done
+    bool spifDue = false;             // that byte's SPIF, unwatched (SPIE off): set when SPSR is read
+    void (*spiReset)(avr_io_t*) = nullptr;
     std::uint64_t slept = 0, sleptAtFrame = 0, frameCycle = 0;
     bool unsent = false;              // display changes not yet sent as a screen
     bool stopped = false;             // asleep with interrupts off: for good
@@ -276,6 +278,30 @@ struct SimulatedDevice::Chip {
         return 0;
     }
 
+    // A byte's end that nothing watches (SPIE off) schedules nothing: its
+    // SPIF is set here, when the program next touches the SPI's registers
+    // at or after the byte's end. With no interrupt enabled, raising the
+    // interrupt would set that flag and nothing else.
+    void settleSpi()
+    {
+        if (!spifDue || avr->cycle < busyUntil) return;
+        unwatchedDone();
+        avr->data[SPSR] |= SPIF;
+    }
+
+    // SPIF cleared, and the interrupt it raised; with neither up there is
+    // nothing to clear.
+    void clearSpif()
+    {
+        if (spi->spi.pending || (avr->data[SPSR] & SPIF)) avr_clear_interrupt(avr, &spi->spi);
+    }
+
+    void unwatchedDone()
+    {
+        spifDue = false;
+        avr->io[AVR_DATA_TO_IO(SPSR)].r.c = nullptr;
+    }
+
     // The SPI clock's divisor: SPR1:0 give 4, 16, 64, 128; SPI2X halves it.
     int spiDivisor() const
     {
@@ -291,13 +317,20 @@ struct SimulatedDevice::Chip {
             avr->data[SPSR] |= WCOL;
             return;
         }
-        avr_clear_interrupt(avr, &chip->spi->spi);
+        chip->settleSpi();
+        chip->clearSpif();
         avr->data[SPSR] &= static_cast<std::uint8_t>(~WCOL);
         avr->data[addr] = value;
         const std::uint8_t control = avr->data[SPCR];
         if (!(control & SPE) || !(control & MSTR)) return;
         chip->busyUntil = avr->cycle + 8ull * static_cast<unsigned>(chip->spiDivisor());
-        avr_cycle_timer_register(avr, chip->busyUntil - avr->cycle, byteSent, chip);
+        if (control & SPIE) {
+            avr_cycle_timer_register(avr, chip->busyUntil - avr->cycle, byteSent, chip);
+        } else {
+            chip->spifDue = true;
+            avr->io[AVR_DATA_TO_IO(SPSR)].r.c = readSpsr;
+            avr->io[AVR_DATA_TO_IO(SPSR)].r.param = chip;
+        }
         const std::uint8_t port = avr->data[PORTD];
         if (port & chipSelect) return;
         std::uint8_t byte = value;
@@ -322,15 +355,49 @@ struct SimulatedDevice::Chip {
     static std::uint8_t readSpdr(avr_t* avr, avr_io_addr_t, void* param)
     {
         auto* chip = static_cast<Chip*>(param);
-        avr_clear_interrupt(avr, &chip->spi->spi);
+        chip->settleSpi();
+        chip->clearSpif();
         avr->data[SPSR] &= static_cast<std::uint8_t>(~WCOL);
         return 0;  // the display sends nothing back
     }
 
-    // SPIF and WCOL are the chip's to set; a program writes SPI2X only.
-    static void writeSpsr(avr_t* avr, avr_io_addr_t addr, std::uint8_t value, void*)
+    static std::uint8_t readSpsr(avr_t* avr, avr_io_addr_t addr, void* param)
     {
+        auto* chip = static_cast<Chip*>(param);
+        chip->settleSpi();
+        if (chip->spifDue) avr_flat_read_holds(chip->busyUntil);  // a loop waiting for SPIF is counted up to it
+        return avr->data[addr];
+    }
+
+    // SPIF and WCOL are the chip's to set; a program writes SPI2X only.
+    static void writeSpsr(avr_t* avr, avr_io_addr_t addr, std::uint8_t value, void* param)
+    {
+        static_cast<Chip*>(param)->settleSpi();
         avr->data[addr] = static_cast<std::uint8_t>((avr->data[addr] & (SPIF | WCOL)) | (value & SPI2X));
+    }
+
+    // SPIE turned on while a byte is going out: its end is watched now,
+    // and raises the interrupt when it comes.
+    static void writeSpcr(avr_t* avr, avr_io_addr_t addr, std::uint8_t value, void* param)
+    {
+        auto* chip = static_cast<Chip*>(param);
+        chip->settleSpi();
+        avr->data[addr] = value;
+        if (chip->spifDue && (value & SPIE)) {
+            chip->unwatchedDone();
+            avr_cycle_timer_register(avr, chip->busyUntil - avr->cycle, byteSent, chip);
+        }
+    }
+
+    // A reset ends the byte going out, as it cancels the chip's timers.
+    static void resetSpi(avr_io_t* io)
+    {
+        auto found = chips().find(io->avr);
+        if (found != chips().end()) {
+            Chip* chip = found->second;
+            if (chip->spifDue) chip->unwatchedDone();
+            if (chip->spiReset) chip->spiReset(io);
+        }
     }
 
     static void writePortD(avr_t* avr, avr_io_addr_t addr, std::uint8_t value, void* param)
@@ -445,6 +512,10 @@ SimulatedDevice::SimulatedDevice(const std::vector<unsigned char>& program, Core
     avr->io[AVR_DATA_TO_IO(SPDR)].r.param = chip_.get();
     avr->io[AVR_DATA_TO_IO(SPSR)].w.c = Chip::writeSpsr;
     avr->io[AVR_DATA_TO_IO(SPSR)].w.param = chip_.get();
+    avr->io[AVR_DATA_TO_IO(SPCR)].w.c = Chip::writeSpcr;
+    avr->io[AVR_DATA_TO_IO(SPCR)].w.param = chip_.get();
+    chip_->spiReset = chip_->spi->io.reset;
+    chip_->spi->io.reset = Chip::resetSpi;
     chip_->portDWrite.c = avr->io[AVR_DATA_TO_IO(PORTD)].w.c;
     chip_->portDWrite.param = avr->io[AVR_DATA_TO_IO(PORTD)].w.param;
     avr->io[AVR_DATA_TO_IO(PORTD)].w.c = Chip::writePortD;
@@ -736,6 +807,7 @@ bool SimulatedDevice::readMemory(Space space, std::uint32_t address, std::uint32
         from = avr->flash;
         size = avr->flashend + 1;
     } else if (space == Space::data) {
+        chip_->settleSpi();  // SPSR as the program would read it
         from = avr->data;
         size = static_cast<std::uint32_t>(avr->ramend) + 1;
     } else {

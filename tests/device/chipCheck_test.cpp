@@ -75,6 +75,25 @@ TEST(ChipCheck, WaitsOnThePeripheralsEndInTheirTime)
     }
     EXPECT_EQ(shown[16], 0x6B);  // the EEPROM holds what was written
     EXPECT_EQ(shown[17], 10);    // timer 4's overflow interrupt, once a millisecond
+
+    // A byte goes out in 8 SPI clocks, its SPIF polled or its interrupt
+    // taken when SPIE comes on while it goes out.
+    const Wait spi[] = {
+        {"SPIF at the SPI clock over 128", 1024, 1056},
+        {"SPIF at the SPI clock over 2", 16, 48},
+        {"the SPI's interrupt turned on while the byte goes out", 1024, 1072},
+    };
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(spi[i].what);
+        EXPECT_GE(measured(9 + i), spi[i].least);
+        EXPECT_LE(measured(9 + i), spi[i].most);
+    }
+    EXPECT_EQ(shown[24], 1);  // one interrupt
+    // A byte written while one goes out is dropped (WCOL); the first one's
+    // end sets SPIF; reading SPDR after SPSR clears both.
+    EXPECT_EQ(shown[25], 0x40);
+    EXPECT_EQ(shown[26], 0xC0);
+    EXPECT_EQ(shown[27], 0x00);
 }
 
 // A game the card's loader started may draw without setting the display

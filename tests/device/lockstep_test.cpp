@@ -162,6 +162,17 @@ TEST(Lockstep, LoopsRunAlikeWhenCounted)
         {"a counted loop", {0x9503, 0xCFFE}},                     // inc r16; rjmp .-4
         {"a loop wider than the watch", longLoop},
         {"a wait on timer 0's interrupt", timerWait},
+        // Timer 0 at clk/64, its overflow flag polled, cleared and counted
+        // in r20, five times; then the chip sleeps for good, at the cycle
+        // the last flag was seen (ldi r16,3; out TCCR0B,r16; ldi r17,1;
+        // out SMCR,r17; in r16,TIFR0; sbrs r16,0; rjmp .-6; out TIFR0,r16;
+        // inc r20; cpi r20,5; brne .-14; sleep).
+        {"a wait on timer 0's flag",
+         {0xE003, 0xBD05, 0xE011, 0xBF13, 0xB305, 0xFF00, 0xCFFD, 0xBB05, 0x9543, 0x3045, 0xF7C9, 0x9588}},
+        // The same on timer 4's overflow flag (TOV4, bit 2), at clk/64
+        // (ldi r16,7; sts TCCR4B,r16; ...; in r16,TIFR4; sbrs r16,2; ...).
+        {"a wait on timer 4's flag",
+         {0xE007, 0x9300, 0x00C1, 0xE011, 0xBF13, 0xB309, 0xFF02, 0xCFFD, 0xBB09, 0x9543, 0x3045, 0xF7C9, 0x9588}},
     };
     for (const auto& loop : loops) {
         SimulatedDevice::Lockstep run = SimulatedDevice::lockstep(words(loop.code), 300000, {}, SimulatedDevice::Stride::run);

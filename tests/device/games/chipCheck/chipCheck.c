@@ -24,7 +24,15 @@
 //                     the watchdog's 16 ms interrupt flag (WDIF), in 64 cycles
 //                   then the byte written to the EEPROM read back, and how
 //                   many of timer 4's overflow interrupts (one a
-//                   millisecond) came in 10 ms.
+//                   millisecond) came in 10 ms; then, the display not
+//                   selected, in cycles as 16-bit counts:
+//                     a byte's SPIF at the SPI clock over 128 (1024 cycles)
+//                     a byte's SPIF at the clock over 2 (16 cycles)
+//                     the SPI's interrupt, SPIE turned on while the byte
+//                     goes out at the clock over 128 (1024 and its entry)
+//                   and how many SPI interrupts came (one), then SPSR's
+//                   SPIF and WCOL after a second byte written too soon,
+//                   after the first one's end, and after SPDR is read.
 //   CHECK_TIMERS    times timers 0, 1 and 3 in every waveform mode, at the
 //                   clock over 64, with TOP (where it is a register) 100 in
 //                   OCR0A, 300 in OCRnA or 400 in ICRn, and the other
@@ -186,6 +194,15 @@ static volatile uint8_t overflows;
 
 ISR(TIMER4_OVF_vect) { ++overflows; }
 
+static volatile uint8_t spiInterrupts;
+static volatile uint16_t spiInterruptAt;
+
+ISR(SPI_STC_vect)
+{
+    spiInterruptAt = TCNT1;
+    ++spiInterrupts;
+}
+
 #define WAIT_FOR(condition)                       \
     do {                                          \
         uint8_t late = 0;                         \
@@ -284,6 +301,45 @@ int main(void)
     cli();
     TCCR4B = 0;
     result(overflows);
+
+    // The SPI, the display not selected.
+    DDRB |= _BV(PB0) | _BV(PB1) | _BV(PB2);
+    DDRD |= _BV(PD6);
+    PORTD |= _BV(PD6);
+    SPCR = _BV(SPE) | _BV(MSTR) | _BV(SPR1) | _BV(SPR0);
+    SPSR = 0;
+    (void)SPSR;
+    (void)SPDR;
+    startCount(_BV(CS10));
+    SPDR = 0x55;
+    WAIT_FOR(SPSR & _BV(SPIF));
+    (void)SPDR;
+    SPCR = _BV(SPE) | _BV(MSTR);
+    SPSR = _BV(SPI2X);
+    startCount(_BV(CS10));
+    SPDR = 0x55;
+    WAIT_FOR(SPSR & _BV(SPIF));
+    (void)SPDR;
+    SPCR = _BV(SPE) | _BV(MSTR) | _BV(SPR1) | _BV(SPR0);
+    SPSR = 0;
+    startCount(_BV(CS10));
+    SPDR = 0x55;
+    sei();
+    SPCR |= _BV(SPIE);
+    while (!spiInterrupts && !(TIFR1 & _BV(TOV1))) {
+    }
+    cli();
+    SPCR &= ~_BV(SPIE);
+    result16(spiInterrupts ? spiInterruptAt : 0xFFFF);
+    result(spiInterrupts);
+    SPDR = 0x55;
+    SPDR = 0xAA;
+    result(SPSR & (_BV(SPIF) | _BV(WCOL)));
+    while (!(SPSR & _BV(SPIF))) {
+    }
+    result(SPSR & (_BV(SPIF) | _BV(WCOL)));
+    (void)SPDR;
+    result(SPSR & (_BV(SPIF) | _BV(WCOL)));
     showResults(1);
     for (;;) {
     }
