@@ -1,10 +1,12 @@
 #include "titleRuns.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "coverChoice.h"
 #include "gameRun.h"
@@ -414,7 +416,14 @@ TitleRun TitleRuns::runAlone(const Run& wantedRun)
         arguments.push_back("@" + wantedRun.skip->file);
     else if (wantedRun.skip)  // no file could be written: on the command line
         arguments.insert(arguments.end(), wantedRun.skip->codes.begin(), wantedRun.skip->codes.end());
-    const ChildOutcome child = runChild(arguments, limits);
+    // A start that fails is tried again a few times, a moment apart: a
+    // system short of processes or memory for an instant (Windows under
+    // load, Wine) is not the game's fault.
+    ChildOutcome child = runChild(arguments, limits);
+    for (int retry = 1; retry <= 3 && child.end == ChildOutcome::End::notStarted; ++retry) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100 * retry));
+        child = runChild(arguments, limits);
+    }
     TitleRun run;
     char why[160];
     switch (child.end) {
