@@ -110,6 +110,8 @@ struct CardMaking {
 // Whether the cover chosen is made of the game's run: title screen, screen
 // at S s, or the title screen of another program of the game.
 bool coverFromRun(const std::string& cover);
+// PATH of cover=title screen of PATH, as written; empty for any other cover.
+std::string otherProgramNamed(const std::string& cover);
 // The program whose title screen the cover chosen is (cover=title screen of
 // PATH, PATH found as a picture's is), as the runs know it; empty for any
 // other cover.

@@ -110,16 +110,22 @@ void admitGame(CardMaking& making, CollectionGame& entry)
 
 bool coverFromRun(const std::string& cover)
 {
-    const std::size_t prefix = std::char_traits<char>::length(titleScreenOfCover);
     return cover == titleScreenCover || lowerAscii(cover.substr(0, 10)) == screenAtCover ||
-           (cover.size() > prefix && lowerAscii(cover.substr(0, prefix)) == titleScreenOfCover);
+           !otherProgramNamed(cover).empty();
+}
+
+std::string otherProgramNamed(const std::string& cover)
+{
+    const std::size_t prefix = std::char_traits<char>::length(titleScreenOfCover);
+    if (cover.size() <= prefix || lowerAscii(cover.substr(0, prefix)) != titleScreenOfCover) return "";
+    return cover.substr(prefix);
 }
 
 std::string otherProgramOf(const CardMaking& making, const std::string& cover)
 {
-    const std::size_t prefix = std::char_traits<char>::length(titleScreenOfCover);
-    if (cover.size() <= prefix || lowerAscii(cover.substr(0, prefix)) != titleScreenOfCover) return "";
-    return coverPicturePath(cover.substr(prefix), making.settings.sources, making.settings.card).u8string();
+    const std::string named = otherProgramNamed(cover);
+    if (named.empty()) return "";
+    return coverPicturePath(named, making.settings.sources, making.settings.card).u8string();
 }
 
 void findCollectionGames(CardMaking& making)

@@ -144,7 +144,7 @@ bool chosenCover(const CardMaking& making, const GameChoices& choice, const std:
             return false;
         }
         fromScreen(run.screen, true);
-        made.said = "cover from the title screen of " + cover.substr(std::char_traits<char>::length(titleScreenOfCover));
+        made.said = "cover from the title screen of " + otherProgramNamed(cover);
         return true;
 #else
         problem = "cover=" + cover + ": " + notRunHere;
