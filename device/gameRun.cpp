@@ -109,8 +109,8 @@ RunOutcome runGame(const std::vector<unsigned char>& program, const RunPlan& pla
     std::uint64_t pressedAt = 0;
     bool tookAny = false;
 
-    std::vector<TitleFinder::Bits> skip;
-    for (const Screen& screen : plan.skip) skip.push_back(TitleFinder::bitsOf(screen));
+    std::vector<TitleFinder::Counted> skip;
+    for (const Screen& screen : plan.skip) skip.push_back(TitleFinder::countedOf(TitleFinder::bitsOf(screen)));
 
     std::uint64_t end = cyclesOf(findTitle ? plan.titleLimit : plan.seconds);
     std::size_t next = 0;

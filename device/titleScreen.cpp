@@ -1,7 +1,6 @@
 #include "titleScreen.h"
 
 #include <algorithm>
-#include <bitset>
 #include <cstdlib>
 
 namespace {
@@ -21,7 +20,20 @@ constexpr int heldFifths = 3;
 
 int litCount(const Screen& screen) { return static_cast<int>(std::count(screen.begin(), screen.end(), 1)); }
 
-int bitCount(std::uint64_t word) { return static_cast<int>(std::bitset<64>(word).count()); }
+// The bits set in a word. Without the instruction for it (the x86-64 baseline
+// lacks it), GCC calls a library function per word, a fifth of a run that
+// compares screens against many splashes: counted here in the word instead.
+int bitCount(std::uint64_t word)
+{
+#if defined(__POPCNT__) || defined(__wasm__)
+    return __builtin_popcountll(word);
+#else
+    word -= (word >> 1) & 0x5555555555555555u;
+    word = (word & 0x3333333333333333u) + ((word >> 2) & 0x3333333333333333u);
+    word = (word + (word >> 4)) & 0x0f0f0f0f0f0f0f0fu;
+    return static_cast<int>((word * 0x0101010101010101u) >> 56);
+#endif
+}
 // The place of the lowest bit set in a word that is not 0.
 int lowestBit(std::uint64_t word) { return bitCount((word & (~word + 1)) - 1); }
 // The pixel of bit `bit` of word `w` (a word is 64 pixels of a row).
@@ -57,15 +69,19 @@ int bitCount(const Bits& bits)
     return n;
 }
 
-// TitleFinder::nearlySame, a word of pixels at a time.
-bool nearlySameBits(const Bits& a, const Bits& b)
+// TitleFinder::nearlySame, a word of pixels at a time. Of the pixels lit in
+// either, (lit in a + lit in b + differing) / 2, at most one in 32 differs:
+// 63 * differing <= lit in a + lit in b. The pixels differing are at least
+// the bands' counts apart, so screens far apart in them are not compared.
+bool nearlySameCounted(const TitleFinder::Counted& a, const TitleFinder::Counted& b)
 {
-    int differ = 0, either = 0;
-    for (std::size_t w = 0; w < a.size(); ++w) {
-        differ += bitCount(a[w] ^ b[w]);
-        either += bitCount(a[w] | b[w]);
-    }
-    return 32 * differ <= either;
+    const int most = (a.lit + b.lit) / 63;
+    int differ = 0;
+    for (std::size_t band = 0; band < a.bands.size(); ++band) differ += std::abs(a.bands[band] - b.bands[band]);
+    if (differ > most) return false;
+    differ = 0;
+    for (std::size_t w = 0; w < a.bits.size() && differ <= most; ++w) differ += bitCount(a.bits[w] ^ b.bits[w]);
+    return differ <= most;
 }
 
 // Row y of `bits` with its picture moved right by dx (left when negative):
@@ -189,9 +205,18 @@ bool TitleFinder::cut(const Screen& before, const Screen& after)
     return 3 * held < most;
 }
 
+TitleFinder::Counted TitleFinder::countedOf(const Bits& bits)
+{
+    Counted counted{bits};
+    constexpr std::size_t bandWords = 2 * 8;
+    for (std::size_t w = 0; w < bits.size(); ++w) counted.bands[w / bandWords] += bitCount(bits[w]);
+    for (int band : counted.bands) counted.lit += band;
+    return counted;
+}
+
 bool TitleFinder::nearlySame(const Screen& a, const Screen& b)
 {
-    return nearlySameBits(bitsOf(a), bitsOf(b));
+    return nearlySameCounted(countedOf(bitsOf(a)), countedOf(bitsOf(b)));
 }
 
 void TitleFinder::sent(const Screen& screen, std::uint64_t cycle)
@@ -247,7 +272,7 @@ void TitleFinder::lookForStill(std::uint64_t cycle)
     kind_ = TitleKind::still;
     title_ = shown_;
     titleSince_ = shownSince_;
-    taken_.assign(1, bitsOf(shown_));
+    taken_.assign(1, countedOf(bitsOf(shown_)));
 }
 
 void TitleFinder::lookForMoving(std::uint64_t cycle)
@@ -335,18 +360,18 @@ void TitleFinder::lookForMoving(std::uint64_t cycle)
     title_ = screenOf(window_[typical].bits);
     titleSince_ = window_[typical].since;
     taken_.clear();
-    for (const Shown& shown : window_) taken_.push_back(shown.bits);
+    for (const Shown& shown : window_) taken_.push_back(countedOf(shown.bits));
 }
 
 bool TitleFinder::tookLike(const Screen& screen) const
 {
-    return found() && tookLike(bitsOf(screen));
+    return found() && tookLike(countedOf(bitsOf(screen)));
 }
 
-bool TitleFinder::tookLike(const Bits& screen) const
+bool TitleFinder::tookLike(const Counted& screen) const
 {
     return found() && std::any_of(taken_.begin(), taken_.end(),
-                                  [&screen](const Bits& bits) { return nearlySameBits(bits, screen); });
+                                  [&screen](const Counted& taken) { return nearlySameCounted(taken, screen); });
 }
 
 void TitleFinder::passOver(std::uint64_t cycle)

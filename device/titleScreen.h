@@ -58,6 +58,15 @@ public:
     // A screen a bit a pixel: row y in words 2y (x 0..63) and 2y+1, bit x % 64.
     using Bits = std::array<std::uint64_t, 2 * screenHeight>;
     static Bits bitsOf(const Screen& screen);
+    // A screen as bits with its lit pixels counted in bands of 8 rows: two
+    // screens whose counts are far apart are told not nearly the same without
+    // comparing their pixels, as a screen is against every splash of a card.
+    struct Counted {
+        Bits bits{};
+        std::array<int, screenHeight / 8> bands{};
+        int lit = 0;
+    };
+    static Counted countedOf(const Bits& bits);
 
     explicit TitleFinder(std::uint64_t stillCycles);
 
@@ -81,8 +90,8 @@ public:
     // Whether the title found is nearly `screen` (nearlySame), or, for a
     // moving one, any screen of its window is.
     bool tookLike(const Screen& screen) const;
-    // The same for a screen as bits (bitsOf), for one asked of again and again.
-    bool tookLike(const Bits& screen) const;
+    // The same for a screen counted (countedOf), for one asked of again and again.
+    bool tookLike(const Counted& screen) const;
     // The title found is not one (a splash to press past): the search goes
     // on from `cycle`, the screens shown before it not counted, so that the
     // same screen, still there, is found again half a second later.
@@ -126,5 +135,5 @@ private:
     TitleKind kind_ = TitleKind::fallback;  // fallback until a title is found
     Screen title_{}, lastPicture_{};
     std::uint64_t titleSince_ = 0, lastPictureSince_ = 0;
-    std::vector<Bits> taken_;  // the screens of the title's window
+    std::vector<Counted> taken_;  // the screens of the title's window
 };
