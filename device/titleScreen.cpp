@@ -194,15 +194,19 @@ bool TitleFinder::cut(const Screen& before, const Screen& after)
     const Bits a = bitsOf(before), b = bitsOf(after);
     const int most = std::max(bitCount(a), bitCount(b));
     if (most == 0 || a == b) return false;
-    int held = 0;
+    // In place first: most screens after another are the same picture,
+    // and any one placement holding a third of it is enough.
+    auto holds = [&](int dx, int dy) {
+        const Bits shifted = moved(a, dx, dy);
+        int n = 0;
+        for (std::size_t w = 0; w < b.size(); ++w) n += bitCount(shifted[w] & b[w]);
+        return 3 * n >= most;
+    };
+    if (holds(0, 0)) return false;
     for (int dy = -reach; dy <= reach; ++dy)
-        for (int dx = -reach; dx <= reach; ++dx) {
-            const Bits shifted = moved(a, dx, dy);
-            int n = 0;
-            for (std::size_t w = 0; w < b.size(); ++w) n += bitCount(shifted[w] & b[w]);
-            held = std::max(held, n);
-        }
-    return 3 * held < most;
+        for (int dx = -reach; dx <= reach; ++dx)
+            if ((dx != 0 || dy != 0) && holds(dx, dy)) return false;
+    return true;
 }
 
 TitleFinder::Counted TitleFinder::countedOf(const Bits& bits)
