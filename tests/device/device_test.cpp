@@ -365,6 +365,40 @@ TEST(TitleFinder, WhatIsPassedOverIsLookedForAgain)
     EXPECT_FALSE(TitleFinder::nearlySame(title, tooMany));
     EXPECT_FALSE(TitleFinder::nearlySame(title, withPrompt));
 
+    // At the edge of one pixel in 32 of those lit in either, and with pixels
+    // moved between bands of rows (told apart by their counts before their
+    // pixels): as the pixels counted one by one say.
+    auto byPixels = [](const Screen& a, const Screen& b) {
+        int differ = 0, either = 0;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            differ += a[i] != b[i];
+            either += a[i] || b[i];
+        }
+        return 32 * differ <= either;
+    };
+    const Screen block = drawn([](int x, int y) { return x < 62 && y >= 16 && y < 48; });  // 1,984 lit
+    for (int changed = 60; changed <= 68; ++changed) {
+        Screen added = block, removed = block, moved = block;
+        for (int i = 0; i < changed; ++i) {
+            added[static_cast<std::size_t>(i % 64 * screenWidth + 100 + i / 64)] = 1;  // in every band
+            removed[static_cast<std::size_t>((16 + i % 32) * screenWidth + i / 32)] = 0;
+            if (i % 2 == 0) {
+                moved[static_cast<std::size_t>((16 + i / 2 % 32) * screenWidth + 61 - i / 64)] = 0;
+                moved[static_cast<std::size_t>((56 + i / 2 % 8) * screenWidth + i / 16)] = 1;  // to the last band
+            }
+        }
+        for (const Screen* other : {&added, &removed, &moved}) {
+            SCOPED_TRACE(changed);
+            EXPECT_EQ(TitleFinder::nearlySame(block, *other), byPixels(block, *other));
+            EXPECT_EQ(TitleFinder::nearlySame(*other, block), byPixels(block, *other));
+        }
+    }
+    Screen lastAdded = block;
+    for (int i = 0; i < 64; ++i) lastAdded[static_cast<std::size_t>(i * screenWidth + 100)] = 1;  // 32 * 64 = 2,048
+    EXPECT_TRUE(TitleFinder::nearlySame(block, lastAdded));
+    lastAdded[100 + 64 * screenWidth - screenWidth + 1] = 1;
+    EXPECT_FALSE(TitleFinder::nearlySame(block, lastAdded));
+
     TitleFinder finder(second / 2);
     std::uint64_t now = 0;
     auto show = [&](int frames, const std::function<Screen(int)>& frame) {
