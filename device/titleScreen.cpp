@@ -192,8 +192,12 @@ bool TitleFinder::slid(const Screen& earlier, const Screen& later)
 bool TitleFinder::cut(const Screen& before, const Screen& after)
 {
     const Bits a = bitsOf(before), b = bitsOf(after);
-    const int most = std::max(bitCount(a), bitCount(b));
+    const int litBefore = bitCount(a), litAfter = bitCount(b);
+    const int most = std::max(litBefore, litAfter);
     if (most == 0 || a == b) return false;
+    // No placement holds more than the less lit has (a blink to blank holds
+    // none of it).
+    if (3 * std::min(litBefore, litAfter) < most) return true;
     // In place first: most screens after another are the same picture,
     // and any one placement holding a third of it is enough.
     auto holds = [&](int dx, int dy) {
