@@ -46,6 +46,8 @@ RunOutcome runGame(const std::vector<unsigned char>& program, const RunPlan& pla
     bool watching = false, gaveWay = false;
     std::uint64_t candidateSince = 0, gaveWayAt = 0;
     Screen lastSent{};
+    TitleFinder::Bits lastBits{};  // lastSent as bits, while a title is watched
+    bool lastBitsKept = false;
 
     // The intros passed, as the finder took them.
     struct Passed {
@@ -73,9 +75,19 @@ RunOutcome runGame(const std::vector<unsigned char>& program, const RunPlan& pla
         // Sent to the finder first: a screen that shows the one before held
         // long enough is also the cut away from it.
         finder.sent(frame.screen, frame.cycle);
-        if (finder.found() && !gaveWay && TitleFinder::cut(lastSent, frame.screen)) {
-            gaveWay = true;
-            gaveWayAt = frame.cycle;
+        if (finder.found() && !gaveWay) {
+            // The screen before as bits is carried on from frame to frame.
+            if (!lastBitsKept) lastBits = TitleFinder::bitsOf(lastSent);
+            const bool same = frame.screen == lastSent;
+            const TitleFinder::Bits bits = same ? lastBits : TitleFinder::bitsOf(frame.screen);
+            if (!same && TitleFinder::cut(lastBits, bits)) {
+                gaveWay = true;
+                gaveWayAt = frame.cycle;
+            }
+            lastBits = bits;
+            lastBitsKept = true;
+        } else {
+            lastBitsKept = false;
         }
         lastSent = frame.screen;
     };

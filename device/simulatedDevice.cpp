@@ -77,6 +77,8 @@ struct SimulatedDevice::Chip {
     void (*spiReset)(avr_io_t*) = nullptr;
     std::uint64_t slept = 0, sleptAtFrame = 0, frameCycle = 0;
     bool unsent = false;              // display changes not yet sent as a screen
+    bool idlePending = false;         // the idle timer is set, for idleAt or sooner
+    avr_cycle_count_t idleAt = 0;     // when the display will have been idle for idleCycles
     bool stopped = false;             // asleep with interrupts off: for good
     // The chip has run within spinBytes of the flash, awake, since
     // watch.spin_since: the lowest and highest addresses of the
@@ -251,7 +253,10 @@ struct SimulatedDevice::Chip {
     void sendFrame()
     {
         unsent = false;
-        avr_cycle_timer_cancel(avr, idle, this);
+        if (idlePending) {
+            idlePending = false;
+            avr_cycle_timer_cancel(avr, idle, this);
+        }
         if (!device.onFrame) return;
         Frame frame;
         frame.cycle = avr->cycle;
@@ -262,11 +267,24 @@ struct SimulatedDevice::Chip {
         device.onFrame(frame);
     }
 
-    static avr_cycle_count_t idle(avr_t*, avr_cycle_count_t, void* param)
+    // The display idle since its last byte for idleCycles: what it was sent
+    // is a screen. The timer is set once and, when bytes came since, set
+    // again for the time left, not set anew at every byte.
+    static avr_cycle_count_t idle(avr_t*, avr_cycle_count_t when, void* param)
     {
         auto* chip = static_cast<Chip*>(param);
+        if (when < chip->idleAt) return chip->idleAt;
+        chip->idlePending = false;
         if (chip->unsent) chip->sendFrame();
         return 0;
+    }
+
+    void idleFromNow()
+    {
+        idleAt = avr->cycle + idleCycles;
+        if (idlePending) return;
+        idlePending = true;
+        avr_cycle_timer_register(avr, idleCycles, idle, this);
     }
 
     static avr_cycle_count_t deadline(avr_t*, avr_cycle_count_t, void*) { return 0; }
@@ -349,7 +367,7 @@ struct SimulatedDevice::Chip {
         if (display.receive(byte, data))
             sendFrame();
         else
-            avr_cycle_timer_register(avr, idleCycles, idle, this);
+            idleFromNow();
     }
 
     static std::uint8_t readSpdr(avr_t* avr, avr_io_addr_t, void* param)
@@ -396,6 +414,7 @@ struct SimulatedDevice::Chip {
         if (found != chips().end()) {
             Chip* chip = found->second;
             if (chip->spifDue) chip->unwatchedDone();
+            chip->idlePending = false;
             if (chip->spiReset) chip->spiReset(io);
         }
     }
@@ -409,7 +428,7 @@ struct SimulatedDevice::Chip {
         if ((before & resetPin) && !(value & resetPin)) {
             chip->display.reset();
             chip->unsent = true;
-            avr_cycle_timer_register(avr, idleCycles, idle, chip);
+            chip->idleFromNow();
         }
     }
 

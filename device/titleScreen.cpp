@@ -191,7 +191,11 @@ bool TitleFinder::slid(const Screen& earlier, const Screen& later)
 
 bool TitleFinder::cut(const Screen& before, const Screen& after)
 {
-    const Bits a = bitsOf(before), b = bitsOf(after);
+    return cut(bitsOf(before), bitsOf(after));
+}
+
+bool TitleFinder::cut(const Bits& a, const Bits& b)
+{
     const int litBefore = bitCount(a), litAfter = bitCount(b);
     const int most = std::max(litBefore, litAfter);
     if (most == 0 || a == b) return false;

@@ -108,6 +108,8 @@ public:
     // the picture moved up to `reach` pixels each way (an animation in place
     // or a motion holds most of them), or it is blank where `before` is not.
     static bool cut(const Screen& before, const Screen& after);
+    // The same for screens as bits (bitsOf), for a run's screens in turn.
+    static bool cut(const Bits& before, const Bits& after);
 
 private:
     struct Shown {
