@@ -95,15 +95,14 @@ void screenPicture(const PackedScreen& screen, Decoded& picture)
 
 std::array<std::uint8_t, pictureBytes> packCover(const std::uint8_t* lit)
 {
-    std::array<std::uint8_t, pictureBytes> packed{};
-    for (int i = 0; i < pictureSide * pictureSide; ++i)
-        if (lit[i]) packed[i / 8] |= static_cast<std::uint8_t>(0x80u >> (i % 8));
+    std::array<std::uint8_t, pictureBytes> packed;
+    packPixels(lit, pictureSide * pictureSide, packed.data());
     return packed;
 }
 
 void unpackCover(const std::array<std::uint8_t, pictureBytes>& packed, std::uint8_t* lit)
 {
-    for (int i = 0; i < pictureSide * pictureSide; ++i) lit[i] = packed[i / 8] >> (7 - i % 8) & 1;
+    unpackPixels(packed.data(), pictureSide * pictureSide, lit);
 }
 
 // A cover made as picfit makes it, as the page bytes of its .sht.

@@ -2,17 +2,28 @@
 
 #include <algorithm>
 
+void packPixels(const std::uint8_t* pixels, std::size_t count, std::uint8_t* packed)
+{
+    std::fill(packed, packed + (count + 7) / 8, std::uint8_t{0});
+    for (std::size_t i = 0; i < count; ++i)
+        if (pixels[i]) packed[i / 8] |= static_cast<std::uint8_t>(0x80u >> (i % 8));
+}
+
+void unpackPixels(const std::uint8_t* packed, std::size_t count, std::uint8_t* pixels)
+{
+    for (std::size_t i = 0; i < count; ++i) pixels[i] = packed[i / 8] >> (7 - i % 8) & 1;
+}
+
 PackedScreen packScreen(const std::uint8_t* pixels)
 {
-    PackedScreen packed{};
-    for (std::size_t i = 0; i < packed.size() * 8; ++i)
-        if (pixels[i]) packed[i / 8] |= static_cast<std::uint8_t>(0x80u >> (i % 8));
+    PackedScreen packed;
+    packPixels(pixels, packed.size() * 8, packed.data());
     return packed;
 }
 
 void unpackScreen(const PackedScreen& packed, std::uint8_t* pixels)
 {
-    for (std::size_t i = 0; i < packed.size() * 8; ++i) pixels[i] = packed[i / 8] >> (7 - i % 8) & 1;
+    unpackPixels(packed.data(), packed.size() * 8, pixels);
 }
 
 HeldScreen ScreenPool::held(const PackedScreen& screen)

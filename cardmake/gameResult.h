@@ -18,6 +18,11 @@
 constexpr int keptWidth = 128, keptHeight = 64;
 using PackedScreen = std::array<std::uint8_t, keptWidth * keptHeight / 8>;
 
+// `count` pixels of a byte each (1 lit) packed 8 to a byte, the first pixel
+// the high bit, and back: the screens kept here and the covers of pictures.
+void packPixels(const std::uint8_t* pixels, std::size_t count, std::uint8_t* packed);
+void unpackPixels(const std::uint8_t* packed, std::size_t count, std::uint8_t* pixels);
+
 // `pixels` holds a byte a pixel, 1 lit.
 PackedScreen packScreen(const std::uint8_t* pixels);
 void unpackScreen(const PackedScreen& packed, std::uint8_t* pixels);
