@@ -24,21 +24,8 @@ for game in "$BIN"/tests/games/*.hex "$ROOT"/examples/collection/*/*/*.hex; do
 done
 seconds() { local start end; start=$(date +%s.%N); "$@" > /dev/null; end=$(date +%s.%N); echo "$end - $start" | bc; }
 alone=$(seconds bash -c "for game in '$WORK'/hex/*.hex; do name=\$(basename \"\$game\" .hex); '$BIN/hexrun/hexrun' -o '$WORK/titles/'\"\$name\".png \"\$game\" > /dev/null 2>&1 || true; done")
-# A screen three or more games stop at is a splash: the title shown is the
-# one after it, as cardmake takes it, where pressing past it leads to a title
-# of the game's own; where it leads into play (no title found) or the game
-# stays, the shared screen is the game's title (a level pack's).
-for splash in $(cd "$WORK/titles" && sha256sum ./*.png | sort | uniq -w 64 -D | awk '{print $1}' | uniq -c | awk '$1 >= 3 {print $2}'); do
-    first=$(cd "$WORK/titles" && sha256sum ./*.png | awk -v h="$splash" '$1 == h {print $2; exit}')
-    cp "$WORK/titles/$first" "$WORK/splash.png"
-    for png in $(cd "$WORK/titles" && sha256sum ./*.png | awk -v h="$splash" '$1 == h {print $2}'); do
-        name=$(basename "$png" .png)
-        said=$("$BIN/hexrun/hexrun" --skip "$WORK/splash.png" -o "$WORK/after.png" "$WORK/hex/$name.hex" 2>&1 || true)
-        if grep -q '^Pressed past' <<<"$said" && grep -q '^Title screen' <<<"$said"; then
-            mv "$WORK/after.png" "$WORK/titles/$name.png"
-        fi
-    done
-done
+# The titles past the screens three or more games share, as cardmake takes them.
+bash "$ROOT/bench/pressPastSplashes.sh" "$BIN/hexrun/hexrun" "$WORK"
 python3 "$ROOT/bench/coverChoice.py" collection "$WORK/hex" "$WORK/games" "$WORK/titles"
 "$BIN/cardmake/cardmake" --covers picture -o "$WORK/picture" "$WORK/games" > "$WORK/picture.txt"
 "$BIN/cardmake/cardmake" -o "$WORK/best" "$WORK/games" > "$WORK/best.txt"

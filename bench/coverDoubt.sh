@@ -21,22 +21,12 @@ for game in "$BIN"/tests/games/*.hex "$ROOT"/examples/collection/*/*/*.hex; do
     cp "$game" "$WORK/hex/"
 done
 # Each game's title as hexrun finds it, past a splash three or more share
-# where pressing past it leads to a title (as bench/coverChoice.sh): what the
+# where pressing past it leads to a title (bench/pressPastSplashes.sh): what the
 # photo and the screen beside the game show.
 for game in "$WORK"/hex/*.hex; do
     "$BIN/hexrun/hexrun" -o "$WORK/titles/$(basename "$game" .hex).png" "$game" > /dev/null 2>&1 || true
 done
-for splash in $(cd "$WORK/titles" && sha256sum ./*.png | sort | uniq -w 64 -D | awk '{print $1}' | uniq -c | awk '$1 >= 3 {print $2}'); do
-    first=$(cd "$WORK/titles" && sha256sum ./*.png | awk -v h="$splash" '$1 == h {print $2; exit}')
-    cp "$WORK/titles/$first" "$WORK/splash.png"
-    for png in $(cd "$WORK/titles" && sha256sum ./*.png | awk -v h="$splash" '$1 == h {print $2}'); do
-        name=$(basename "$png" .png)
-        said=$("$BIN/hexrun/hexrun" --skip "$WORK/splash.png" -o "$WORK/after.png" "$WORK/hex/$name.hex" 2>&1 || true)
-        if grep -q '^Pressed past' <<<"$said" && grep -q '^Title screen' <<<"$said"; then
-            mv "$WORK/after.png" "$WORK/titles/$name.png"
-        fi
-    done
-done
+bash "$ROOT/bench/pressPastSplashes.sh" "$BIN/hexrun/hexrun" "$WORK"
 python3 "$ROOT/bench/coverDoubt.py" collection "$WORK/hex" "$WORK/titles" "$WORK/games"
 for kind in 0 1 2 3 4; do
     "$BIN/cardmake/cardmake" -o "$WORK/card/$kind" "$WORK/games/$kind" > "$WORK/card-$kind.txt"
