@@ -1,5 +1,6 @@
 # Fetching a Debian source package for a cross build (Windows, the page),
-# shared by scripts/freetype.sh and scripts/simavr.sh. Sourced, not run.
+# shared by scripts/freetype.sh, scripts/giflib.sh and scripts/simavr.sh.
+# Sourced, not run.
 #
 # debian_source PACKAGE UPSTREAM CACHE WHAT
 #   puts Debian's source package PACKAGE (its .dsc and the files it names)
@@ -9,6 +10,10 @@
 #   Where the archive cannot be reached, the cached source is used; without
 #   one it says what is missing (WHAT: what cannot be built without it) and
 #   exits. Sets DSC to the .dsc.
+#
+# debian_unpack WORK
+#   unpacks DSC into WORK/source, its patches applied; on a failure it shows
+#   dpkg-source's words and exits.
 
 # The upstream version of a Debian version: no epoch, no revision, no +dfsg.
 upstream_of() {
@@ -76,4 +81,11 @@ MISSING
         echo "$package: Debian's archive cannot be reached; building the cached $(basename "$(dsc_of "$package" "$cache/source")")"
     fi
     DSC=$(dsc_of "$package" "$cache/source")
+}
+
+debian_unpack() {
+    local work=$1
+    # The tarballs' checksums are checked against the .dsc here; the .dsc
+    # itself was checked by apt against the archive's signed index.
+    dpkg-source -q -x "$DSC" "$work/source" > "$work/unpack.log" 2>&1 || { cat "$work/unpack.log" >&2; exit 1; }
 }

@@ -37,9 +37,7 @@ fi
 echo "freetype: building $(basename "$DSC") for $TARGET"
 WORK="$PREFIX/build"
 rm -rf "$WORK" && mkdir -p "$WORK"
-# The tarballs' checksums are checked against the .dsc here; the .dsc itself
-# was checked by apt against the archive's signed index.
-dpkg-source -q -x "$DSC" "$WORK/source" > "$WORK/unpack.log" 2>&1 || { cat "$WORK/unpack.log" >&2; exit 1; }
+debian_unpack "$WORK"
 "${CONFIGURE[@]}" -S "$WORK/source" -B "$WORK/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$PREFIX" \
     -DBUILD_SHARED_LIBS=OFF -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON \

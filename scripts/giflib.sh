@@ -37,9 +37,7 @@ fi
 echo "giflib: building $(basename "$DSC") for $TARGET"
 WORK="$PREFIX/build"
 rm -rf "$WORK" && mkdir -p "$WORK"
-# The tarballs' checksums are checked against the .dsc here; the .dsc itself
-# was checked by apt against the archive's signed index.
-dpkg-source -q -x "$DSC" "$WORK/source" > "$WORK/unpack.log" 2>&1 || { cat "$WORK/unpack.log" >&2; exit 1; }
+debian_unpack "$WORK"
 # The library's sources, as its Makefile names them.
 SOURCES=$(sed -n '/^SOURCES *=/,/[^\\]$/p' "$WORK/source/Makefile" | sed 's/^SOURCES *=//; s/\\//g')
 [ -n "$SOURCES" ] || { echo "giflib: its Makefile names no SOURCES" >&2; exit 1; }

@@ -35,7 +35,7 @@ echo "simavr: preparing $(basename "$DSC") with ${#PATCHES[@]} patches of ours"
 WORK="$PREFIX/work"
 rm -rf "$WORK" "$PREFIX/source" "$PREFIX/include" "$PREFIX/built-from"
 mkdir -p "$WORK" "$PREFIX/source" "$PREFIX/include/simavr" "$PREFIX/share/doc/simavr"
-dpkg-source -q -x "$DSC" "$WORK/source" > "$WORK/unpack.log" 2>&1 || { cat "$WORK/unpack.log" >&2; exit 1; }
+debian_unpack "$WORK"
 for patch in "${PATCHES[@]}"; do
     patch -d "$WORK/source" -p1 --quiet --no-backup-if-mismatch < "$patch" ||
         { echo "simavr: $(basename "$patch") does not apply" >&2; exit 1; }
