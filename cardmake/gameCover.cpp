@@ -23,11 +23,17 @@ namespace fs = std::filesystem;
 namespace {
 
 #ifdef KIV_SIMULATED_DEVICE
-// What a game's runs gave: its result, or none (its run never made).
-const GameResult* resultOf(const CardMaking& making, const std::string& hexPath)
+// What a game's runs gave; a game whose run was never made has a result
+// that says so.
+const GameResult& resultOf(const CardMaking& making, const std::string& hexPath)
 {
+    static const GameResult notMade = [] {
+        GameResult none;
+        none.run.why = "its game's run is still to be made";
+        return none;
+    }();
     const auto there = making.results.find(hexPath);
-    return there == making.results.end() ? nullptr : &there->second;
+    return there == making.results.end() ? notMade : there->second;
 }
 
 // The screen of a run made a cover; `from` says which.
@@ -68,11 +74,11 @@ const CollectionGame* familyTitle(CardMaking& making, const CollectionGame& game
         auto judged = making.familyTitles.find(other);
         if (judged == making.familyTitles.end()) {
             std::unique_ptr<MadeCover> title;
-            const GameResult* result = resultOf(making, making.games[other].game.hex.u8string());
-            if (result != nullptr && result->decided().shown && result->decided().titleFound) {
+            const RunResult& run = resultOf(making, making.games[other].game.hex.u8string()).decided();
+            if (run.shown && run.titleFound) {
                 title = std::make_unique<MadeCover>();
                 std::string from;
-                screenCover(making, result->decided().screen, true, *title, from);
+                screenCover(making, run.screen, true, *title, from);
                 std::uint8_t lit[pictureSide * pictureSide];
                 unpackCover(title->lit, lit);
                 if (!readCover(lit).showsName()) title.reset();
@@ -96,13 +102,7 @@ bool chosenCover(const CardMaking& making, const GameChoices& choice, const std:
     problemLine = choice.cover.line;
     made.has = false;
 #ifdef KIV_SIMULATED_DEVICE
-    static const GameResult noResult = [] {
-        GameResult none;
-        none.run.why = "its game's run is still to be made";
-        return none;
-    }();
-    const GameResult* found = resultOf(making, hexPath);
-    const GameResult& result = found != nullptr ? *found : noResult;
+    const GameResult& result = resultOf(making, hexPath);
     auto fromScreen = [&](const ShownScreen& shown, bool titleFound) {
         std::string from;
         screenCover(making, shown, titleFound, made.cover, from);
@@ -137,8 +137,7 @@ bool chosenCover(const CardMaking& making, const GameChoices& choice, const std:
     if (const std::string program = otherProgramOf(making, cover); !program.empty()) {
 #ifdef KIV_SIMULATED_DEVICE
         // Another program of the same game's title screen.
-        const GameResult* other = resultOf(making, program);
-        const RunResult& run = (other != nullptr ? *other : noResult).decided();
+        const RunResult& run = resultOf(making, program).decided();
         if (!run.shown || !run.titleFound) {
             problem = "cover=" + cover + ": " + (run.shown ? "its run found no title screen" : run.why);
             return false;
@@ -245,16 +244,14 @@ GameCover decideGameCover(CardMaking& making, CollectionGame& game)
         }
 #ifdef KIV_SIMULATED_DEVICE
         if (game.picture.empty() || (making.settings.covers == CoverSource::best && !candidates.pictureIsCover)) {
-            GameResult none;
-            none.run.why = "its game's run is still to be made";
-            const GameResult* result = resultOf(making, game.game.hex.u8string());
-            const RunResult& run = (result != nullptr ? *result : none).decided();
+            const GameResult& result = resultOf(making, game.game.hex.u8string());
+            const RunResult& run = result.decided();
             candidates.ran = true;
             candidates.shown = run.shown;
             candidates.titleFound = run.titleFound;
             candidates.why = run.why;
             // Stopped at a screen other programs stop at, and no press led past it.
-            sharedScreen = run.shown && result != nullptr && result->pressed && !result->ownTitle;
+            sharedScreen = run.shown && result.pressed && !result.ownTitle;
             if (run.shown) {
                 screenCover(making, run.screen, run.titleFound, fromScreen, candidates.screenFrom);
                 unpackCover(fromScreen.lit, screenLit);
