@@ -23,18 +23,6 @@ namespace {
 // own for it to be a splash (a library's, shown by every game built on it).
 constexpr std::size_t splashPrograms = 3;
 
-// A screen as screenCode writes it: its bits, a hexadecimal digit for 4.
-std::string codeOf(const PackedScreen& screen)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string code;
-    for (std::uint8_t byte : screen) {
-        code += digits[byte >> 4];
-        code += digits[byte & 15];
-    }
-    return code;
-}
-
 }  // namespace
 
 void pressPastSharedScreens(CardMaking& making)
@@ -56,7 +44,7 @@ void pressPastSharedScreens(CardMaking& making)
         const std::set<const PackedScreen*> isSplash(splashes.begin(), splashes.end());
         auto onSplash = [&](const RunResult& run) { return run.shown && isSplash.count(run.screen.screen.get()) != 0; };
         std::vector<std::string> codes;
-        for (const PackedScreen* splash : splashes) codes.push_back(codeOf(*splash));
+        for (const PackedScreen* splash : splashes) codes.push_back(screenCode(*splash));
         const SkipSet skip = runs.skipSet(std::move(codes));
         for (auto& [path, result] : making.results)
             if (onSplash(result.run)) {

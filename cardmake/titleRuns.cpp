@@ -45,12 +45,14 @@ std::string runName(const std::string& key)
 
 }  // namespace
 
-std::string screenCode(const Screen& screen)
+std::string screenCode(const PackedScreen& screen)
 {
     static const char digits[] = "0123456789abcdef";
     std::string code;
-    for (std::size_t i = 0; i < screen.size(); i += 4)
-        code += digits[screen[i] << 3 | screen[i + 1] << 2 | screen[i + 2] << 1 | screen[i + 3]];
+    for (std::uint8_t byte : screen) {
+        code += digits[byte >> 4];
+        code += digits[byte & 15];
+    }
     return code;
 }
 

@@ -64,7 +64,7 @@ int titleRunWorker(const std::string& hexPath, const std::vector<std::string>& s
 // A screen as 2048 hexadecimal digits (a digit for 4 pixels, left to
 // right, rows top to bottom, the first pixel the digit's high bit), and
 // back: false for a text that is not one.
-std::string screenCode(const Screen& screen);
+std::string screenCode(const PackedScreen& screen);
 bool readScreenCode(const std::string& code, Screen& screen);
 
 // The worker's report, and back: false for a text that is not one.
