@@ -110,6 +110,8 @@ struct CardMaking {
 // Whether the cover chosen is made of the game's run: title screen, screen
 // at S s, or the title screen of another program of the game.
 bool coverFromRun(const std::string& cover);
+// Whether the cover chosen is cover=screen at S s (in any case).
+bool screenAtChosen(const std::string& cover);
 // PATH of cover=title screen of PATH, as written; empty for any other cover.
 std::string otherProgramNamed(const std::string& cover);
 // The program whose title screen the cover chosen is (cover=title screen of

@@ -110,8 +110,12 @@ void admitGame(CardMaking& making, CollectionGame& entry)
 
 bool coverFromRun(const std::string& cover)
 {
-    return cover == titleScreenCover || lowerAscii(cover.substr(0, 10)) == screenAtCover ||
-           !otherProgramNamed(cover).empty();
+    return cover == titleScreenCover || screenAtChosen(cover) || !otherProgramNamed(cover).empty();
+}
+
+bool screenAtChosen(const std::string& cover)
+{
+    return lowerAscii(cover.substr(0, std::char_traits<char>::length(screenAtCover))) == screenAtCover;
 }
 
 std::string otherProgramNamed(const std::string& cover)

@@ -150,14 +150,15 @@ bool chosenCover(const CardMaking& making, const GameChoices& choice, const std:
         return false;
 #endif
     }
-    if (lowerAscii(cover.substr(0, 10)) == screenAtCover) {
+    if (screenAtChosen(cover)) {
 #ifdef KIV_SIMULATED_DEVICE
         // Another screen the game's runs showed (an intro, the screen before
         // a press, what the press led to), by when it was first shown, to the
         // hundredth of a second: any screen of its strip.
         char* end = nullptr;
-        const double seconds = std::strtod(cover.c_str() + 10, &end);
-        if (end == cover.c_str() + 10 || std::string(end) != " s") {
+        const char* const number = cover.c_str() + std::char_traits<char>::length(screenAtCover);
+        const double seconds = std::strtod(number, &end);
+        if (end == number || std::string(end) != " s") {
             problem = "cover=" + cover + ": give screen at SECONDS s, as the page or hexrun says it (screen at 0.23 s)";
             return false;
         }
